@@ -1,0 +1,170 @@
+#include "kiss_frame.h"
+
+#include <algorithm>
+
+using kiss::FEND;
+using kiss::FESC;
+using kiss::TFEND;
+using kiss::TFESC;
+
+std::string kissEscape(std::string_view bytes)
+{
+    std::string escaped;
+    escaped.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b == FEND) {
+            escaped += static_cast<char>(FESC);
+            escaped += static_cast<char>(TFEND);
+        } else if (b == FESC) {
+            escaped += static_cast<char>(FESC);
+            escaped += static_cast<char>(TFESC);
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation)
+{
+    std::string frame;
+    frame.reserve(header.size() + escapedInformation.size() + 3);
+    frame += static_cast<char>(FEND);
+    frame += static_cast<char>(kiss::DataFrameCommand);
+    frame.append(reinterpret_cast<const char*>(header.data()), header.size());
+    frame += escapedInformation;
+    frame += static_cast<char>(FEND);
+    return frame;
+}
+
+namespace {
+
+void writeFrame(ByteChannel& channel, const std::string& frame)
+{
+    channel.writeBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+}
+
+// Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
+void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
+{
+    const auto header = buildUiHeader(kHttpStation, own);
+    for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength) {
+        writeFrame(channel, buildKissFrame(header, kissEscape(text.substr(position, kGatewayPieceLength))));
+        pacer.pauseAfterFrame();
+    }
+}
+
+}  // namespace
+
+void sendReplyText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
+{
+    sendGatewayText(channel, pacer, own, text);
+}
+
+void sendRelayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
+{
+    sendGatewayText(channel, pacer, own, text);
+}
+
+TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const StationId& destination,
+                                    const StationId& source, std::string_view text)
+{
+    std::string information(text);
+    information += '\r';
+    const std::string escaped = kissEscape(information);
+    if (escaped.size() > kTerminalFrameBuffer)
+        return TerminalSendResult::TooLong;
+    writeFrame(channel, buildKissFrame(buildUiHeader(destination, source), escaped));
+    pacer.pauseAfterFrame();
+    return TerminalSendResult::Sent;
+}
+
+std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
+{
+    std::optional<std::uint8_t> b;
+    if (!nextFrameOpened_) {
+        do {
+            b = channel.readByte();
+            if (!b)
+                return std::nullopt;
+        } while (*b != FEND);
+    }
+    nextFrameOpened_ = false;
+
+    // A run of FENDs opens nothing: the command byte is the first byte after the run.
+    do {
+        b = channel.readByte();
+        if (!b)
+            return std::nullopt;
+    } while (*b == FEND);
+    if (rule_ == KissCommandRule::SkipToZero) {
+        while (*b != 0x00) {
+            b = channel.readByte();
+            if (!b)
+                return std::nullopt;
+        }
+    }
+
+    UiFrame frame;
+    if (channel.readBytes(frame.header.data(), frame.header.size()) != frame.header.size())
+        return std::nullopt;
+
+    std::string& info = frame.information;
+    info.reserve(kMaxStoredInformation + 1);
+    while (info.size() < kMaxStoredInformation) {
+        b = channel.readByte();
+        if (!b)
+            return std::nullopt;
+        if (*b == FEND) {
+            nextFrameOpened_ = true;
+            return frame;
+        }
+        if (*b == FESC) {
+            const auto t = channel.readByte();
+            if (!t)
+                return std::nullopt;
+            if (*t == FEND) {  // a FEND always ends the frame; the lone FESC is dropped
+                nextFrameOpened_ = true;
+                return frame;
+            }
+            if (*t == TFEND) {
+                info += static_cast<char>(FEND);
+            } else if (*t == TFESC) {
+                info += static_cast<char>(FESC);
+            } else {
+                info += static_cast<char>(*b);
+                info += static_cast<char>(*t);
+            }
+        } else {
+            info += static_cast<char>(*b);
+        }
+    }
+
+    // Oversize: keep what is stored and skip the rest up to the frame's own closing FEND.
+    do {
+        b = channel.readByte();
+        if (!b)
+            return frame;
+    } while (*b != FEND);
+    nextFrameOpened_ = true;
+    return frame;
+}
+
+std::string destinationText(const UiFrame& frame)
+{
+    StationId destination;
+    destination.callsign.resize(6);
+    for (std::size_t i = 0; i < 6; ++i)
+        destination.callsign[i] = static_cast<char>(frame.header[i] >> 1);
+    destination.ssid = static_cast<char>((frame.header[6] & 0x7F) >> 1);
+    return stationText(destination);
+}
+
+std::string sourceCallsign(const UiFrame& frame)
+{
+    std::string callsign(6, ' ');
+    for (std::size_t i = 0; i < 6; ++i)
+        callsign[i] = static_cast<char>(frame.header[7 + i] >> 1);
+    return callsign;
+}

@@ -1,0 +1,44 @@
+// A ByteChannel over bytes in memory: reads come from a fixed input and end with it; writes are kept.
+#pragma once
+
+#include "byte_channel.h"
+
+#include <string>
+#include <vector>
+
+class MemoryChannel final : public ByteChannel {
+public:
+    explicit MemoryChannel(std::string input = {}) : input_(std::move(input)) {}
+
+    std::optional<std::uint8_t> readByte() override
+    {
+        if (position_ >= input_.size())
+            return std::nullopt;
+        return static_cast<std::uint8_t>(input_[position_++]);
+    }
+
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        while (count < n && position_ < input_.size())
+            out[count++] = static_cast<std::uint8_t>(input_[position_++]);
+        return count;
+    }
+
+    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    {
+        output_.append(reinterpret_cast<const char*>(data), n);
+        writes_.emplace_back(reinterpret_cast<const char*>(data), n);
+    }
+
+    const std::string& output() const { return output_; }
+    // Each writeBytes call on its own, to check how frames reach the line.
+    const std::vector<std::string>& writes() const { return writes_; }
+    std::size_t unreadCount() const { return input_.size() - position_; }
+
+private:
+    std::string input_;
+    std::size_t position_ = 0;
+    std::string output_;
+    std::vector<std::string> writes_;
+};
