@@ -1,0 +1,143 @@
+#include "data_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+std::vector<std::string> splitFileLines(std::string_view content)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        auto end = content.find('\n', start);
+        const bool lastWithoutEnd = end == std::string_view::npos;
+        if (lastWithoutEnd)
+            end = content.size();
+        std::string_view line = content.substr(start, end - start);
+        if (!lastWithoutEnd && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line.substr(0, kMaxFileLineLength));
+        start = end + 1;
+    }
+    return lines;
+}
+
+ServiceTable::Rows parseServicesText(std::string_view content)
+{
+    const auto lines = splitFileLines(content);
+    ServiceTable::Rows rows{};
+    for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kServicesFileLines); ++i) {
+        ServiceEntry& entry = rows[i / 4];
+        switch (i % 4) {
+        case 0: entry.keyword = lines[i]; break;
+        case 1: entry.urlTemplate = lines[i]; break;
+        case 2: entry.fetchAfter = lines[i]; break;
+        case 3: entry.stopAt = lines[i]; break;
+        }
+    }
+    return rows;
+}
+
+std::string formatLocationFile(const std::vector<std::string>& entries)
+{
+    std::string content;
+    for (const auto& entry : entries) {
+        content += entry;
+        content += "\r\n";
+    }
+    return content;
+}
+
+std::string formatServicesFile(const ServiceTable::Rows& rows)
+{
+    std::string content;
+    for (const auto& row : rows)
+        for (const std::string* text : {&row.keyword, &row.urlTemplate, &row.fetchAfter, &row.stopAt}) {
+            content += *text;
+            content += "\r\n";
+        }
+    return content;
+}
+
+namespace {
+
+std::string readWholeFile(const std::string& path, MissingFile missing)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (missing == MissingFile::Create && errno == ENOENT) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return {};
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+void loadLocationFile(const std::string& path, LocationList& list, MissingFile missing)
+{
+    list.replaceAll(splitFileLines(readWholeFile(path, missing)));
+}
+
+void loadServicesFile(const std::string& path, ServiceTable& table, MissingFile missing)
+{
+    table.replaceAll(parseServicesText(readWholeFile(path, missing)));
+}
+
+SaveResult saveFileAtomically(const std::string& path, std::string_view content)
+{
+    const auto failed = [&](const char* what) {
+        return SaveResult{false, "Could not save " + path + " (" + what + ": " + std::strerror(errno) +
+                                     "); the previous file is unchanged."};
+    };
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return failed("cannot create a temporary file");
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            const int saved = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            errno = saved;
+            return failed("write failed");
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return failed("write failed");
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return failed("cannot replace the file");
+    }
+    return {};
+}
+
+SaveResult saveLocationFile(const std::string& path, const LocationList& list)
+{
+    return saveFileAtomically(path, formatLocationFile(list.entries()));
+}
+
+SaveResult saveServicesFile(const std::string& path, const ServiceTable& table)
+{
+    return saveFileAtomically(path, formatServicesFile(table.rows()));
+}

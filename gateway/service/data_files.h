@@ -1,0 +1,40 @@
+// The gateway's three data files: allowed.txt and banned.txt (one location a line) and services.txt
+// (800 lines, four a row). Lines end in CR LF; a line keeps at most 127 characters.
+#pragma once
+
+#include "location_list.h"
+#include "service_table.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::size_t kMaxFileLineLength = 127;
+inline constexpr int kServicesFileLines = ServiceTable::kRows * 4;
+
+// The lines of a file's content: LF ends a line, CR LF counts as LF, the final line end starts no
+// further line, a last line without line end is still read. A longer line keeps its first 127
+// characters and the rest of it is skipped, so it never spills into the next entry.
+std::vector<std::string> splitFileLines(std::string_view content);
+
+ServiceTable::Rows parseServicesText(std::string_view content);
+std::string formatLocationFile(const std::vector<std::string>& entries);
+std::string formatServicesFile(const ServiceTable::Rows& rows);
+
+// The window creates a missing file empty when it opens; the headless gateway writes nothing.
+enum class MissingFile { Create, Leave };
+
+// A file that cannot be read gives an empty list (or empty rows).
+void loadLocationFile(const std::string& path, LocationList& list, MissingFile missing);
+void loadServicesFile(const std::string& path, ServiceTable& table, MissingFile missing);
+
+struct SaveResult {
+    bool ok = true;
+    std::string error;  // one sentence naming the file and the reason, for the operator
+};
+
+// Replaces the file atomically (a temporary file in the same folder, then rename), so a crash or a
+// full disk never leaves it half written; the old file stays whole when the save fails.
+SaveResult saveLocationFile(const std::string& path, const LocationList& list);
+SaveResult saveServicesFile(const std::string& path, const ServiceTable& table);
+SaveResult saveFileAtomically(const std::string& path, std::string_view content);

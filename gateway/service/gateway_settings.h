@@ -1,0 +1,40 @@
+// The gateway's radio settings, one per process. Only the callsign and SSID text change while it
+// runs (the port dialog), and the worker reads them for every frame, so the pair has one lock.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+struct GatewayStation {
+    std::string callsign;
+    std::string ssidText;
+};
+
+class GatewayRadioSettings {
+public:
+    static constexpr int kDefaultPort = 12;
+    static constexpr int kDefaultSpeed = 1200;
+    inline static const std::string kDefaultCallsign = "NOCALL";
+    inline static const std::string kDefaultSsid = "0";
+    inline static const std::string kDefaultTnc = "TAPR";
+
+    // Read at start only: the port is set up once.
+    int portIndex = kDefaultPort;
+    int speed = kDefaultSpeed;
+    std::string tncText = kDefaultTnc;
+
+    GatewayStation station() const
+    {
+        std::lock_guard lock(mutex_);
+        return station_;
+    }
+    void setStation(GatewayStation station)
+    {
+        std::lock_guard lock(mutex_);
+        station_ = std::move(station);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    GatewayStation station_{kDefaultCallsign, kDefaultSsid};
+};

@@ -1,0 +1,63 @@
+#include "location_list.h"
+
+#include <algorithm>
+
+bool locationSortsBefore(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return static_cast<unsigned char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+        };
+        return lower(x) < lower(y);
+    });
+}
+
+int LocationList::count() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(entries_.size());
+}
+
+std::optional<std::string> LocationList::entryAt(int position) const
+{
+    std::lock_guard lock(mutex_);
+    if (position < 0 || position >= static_cast<int>(entries_.size()))
+        return std::nullopt;
+    return entries_[static_cast<std::size_t>(position)];
+}
+
+int LocationList::add(const std::string& entry)
+{
+    std::lock_guard lock(mutex_);
+    const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, locationSortsBefore);
+    return static_cast<int>(entries_.insert(at, entry) - entries_.begin());
+}
+
+bool LocationList::removeAt(int position)
+{
+    std::lock_guard lock(mutex_);
+    if (position < 0 || position >= static_cast<int>(entries_.size()))
+        return false;
+    entries_.erase(entries_.begin() + position);
+    return true;
+}
+
+std::vector<std::string> LocationList::entries() const
+{
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+void LocationList::replaceAll(std::vector<std::string> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), locationSortsBefore);
+    std::lock_guard lock(mutex_);
+    entries_ = std::move(entries);
+}
+
+void LocationList::clear()
+{
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
