@@ -1,0 +1,44 @@
+// The gateway's worker: reads frames for its own station and serves each request to its end.
+#pragma once
+
+#include "byte_channel.h"
+#include "gateway_settings.h"
+#include "location_list.h"
+#include "pacer.h"
+#include "service_table.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct FetchOptions {
+    int port = 80;                                  // --http-port
+    std::chrono::milliseconds timeLimit{60'000};    // --fetch-timeout: connect to the server's close
+};
+
+// One line of the gateway's journal per request served.
+struct RequestRecord {
+    std::string caller;   // six characters as received
+    std::string text;     // what was asked, up to the first zero byte
+    std::string outcome;  // the first reply line sent, without its carriage return
+    std::size_t bytesRelayed = 0;
+    int framesSent = 0;
+};
+
+class StopSignal;  // stop_signal.h: ends a fetch under way at once
+
+// Everything the worker shares with the rest of the program; the owner keeps it alive.
+struct GatewayService {
+    ByteChannel& channel;
+    Pacer& pacer;
+    const GatewayRadioSettings& settings;
+    const ServiceTable& services;
+    const LocationLists& lists;
+    FetchOptions fetch;
+    StopSignal* stop = nullptr;                              // may be null
+    std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
+};
+
+// Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.
+void runReceiveLoop(GatewayService& service);
