@@ -1,0 +1,79 @@
+#include "page_text.h"
+
+namespace {
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The first "<HTML>" written without attributes, in any letter case; 0 when there is none.
+std::size_t extractionStart(std::string_view page)
+{
+    if (page.size() <= 3)
+        return 0;
+    for (std::size_t i = 0; i + 5 < page.size(); ++i) {
+        if (page[i] == '<' && upper(page[i + 1]) == 'H' && upper(page[i + 2]) == 'T' &&
+            upper(page[i + 3]) == 'M' && upper(page[i + 4]) == 'L' && page[i + 5] == '>')
+            return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string extractPageText(std::string_view page)
+{
+    std::string text;
+    text.reserve(page.size());
+    bool lastWasBreak = false;
+    std::size_t i = extractionStart(page);
+    while (i < page.size()) {
+        const char c = page[i];
+        if (c == '<') {
+            const auto close = page.find('>', i);
+            i = close == std::string_view::npos ? page.size() : close + 1;
+        } else if (c == '&' && page.substr(i, 6) == "&nbsp;") {
+            i += 6;
+        } else if (c == '\t') {
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            if (!lastWasBreak)
+                text += '\r';
+            lastWasBreak = true;
+            ++i;
+        } else {
+            text += c;
+            lastWasBreak = false;
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
+{
+    text = text.substr(0, text.find('\0'));
+    if (!fetchAfter.empty()) {
+        const auto at = text.find(fetchAfter);
+        if (at != std::string_view::npos)
+            text.remove_prefix(at + fetchAfter.size());
+    }
+    if (!stopAt.empty()) {
+        const auto at = text.find(stopAt);
+        if (at != std::string_view::npos)
+            text = text.substr(0, at);
+    }
+    return std::string(text);
+}
+
+std::string relayTextForPage(std::string_view page, bool htmlMode, bool serviceRequest,
+                             std::string_view fetchAfter, std::string_view stopAt)
+{
+    std::string text = htmlMode ? std::string{} : extractPageText(page);
+    if (text.empty())
+        text = std::string(page);
+    if (serviceRequest)
+        text = cutBetweenMarkers(text, fetchAfter, stopAt);
+    return text;
+}
