@@ -2,31 +2,27 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "fetch_options.h"
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "pacer.h"
 #include "service_table.h"
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
-
-struct FetchOptions {
-    int port = 80;                                  // --http-port
-    std::chrono::milliseconds timeLimit{60'000};    // --fetch-timeout: connect to the server's close
-};
 
 // One line of the gateway's journal per request served.
 struct RequestRecord {
     std::string caller;   // six characters as received
     std::string text;     // what was asked, up to the first zero byte
-    std::string outcome;  // the first reply line sent, without its carriage return
+    std::string outcome;  // the first reply line sent, without its carriage return; when a fetch
+                          // fails after its "OK " line, ", then " and the failure line follow
     std::size_t bytesRelayed = 0;
     int framesSent = 0;
 };
 
-class StopSignal;  // stop_signal.h: ends a fetch under way at once
+class StopSignal;  // stop_signal.h: ends a fetch under way at once, and the loop after it
 
 // Everything the worker shares with the rest of the program; the owner keeps it alive.
 struct GatewayService {
@@ -41,4 +37,6 @@ struct GatewayService {
 };
 
 // Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.
+// A raised stop ends a fetch under way at once, without its closing frames; the pacer's own
+// interrupt is what cuts a relay short.
 void runReceiveLoop(GatewayService& service);

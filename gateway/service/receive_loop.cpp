@@ -1,0 +1,176 @@
+#include "receive_loop.h"
+
+#include "direct_address.h"
+#include "fetch_socket.h"
+#include "gateway_request.h"
+#include "kiss_frame.h"
+#include "location_check.h"
+#include "page_text.h"
+#include "service_expansion.h"
+#include "station_id.h"
+#include "stop_signal.h"
+
+namespace {
+
+// Frames with more information bytes than this are dropped unanswered.
+constexpr std::size_t kMaxServedInformation = 253;
+
+// The writers pause once after every frame, so counting pauses counts the frames of a request.
+class FrameCountingPacer final : public Pacer {
+public:
+    explicit FrameCountingPacer(Pacer& inner) : inner_(inner) {}
+    void pauseAfterFrame() override
+    {
+        ++frames;
+        inner_.pauseAfterFrame();
+    }
+    int frames = 0;
+
+private:
+    Pacer& inner_;
+};
+
+bool isHtmlMode(const std::string& information)
+{
+    static constexpr char kHtml[] = "HTML";
+    if (information.size() < 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = information[i];
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper != kHtml[i])
+            return false;
+    }
+    return true;
+}
+
+std::string withoutTrailingBlanks(const std::string& text)
+{
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+}
+
+std::string withoutCarriageReturn(const std::string& line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+bool stopRaised(const GatewayService& service)
+{
+    return service.stop && service.stop->raised();
+}
+
+class RequestServer {
+public:
+    RequestServer(GatewayService& service, const StationId& own)
+        : service_(service), own_(own), pacer_(service.pacer)
+    {
+    }
+
+    RequestRecord serve(const UiFrame& frame)
+    {
+        GatewayRequest request;
+        request.caller = sourceCallsign(frame);
+        request.htmlMode = isHtmlMode(frame.information);
+        request.text = frame.text();
+        record_.caller = request.caller;
+        record_.text = request.text;
+        if (dispatch(request))
+            closingFrames(request);
+        record_.framesSent = pacer_.frames;
+        return record_;
+    }
+
+private:
+    // False when the request ends without closing frames: a refusal, or the gateway stopping.
+    bool dispatch(GatewayRequest& request)
+    {
+        const ServiceMatch match = findService(service_.services, request);
+        request.serviceIndex = match.index;
+        if (match.index == -1 && !isDirectAddress(request.text)) {
+            reply(request.caller + ": Service not found.\r");
+            return false;
+        }
+        if (match.index != -1)
+            expandService(request, match.row);
+        if (isDirectAddress(request.text))
+            parseDirectAddress(request);
+        if (!isLocationAllowed(service_.lists, request.host)) {
+            reply(request.caller + ": That page not allowed.\r");
+            return false;
+        }
+
+        FetchSocket socket(request.path, service_.fetch, service_.stop);
+        if (!socket.open(request.host)) {
+            reply("Can't Connect " + request.host + "\r");
+            return true;
+        }
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + request.host + request.path + "\r");
+        switch (socket.waitUntilDone()) {
+        case FetchEnd::Closed:
+        case FetchEnd::PageFull: {
+            const std::string text = relayTextForPage(socket.page(), request.htmlMode, request.serviceIndex != -1,
+                                                      request.fetchAfter, request.stopAt);
+            sendRelayText(service_.channel, pacer_, own_, text);
+            record_.bytesRelayed = text.size();
+            return true;
+        }
+        case FetchEnd::ConnectFailed:
+            failureAfterOk("Can't Connect " + request.host + "\r");
+            return true;
+        case FetchEnd::TimedOut:
+            failureAfterOk("Timed Out " + request.host + "\r");
+            return true;
+        case FetchEnd::Stopped:
+            record_.outcome += ", then the gateway stopped";
+            return false;
+        }
+        return true;
+    }
+
+    void closingFrames(const GatewayRequest& request)
+    {
+        if (request.serviceIndex != -1)
+            reply("\r");
+        reply("\x1a");
+    }
+
+    void reply(const std::string& text)
+    {
+        if (record_.outcome.empty())
+            record_.outcome = withoutCarriageReturn(text);
+        sendReplyText(service_.channel, pacer_, own_, text);
+    }
+
+    void failureAfterOk(const std::string& line)
+    {
+        record_.outcome += ", then " + withoutCarriageReturn(line);
+        reply(line);
+    }
+
+    GatewayService& service_;
+    const StationId own_;
+    FrameCountingPacer pacer_;
+    RequestRecord record_;
+};
+
+}  // namespace
+
+void runReceiveLoop(GatewayService& service)
+{
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    while (!stopRaised(service)) {
+        const auto frame = reader.readUiFrame(service.channel);
+        if (!frame || stopRaised(service))
+            return;
+        // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
+        const GatewayStation station = service.settings.station();
+        if (destinationText(*frame) != gatewayStationText(station.callsign, station.ssidText) ||
+            frame->information.size() > kMaxServedInformation)
+            continue;
+        RequestServer server(service, gatewayStationId(station.callsign, station.ssidText));
+        const RequestRecord record = server.serve(*frame);
+        if (service.onRequestServed)
+            service.onRequestServed(record);
+    }
+}
