@@ -3,31 +3,22 @@
 #pragma once
 
 #include "data_files.h"
+#include "gateway_profile.h"
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "receive_loop.h"
 #include "service_table.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QSettings;
 
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
     FetchOptions fetch;                     // --http-port, --fetch-timeout
 };
-
-// The gateway's profile: organization "Corvina", application "corvgate", native format.
-std::unique_ptr<QSettings> openGatewayProfile();
-
-// Reads port, callsign, ssid, baudrate and tnc from group CV2, in that order, each with its default.
-void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
-
-// The profile's Devices value for "COM1".."COM8" ("" when none is stored).
-std::string configuredDevice(QSettings& profile, const std::string& comName);
 
 class GatewayRuntime {
 public:
@@ -44,7 +35,7 @@ public:
     bool isUnconfigured() const;    // the callsign is exactly "NOCALL"
 
     // Clears the service table, selects the TNC command string, opens the port, enters KISS mode
-    // and starts the worker.
+    // and starts the worker. Does nothing while the radio runs.
     void startRadio();
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
@@ -56,7 +47,8 @@ public:
     // Which device the port stands for and whether it opened, for the window and the journal.
     std::string portDescription() const;
 
-    // Called on the worker thread after every request (the headless gateway's journal).
+    // Called on the worker thread after every request (the headless gateway's journal). May be set
+    // or replaced at any time.
     void setRequestObserver(std::function<void(const RequestRecord&)> observer);
 
     struct State;
@@ -64,3 +56,20 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
+
+// How one kind of gateway comes up; everything else of the start is the same for both.
+struct GatewayStartup {
+    // The window's first-run port dialog. Empty (headless): an unconfigured profile stops the start.
+    std::function<void()> firstRun;
+    MissingFile missingFiles = MissingFile::Create;  // headless: Leave, it writes none of the files
+};
+
+enum class GatewayStartResult {
+    Serving,        // radio started and files loaded
+    SocketsFailed,  // nothing read, nothing opened
+    Unconfigured,   // no first-run step was given; nothing opened
+};
+
+// The one start-up path: the socket check, the settings, the first-run step when the callsign is
+// "NOCALL" (then the settings again, whatever the operator did), the radio, then the three files.
+GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& startup);

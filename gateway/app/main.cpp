@@ -1,17 +1,29 @@
+// corvgate: the packet-radio web gateway, with its operator's window or headless.
+#include "gateway_app.h"
+#include "gateway_options.h"
+#include "headless_gateway.h"
+
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("corvgate " CORVINA_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("Usage: corvgate [--help] [--version]\nThe packet-radio web gateway.");
-            return 0;
-        }
+    const GatewayCommandLine commandLine = parseGatewayCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+    case GatewayCommandLine::Action::Help:
+        std::fputs(gatewayUsage().c_str(), stdout);
+        return 0;
+    case GatewayCommandLine::Action::Version:
+        std::puts("corvgate " CORVINA_VERSION);
+        return 0;
+    case GatewayCommandLine::Action::BadUse:
+        std::fprintf(stderr, "%s\n", commandLine.error.c_str());
+        return 2;
+    case GatewayCommandLine::Action::Run:
+        break;
     }
-    return 0;
+    if (commandLine.headless)
+        return runHeadlessGateway(commandLine.options);
+    return runGatewayWindow(argc, argv, commandLine.options);
 }

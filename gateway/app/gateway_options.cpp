@@ -1,0 +1,108 @@
+#include "gateway_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace {
+
+// A whole decimal number within [low, high]; nothing else (no sign, no blanks, no suffix).
+std::optional<long long> parseNumber(const std::string& text, long long low, long long high)
+{
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+struct NumberOption {
+    const char* name;
+    long long low;
+    long long high;
+    const char* what;  // completes "needs ..." in the error sentence
+};
+
+constexpr NumberOption kPause{"--pause", 0, 3'600'000, "a pause in milliseconds from 0 to 3600000, for example --pause 2000"};
+constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 65535, for example --http-port 8080"};
+constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
+
+GatewayCommandLine badUse(std::string error)
+{
+    GatewayCommandLine result;
+    result.action = GatewayCommandLine::Action::BadUse;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
+{
+    GatewayCommandLine result;
+    bool help = false;
+    bool version = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        const NumberOption* number = nullptr;
+        for (const NumberOption* option : {&kPause, &kHttpPort, &kFetchTimeout}) {
+            if (arg == option->name)
+                number = option;
+        }
+        if (number) {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            const auto value = text ? parseNumber(*text, number->low, number->high) : std::nullopt;
+            if (!value) {
+                return badUse(std::string("corvgate: ") + number->name + " needs " + number->what +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            }
+            if (number == &kPause)
+                result.options.pause = std::chrono::milliseconds(*value);
+            else if (number == &kHttpPort)
+                result.options.fetch.port = static_cast<int>(*value);
+            else
+                result.options.fetch.timeLimit = std::chrono::seconds(*value);
+            continue;
+        }
+        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
+        if (isFlag && inlineValue)
+            return badUse("corvgate: " + arg + " takes no value; write it alone.");
+        if (arg == "--help")
+            help = true;
+        else if (arg == "--version")
+            version = true;
+        else if (arg == "--headless")
+            result.headless = true;
+        else if (arg.rfind("-", 0) == 0)
+            return badUse("corvgate: unknown option " + args[i] + "; run corvgate --help to see the options.");
+        else
+            return badUse("corvgate: unexpected argument \"" + args[i] + "\"; run corvgate --help to see the options.");
+    }
+    if (help)
+        result.action = GatewayCommandLine::Action::Help;
+    else if (version)
+        result.action = GatewayCommandLine::Action::Version;
+    return result;
+}
+
+std::string gatewayUsage()
+{
+    return "Usage: corvgate [options]\n"
+           "The packet-radio web gateway: serves web pages to stations that ask for them over the air.\n"
+           "\n"
+           "  --headless             run without a window (settings from the profile, files from the\n"
+           "                         current folder); SIGHUP reloads the files, SIGINT or SIGTERM ends it\n"
+           "  --pause MS             pause after every frame written, in milliseconds (default 2000)\n"
+           "  --http-port N          TCP port of every fetch (default 80)\n"
+           "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
+           "  --help                 show this text\n"
+           "  --version              show the version\n";
+}

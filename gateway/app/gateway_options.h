@@ -1,0 +1,21 @@
+// corvgate's command line: a pure parse into what to do and the options of the run.
+#pragma once
+
+#include "gateway_runtime.h"
+
+#include <string>
+#include <vector>
+
+struct GatewayCommandLine {
+    enum class Action { Run, Help, Version, BadUse };
+    Action action = Action::Run;
+    bool headless = false;
+    GatewayOptions options;
+    std::string error;  // for BadUse: one sentence naming the fault and the fix
+};
+
+// `args` are the arguments after the program name. "--pause 500" and "--pause=500" both work.
+GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string gatewayUsage();

@@ -1,0 +1,168 @@
+#include "gateway_runtime.h"
+
+#include "socket_startup.h"
+#include "stop_signal.h"
+#include "tnc_port.h"
+#include "tnc_setup.h"
+
+#include <QSettings>
+
+#include <mutex>
+#include <thread>
+
+struct GatewayRuntime::State {
+    explicit State(GatewayOptions o) : options(o) {}
+
+    const GatewayOptions options;
+    GatewayRadioSettings settings;
+    ServiceTable services;
+    LocationLists lists;
+
+    // The radio of one start; replaced only by a start after a stop.
+    std::unique_ptr<TncPort> port;
+    std::unique_ptr<SleepPacer> pacer;
+    std::unique_ptr<StopSignal> stop;
+    std::unique_ptr<GatewayService> service;
+    std::thread worker;
+    bool running = false;
+    std::string portDescription = "no port yet: the radio has not been started";
+
+    std::mutex observerMutex;
+    std::function<void(const RequestRecord&)> observer;
+
+    void notifyObserver(const RequestRecord& record)
+    {
+        std::function<void(const RequestRecord&)> current;
+        {
+            std::lock_guard lock(observerMutex);
+            current = observer;
+        }
+        if (current)
+            current(record);
+    }
+};
+
+namespace {
+
+const char* const kAllowedFile = "allowed.txt";
+const char* const kBannedFile = "banned.txt";
+const char* const kServicesFile = "services.txt";
+
+std::string describePort(int portIndex, const TncPort& port, const std::string& device)
+{
+    const auto name = comPortName(portIndex);
+    if (!name) {
+        return "no port: the port setting " + std::to_string(portIndex) +
+               " selects none of COM1 to COM8; choose a port in the port dialog";
+    }
+    if (port.isOpen())
+        return *name + " (" + device + "), opened";
+    std::string reason = port.failure();
+    return *name + " (" + device + "), which did not open" + (reason.empty() ? "" : " (" + reason + ")") +
+           "; set Devices/" + *name + " in the profile to the TNC's device or tcp:HOST:PORT";
+}
+
+}  // namespace
+
+GatewayRuntime::GatewayRuntime(GatewayOptions options) : state_(std::make_unique<State>(options)) {}
+
+GatewayRuntime::~GatewayRuntime()
+{
+    stopRadio();
+}
+
+GatewayRadioSettings& GatewayRuntime::settings() { return state_->settings; }
+ServiceTable& GatewayRuntime::services() { return state_->services; }
+LocationLists& GatewayRuntime::lists() { return state_->lists; }
+
+void GatewayRuntime::loadSettings()
+{
+    const auto profile = openGatewayProfile();
+    loadGatewaySettings(*profile, state_->settings);
+}
+
+bool GatewayRuntime::isUnconfigured() const
+{
+    return state_->settings.station().callsign == GatewayRadioSettings::kDefaultCallsign;
+}
+
+void GatewayRuntime::startRadio()
+{
+    State& s = *state_;
+    if (s.running)
+        return;
+    s.services.clear();
+    const std::string command = TncCommandTable::byName(s.settings.tncText);
+
+    const auto profile = openGatewayProfile();
+    std::string device;
+    s.port = openTncPort(s.settings.portIndex, s.settings.speed, [&](const std::string& comName) {
+        device = tncDeviceFor(comName, configuredDevice(*profile, comName));
+        return device;
+    });
+    s.portDescription = describePort(s.settings.portIndex, *s.port, device);
+    enterKissMode(*s.port, command);
+
+    s.pacer = std::make_unique<SleepPacer>(s.options.pause);
+    s.stop = std::make_unique<StopSignal>();
+    s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, s.options.fetch,
+                                       s.stop.get(),
+                                       [&s](const RequestRecord& record) { s.notifyObserver(record); }});
+    s.worker = std::thread([service = s.service.get()] { runReceiveLoop(*service); });
+    s.running = true;
+}
+
+void GatewayRuntime::stopRadio()
+{
+    State& s = *state_;
+    if (!s.running)
+        return;
+    s.running = false;
+    // A fetch or a relay under way ends at once; then the return frame goes out and closing the
+    // port ends the worker's wait for the next frame.
+    s.stop->raise();
+    s.pacer->interrupt();
+    leaveKissMode(*s.port);
+    s.worker.join();
+}
+
+void GatewayRuntime::loadFiles(MissingFile missing)
+{
+    loadLocationFile(kAllowedFile, state_->lists.allowed, missing);
+    loadLocationFile(kBannedFile, state_->lists.banned, missing);
+    loadServicesFile(kServicesFile, state_->services, missing);
+}
+
+std::vector<SaveResult> GatewayRuntime::saveFiles()
+{
+    return {saveLocationFile(kAllowedFile, state_->lists.allowed),
+            saveLocationFile(kBannedFile, state_->lists.banned),
+            saveServicesFile(kServicesFile, state_->services)};
+}
+
+std::string GatewayRuntime::portDescription() const
+{
+    return state_->portDescription;
+}
+
+void GatewayRuntime::setRequestObserver(std::function<void(const RequestRecord&)> observer)
+{
+    std::lock_guard lock(state_->observerMutex);
+    state_->observer = std::move(observer);
+}
+
+GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& startup)
+{
+    if (!initializeSockets())
+        return GatewayStartResult::SocketsFailed;
+    runtime.loadSettings();
+    if (runtime.isUnconfigured()) {
+        if (!startup.firstRun)
+            return GatewayStartResult::Unconfigured;
+        startup.firstRun();
+        runtime.loadSettings();
+    }
+    runtime.startRadio();
+    runtime.loadFiles(startup.missingFiles);
+    return GatewayStartResult::Serving;
+}

@@ -1,0 +1,127 @@
+#include "headless_gateway.h"
+
+#include "request_journal.h"
+
+#include <QSettings>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// One write per line, so the worker's lines and the main thread's never interleave.
+void journal(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+// Owns the signalfd of the blocked stop and reload signals.
+class SignalWatch {
+public:
+    SignalWatch()
+    {
+        sigemptyset(&mask_);
+        sigaddset(&mask_, SIGINT);
+        sigaddset(&mask_, SIGTERM);
+        sigaddset(&mask_, SIGHUP);
+        // Blocked before any thread starts, so every thread inherits the mask and the signals wait
+        // in the signalfd for the main thread.
+        if (::pthread_sigmask(SIG_BLOCK, &mask_, nullptr) == 0)
+            fd_ = ::signalfd(-1, &mask_, SFD_CLOEXEC);
+    }
+    ~SignalWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+
+    // Blocks until one of the three signals arrives; 0 when the wait failed.
+    int next() const
+    {
+        signalfd_siginfo info{};
+        for (;;) {
+            const ssize_t got = ::read(fd_, &info, sizeof info);
+            if (got == static_cast<ssize_t>(sizeof info))
+                return static_cast<int>(info.ssi_signo);
+            if (got < 0 && errno == EINTR)
+                continue;
+            return 0;
+        }
+    }
+
+private:
+    sigset_t mask_{};
+    int fd_ = -1;
+};
+
+std::string stationTextOf(const GatewayStation& station)
+{
+    std::string text = station.callsign;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return station.ssidText == "0" ? text : text + "-" + station.ssidText;
+}
+
+}  // namespace
+
+int runHeadlessGateway(const GatewayOptions& options)
+{
+    const SignalWatch watch;
+    if (!watch.ok()) {
+        journal(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
+                "); the headless gateway needs signalfd, available on every current Linux kernel.");
+        return 1;
+    }
+
+    GatewayRuntime runtime(options);
+    runtime.setRequestObserver([](const RequestRecord& record) { journal(formatRequestJournalLine(record)); });
+
+    switch (startGateway(runtime, GatewayStartup{{}, MissingFile::Leave})) {
+    case GatewayStartResult::SocketsFailed:
+        journal("corvgate: network sockets cannot be created on this system; allow this program network "
+                "access and start it again.");
+        return 1;
+    case GatewayStartResult::Unconfigured:
+        journal("corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in "
+                "section [CV2] of " + openGatewayProfile()->fileName().toStdString() +
+                ", or run corvgate once with its window to set them.");
+        return 2;
+    case GatewayStartResult::Serving:
+        break;
+    }
+    journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portDescription()));
+
+    for (;;) {
+        const int signal = watch.next();
+        if (signal == SIGHUP) {
+            runtime.loadFiles(MissingFile::Leave);
+            journal("corvgate: reloaded allowed.txt, banned.txt and services.txt");
+            continue;
+        }
+        if (signal == 0)
+            journal(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
+        break;
+    }
+    runtime.stopRadio();
+    journal("corvgate: stopped; the TNC has left KISS mode and the port is closed");
+    return 0;
+}

@@ -1,0 +1,104 @@
+// corvgate's command line: every option, their defaults and the bad uses that must exit 2.
+#include "gateway_options.h"
+
+#include <gtest/gtest.h>
+
+using Action = GatewayCommandLine::Action;
+using namespace std::chrono_literals;
+
+TEST(GatewayCommandLine, DefaultsWithoutArguments)
+{
+    const auto parsed = parseGatewayCommandLine({});
+    EXPECT_EQ(parsed.action, Action::Run);
+    EXPECT_FALSE(parsed.headless);
+    EXPECT_EQ(parsed.options.pause, 2000ms);
+    EXPECT_EQ(parsed.options.fetch.port, 80);
+    EXPECT_EQ(parsed.options.fetch.timeLimit, 60s);
+}
+
+struct GoodCase {
+    std::vector<std::string> args;
+    Action action;
+    bool headless;
+    std::chrono::milliseconds pause;
+    int httpPort;
+    std::chrono::milliseconds timeLimit;
+};
+
+TEST(GatewayCommandLine, AcceptedUses)
+{
+    const GoodCase cases[] = {
+        {{"--help"}, Action::Help, false, 2000ms, 80, 60s},
+        {{"--version"}, Action::Version, false, 2000ms, 80, 60s},
+        {{"--version", "--help"}, Action::Help, false, 2000ms, 80, 60s},
+        {{"--headless"}, Action::Run, true, 2000ms, 80, 60s},
+        {{"--pause", "0"}, Action::Run, false, 0ms, 80, 60s},
+        {{"--pause=150"}, Action::Run, false, 150ms, 80, 60s},
+        {{"--http-port", "8080", "--headless"}, Action::Run, true, 2000ms, 8080, 60s},
+        {{"--http-port=65535"}, Action::Run, false, 2000ms, 65535, 60s},
+        {{"--fetch-timeout", "5"}, Action::Run, false, 2000ms, 80, 5s},
+        {{"--headless", "--pause", "10", "--http-port", "1", "--fetch-timeout", "86400"}, Action::Run, true, 10ms, 1,
+         86400s},
+        {{"--pause", "1", "--pause", "2"}, Action::Run, false, 2ms, 80, 60s},  // the last one counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parseGatewayCommandLine(c.args);
+        EXPECT_EQ(parsed.action, c.action);
+        EXPECT_EQ(parsed.headless, c.headless);
+        EXPECT_EQ(parsed.options.pause, c.pause);
+        EXPECT_EQ(parsed.options.fetch.port, c.httpPort);
+        EXPECT_EQ(parsed.options.fetch.timeLimit, c.timeLimit);
+        EXPECT_TRUE(parsed.error.empty());
+    }
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
+{
+    const BadCase cases[] = {
+        {{"--bogus"}, "corvgate: unknown option --bogus; run corvgate --help to see the options."},
+        {{"-h"}, "corvgate: unknown option -h; run corvgate --help to see the options."},
+        {{"file.txt"}, "corvgate: unexpected argument \"file.txt\"; run corvgate --help to see the options."},
+        {{"--pause"}, "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000."},
+        {{"--pause", "-5"},
+         "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000, not \"-5\"."},
+        {{"--pause", "2s"},
+         "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000, not \"2s\"."},
+        {{"--pause="},
+         "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000, not \"\"."},
+        {{"--http-port", "0"},
+         "corvgate: --http-port needs a TCP port from 1 to 65535, for example --http-port 8080, not \"0\"."},
+        {{"--http-port", "65536"},
+         "corvgate: --http-port needs a TCP port from 1 to 65535, for example --http-port 8080, not \"65536\"."},
+        {{"--http-port", "99999999999999999999"},
+         "corvgate: --http-port needs a TCP port from 1 to 65535, for example --http-port 8080, not "
+         "\"99999999999999999999\"."},
+        {{"--fetch-timeout", "0"},
+         "corvgate: --fetch-timeout needs a time limit in seconds from 1 to 86400, for example --fetch-timeout 60, "
+         "not \"0\"."},
+        {{"--fetch-timeout", " 5"},
+         "corvgate: --fetch-timeout needs a time limit in seconds from 1 to 86400, for example --fetch-timeout 60, "
+         "not \" 5\"."},
+        {{"--headless=yes"}, "corvgate: --headless takes no value; write it alone."},
+        {{"--help", "--bogus"}, "corvgate: unknown option --bogus; run corvgate --help to see the options."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parseGatewayCommandLine(c.args);
+        EXPECT_EQ(parsed.action, Action::BadUse);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(GatewayCommandLine, UsageNamesEveryOption)
+{
+    const std::string usage = gatewayUsage();
+    for (const char* option : {"--headless", "--pause MS", "--http-port N", "--fetch-timeout SECONDS", "--help",
+                               "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}

@@ -1,0 +1,123 @@
+// Reading the gateway's settings and device mapping from a profile file in its stored form.
+#include "gateway_profile.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/corvgate-profile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // A profile holding exactly `content`, read as the native format reads it on Linux.
+    std::unique_ptr<QSettings> profileWith(const std::string& content)
+    {
+        const std::string path = dir_ + "/corvgate.conf";
+        std::ofstream(path, std::ios::binary) << content;
+        return std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
+    }
+
+    std::string dir_;
+};
+
+struct Loaded {
+    int port;
+    std::string callsign;
+    std::string ssid;
+    int speed;
+    std::string tnc;
+};
+
+Loaded load(QSettings& profile)
+{
+    GatewayRadioSettings settings;
+    loadGatewaySettings(profile, settings);
+    const GatewayStation station = settings.station();
+    return {settings.portIndex, station.callsign, station.ssidText, settings.speed, settings.tncText};
+}
+
+}  // namespace
+
+TEST_F(ProfileFile, MissingValuesGiveTheirDefaults)
+{
+    for (const std::string content : {"", "[Other]\nport=3\n", "[CV2]\n"}) {
+        SCOPED_TRACE(content);
+        const auto profile = profileWith(content);
+        const Loaded got = load(*profile);
+        EXPECT_EQ(got.port, 12);
+        EXPECT_EQ(got.callsign, "NOCALL");
+        EXPECT_EQ(got.ssid, "0");
+        EXPECT_EQ(got.speed, 1200);
+        EXPECT_EQ(got.tnc, "TAPR");
+    }
+}
+
+TEST_F(ProfileFile, StoredValuesAreTakenAsTheyStand)
+{
+    const auto profile = profileWith("[CV2]\nport=2\ncallsign=N0GW\nssid=15\nbaudrate=9600\n"
+                                     "tnc=Old Kantronics (pre version 3)\n");
+    const Loaded got = load(*profile);
+    EXPECT_EQ(got.port, 2);
+    EXPECT_EQ(got.callsign, "N0GW");
+    EXPECT_EQ(got.ssid, "15");
+    EXPECT_EQ(got.speed, 9600);
+    EXPECT_EQ(got.tnc, "Old Kantronics (pre version 3)");
+}
+
+TEST_F(ProfileFile, PartlyStoredProfileMixesStoredAndDefaults)
+{
+    const auto profile = profileWith("[CV2]\ncallsign=nocall\nbaudrate=4800\n");
+    const Loaded got = load(*profile);
+    EXPECT_EQ(got.port, 12);
+    EXPECT_EQ(got.callsign, "nocall");
+    EXPECT_EQ(got.ssid, "0");
+    EXPECT_EQ(got.speed, 4800);
+    EXPECT_EQ(got.tnc, "TAPR");
+}
+
+TEST_F(ProfileFile, IntegerThatIsNoNumberGivesItsDefault)
+{
+    const auto profile = profileWith("[CV2]\nport=COM3\nbaudrate=fast\ncallsign=N0GW\n");
+    const Loaded got = load(*profile);
+    EXPECT_EQ(got.port, 12);
+    EXPECT_EQ(got.speed, 1200);
+    EXPECT_EQ(got.callsign, "N0GW");
+}
+
+TEST_F(ProfileFile, IntegersWrittenThroughQSettingsReadBack)
+{
+    {
+        const auto profile = profileWith("");
+        profile->setValue("CV2/port", 7);
+        profile->setValue("CV2/baudrate", 19200);
+        profile->sync();
+    }
+    std::ifstream in(dir_ + "/corvgate.conf");
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("port=7"), std::string::npos) << stored;
+    QSettings again(QString::fromStdString(dir_ + "/corvgate.conf"), QSettings::IniFormat);
+    const Loaded got = load(again);
+    EXPECT_EQ(got.port, 7);
+    EXPECT_EQ(got.speed, 19200);
+}
+
+TEST_F(ProfileFile, DevicesGroupMapsComNames)
+{
+    const auto profile = profileWith("[Devices]\nCOM1=/dev/ttyUSB0\nCOM3=tcp:localhost:8001\n");
+    EXPECT_EQ(configuredDevice(*profile, "COM1"), "/dev/ttyUSB0");
+    EXPECT_EQ(configuredDevice(*profile, "COM3"), "tcp:localhost:8001");
+    EXPECT_EQ(configuredDevice(*profile, "COM2"), "");
+}
