@@ -15,7 +15,10 @@ std::string stationText(const StationId& station)
     std::string text(trimRight(station.callsign));
     if (station.ssid != '0') {
         text += '-';
-        text += station.ssid;
+        // A NUL SSID (from an empty SSID text or a trailing dash) reads as a bare dash, the same
+        // text the gateway shows for its own station with an empty SSID, never as a NUL in a text.
+        if (station.ssid != '\0')
+            text += station.ssid;
     }
     return text;
 }

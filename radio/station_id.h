@@ -14,6 +14,7 @@ struct StationId {
 };
 
 // CALL, or CALL-S when the SSID character is not '0'; the callsign without trailing white space.
+// A NUL SSID character gives the bare dash "CALL-".
 std::string stationText(const StationId& station);
 
 // A terminal's stored text CALL or CALL-S: only the one character after the first '-' counts,
