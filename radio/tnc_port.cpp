@@ -190,7 +190,9 @@ speed_t termiosSpeed(int bps)
 
 int openSerial(const std::string& path, int speedBps, std::string& failure)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // O_NONBLOCK only for the open itself: a line without carrier detect and with CLOCAL clear
+    // would otherwise hold open() until the TNC raises DCD, which many never do.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         failure = "cannot open " + path + ": " + std::strerror(errno);
         return -1;
@@ -206,6 +208,9 @@ int openSerial(const std::string& path, int speedBps, std::string& failure)
         ::cfsetospeed(&tio, termiosSpeed(speedBps));
         ::tcsetattr(fd, TCSANOW, &tio);  // a device that refuses line settings still carries bytes
     }
+    // Reads and writes block from here on, as the frame reader expects.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
