@@ -1,0 +1,153 @@
+#include "kiss_frame.h"
+#include "station_id.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+template <std::size_t N>
+Bytes toBytes(const std::array<std::uint8_t, N>& a)
+{
+    return Bytes(a.begin(), a.end());
+}
+
+struct AddressCase {
+    const char* name;
+    std::string callsign;
+    char ssid;
+    bool last;
+    Bytes expected;
+};
+
+TEST(StationId, EncodeAddressTable)
+{
+    const std::vector<AddressCase> cases = {
+        {"http destination", "HTTP", '0', false, {0x90, 0xA8, 0xA8, 0xA0, 0x40, 0x40, 0x60}},
+        {"source sets end bit", "GATE", '1', true, {0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40, 0x63}},
+        {"seven characters keep six", "N0CALLX", '0', false, {0x9C, 0x60, 0x86, 0x82, 0x98, 0x98, 0x60}},
+        {"empty callsign is spaces", "", '9', false, {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x72}},
+        {"ssid 10 is ':'", "AB", ':', false, {0x82, 0x84, 0x40, 0x40, 0x40, 0x40, 0x74}},
+        {"ssid 15 is '?' as source", "AB", '?', true, {0x82, 0x84, 0x40, 0x40, 0x40, 0x40, 0x7F}},
+        {"NUL ssid as source", "AB", '\0', true, {0x82, 0x84, 0x40, 0x40, 0x40, 0x40, 0x01}},
+        {"top bit falls off", "\xC1", '\xB0', false, {0x82, 0x40, 0x40, 0x40, 0x40, 0x40, 0x60}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toBytes(encodeAddress(c.callsign, c.ssid, c.last)), c.expected) << c.name;
+}
+
+TEST(StationId, UiHeaderHasBothAddressesControlAndPid)
+{
+    const auto header = buildUiHeader(parseStationText("GATE-5"), parseStationText("N0CALL-5"));
+    const Bytes expected = {0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40, 0x6A,  // GATE-5, destination
+                            0x9C, 0x60, 0x86, 0x82, 0x98, 0x98, 0x6B,  // N0CALL-5, source
+                            0x03, 0xF0};
+    EXPECT_EQ(toBytes(header), expected);
+}
+
+UiFrame frameWithDestination(const Bytes& address)
+{
+    UiFrame frame;
+    std::copy(address.begin(), address.end(), frame.header.begin());
+    return frame;
+}
+
+TEST(StationId, DestinationTextTable)
+{
+    const Bytes gate = {0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40};
+    auto with = [&](std::uint8_t ssidByte) {
+        Bytes b = gate;
+        b.push_back(ssidByte);
+        return b;
+    };
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {with(0x60), "GATE"},
+        {with(0x61), "GATE"},
+        {with(0x62), "GATE-1"},
+        {with(0x72), "GATE-9"},
+        {with(0xE0), "GATE"},    // command bit set by standard stations: still SSID 0
+        {with(0xE2), "GATE-1"},  // and SSID 1
+        {with(0xE3), "GATE-1"},
+        {with(0x74), "GATE-:"},  // SSID 10 to 15 stay ':' to '?'
+        {with(0xFE), "GATE-?"},
+        {with(0x00), "GATE-"},   // a NUL SSID: bare dash, no NUL in the text
+        {{0x8F, 0x83, 0xA9, 0x8B, 0x40, 0x40, 0x60}, "GATE"},         // low bits of callsign bytes drop
+        {{0x82, 0x40, 0x12, 0x40, 0x40, 0x40, 0x60}, "A"},            // spaces and a tab trimmed
+        {{0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x64}, "-2"},
+        {{0x82, 0x40, 0x84, 0x40, 0x40, 0x40, 0x60}, "A B"},          // inner space kept
+    };
+    for (const auto& [address, text] : cases)
+        EXPECT_EQ(destinationText(frameWithDestination(address)), text) << "SSID byte " << int(address[6]);
+}
+
+TEST(StationId, DestinationOfEncodedStationsMatchesTheirText)
+{
+    for (const StationId& station : {StationId{"GATE", '0'}, StationId{"GATE", '7'}, StationId{"W1AW", ':'},
+                                    StationId{"N0CALL", '?'}, StationId{"AB", '\0'}}) {
+        const UiFrame frame = frameWithDestination(toBytes(encodeAddress(station.callsign, station.ssid, false)));
+        EXPECT_EQ(destinationText(frame), stationText(station));
+    }
+}
+
+TEST(StationId, SourceCallsignIsSixCharactersWithoutSsid)
+{
+    UiFrame frame;
+    frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
+    EXPECT_EQ(sourceCallsign(frame), "GATE  ");
+    frame.header = buildUiHeader(kHttpStation, {"N0CALLXY", '0'});
+    EXPECT_EQ(sourceCallsign(frame), "N0CALL");
+}
+
+TEST(StationId, StationTextTable)
+{
+    EXPECT_EQ(stationText({"GATE", '0'}), "GATE");
+    EXPECT_EQ(stationText({"GATE  ", '1'}), "GATE-1");
+    EXPECT_EQ(stationText({"GATE\t ", '0'}), "GATE");
+    EXPECT_EQ(stationText({"GATE", '\0'}), "GATE-");
+    EXPECT_EQ(stationText({"", 'p'}), "-p");
+}
+
+TEST(StationId, ParseStationTextTable)
+{
+    const std::vector<std::pair<std::string, StationId>> cases = {
+        {"N0CALL", {"N0CALL", '0'}},
+        {"N0CALL-5", {"N0CALL", '5'}},
+        {"GATE-12", {"GATE", '1'}},   // one character after the dash counts
+        {"GATE-", {"GATE", '\0'}},    // trailing dash: NUL SSID
+        {"A-B-C", {"A", 'B'}},        // the first dash
+        {"-3", {"", '3'}},
+        {"", {"", '0'}},
+        {"gate-a", {"gate", 'a'}},    // case is kept
+    };
+    for (const auto& [text, station] : cases)
+        EXPECT_EQ(parseStationText(text), station) << text;
+}
+
+TEST(StationId, GatewayStationFromSettings)
+{
+    EXPECT_EQ(gatewayStationId("GATE", "12"), (StationId{"GATE", '1'}));
+    EXPECT_EQ(gatewayStationId("GATE", ""), (StationId{"GATE", '\0'}));
+    EXPECT_EQ(gatewayStationText("GATE  ", "0"), "GATE");
+    EXPECT_EQ(gatewayStationText("GATE", "12"), "GATE-12");
+    EXPECT_EQ(gatewayStationText("GATE", ""), "GATE-");
+    EXPECT_EQ(gatewayStationText("GATE", "00"), "GATE-00");
+    // An empty SSID puts SSID byte 0x01 in the source address.
+    EXPECT_EQ(encodeAddress("GATE", gatewayStationId("GATE", "").ssid, true)[6], 0x01);
+}
+
+TEST(StationId, TerminalWithTrailingDashReachesGatewayWithEmptySsid)
+{
+    // The terminal's server text "GATE-" and the gateway's empty SSID must meet on the air.
+    UiFrame frame;
+    frame.header = buildUiHeader(parseStationText("GATE-"), parseStationText("N0CALL"));
+    EXPECT_EQ(frame.header[6], 0x00);
+    EXPECT_EQ(destinationText(frame), gatewayStationText("GATE", ""));
+    // SSID 12 goes out as '1' but the gateway's text "GATE-12" matches no frame.
+    frame.header = buildUiHeader(gatewayStationId("GATE", "12"), parseStationText("N0CALL"));
+    EXPECT_NE(destinationText(frame), gatewayStationText("GATE", "12"));
+}
+
+}  // namespace

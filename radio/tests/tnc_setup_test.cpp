@@ -1,0 +1,140 @@
+#include "memory_channel.h"
+#include "tnc_port.h"
+#include "tnc_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const std::string kTapr = "KISS ON\rRESTART\r";
+const std::string kKantronics = "INTface KISS\n\rRESET\n\r";
+const std::string kOldKantronics = "KISSMODE ON\n\rRESET\n\r";
+const std::string kPk232 = "KISS ON\n\r";
+const std::string kPk88 = "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n\rKISS ON\n\rRESTART\n\r";
+
+TEST(TncSetup, CommandByName)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"TAPR", kTapr},
+        {"TAPR-2 (PacComm, MFJ, etc.)", kTapr},
+        {"Kantronics (KPC-3, KPC-9612,  etc.)", kKantronics},
+        {"Kant", kKantronics},
+        {"Old Kantronics (pre version 3)", kOldKantronics},
+        {"Old Kantronics (pre-version 3)", kOldKantronics},
+        {"PK-232", kPk232},
+        {"PK 232", kPk232},  // the gateway list's own texts
+        {"PK 88", kPk88},
+        {"PK-88", kPk88},
+        {"PK 2", kPk232},
+        {"pk-232", ""},  // case counts
+        {"tapr", ""},
+        {"Old", ""},
+        {"Old k", ""},
+        {"PK", ""},
+        {"PK-", ""},
+        {"PK 9", ""},
+        {"", ""},
+    };
+    for (const auto& [text, command] : cases)
+        EXPECT_EQ(TncCommandTable::byName(text), command) << '"' << text << '"';
+}
+
+TEST(TncSetup, EveryListTextSelectsItsOwnCommand)
+{
+    for (int i = 0; i < TncCommandTable::kTypeCount; ++i) {
+        EXPECT_EQ(TncCommandTable::byName(TncCommandTable::gatewayListTexts()[i]), TncCommandTable::byIndex(i)) << i;
+        EXPECT_EQ(TncCommandTable::byName(TncCommandTable::terminalListTexts()[i]), TncCommandTable::byIndex(i)) << i;
+    }
+    EXPECT_EQ(TncCommandTable::gatewayListTexts()[1], "Kantronics (KPC-3, KPC-9612,  etc.)");
+    EXPECT_EQ(TncCommandTable::terminalListTexts()[2], "Old Kantronics (pre-version 3)");
+}
+
+TEST(TncSetup, CommandByIndex)
+{
+    const std::vector<std::string> commands = {kTapr, kKantronics, kOldKantronics, kPk232, kPk88};
+    const std::vector<std::size_t> lengths = {16, 21, 20, 9, 65};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(TncCommandTable::byIndex(i), commands[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(TncCommandTable::byIndex(i).size(), lengths[static_cast<std::size_t>(i)]);
+    }
+    for (const int index : {-1, 5, 12})
+        EXPECT_EQ(TncCommandTable::byIndex(index), "") << index;
+}
+
+TEST(TncSetup, CommandBlock)
+{
+    EXPECT_EQ(kissCommandBlock(kTapr), kTapr + std::string(44, '\0'));
+    EXPECT_EQ(kissCommandBlock(""), std::string(60, '\0'));
+    EXPECT_EQ(kissCommandBlock(kPk88), kPk88);  // 65 bytes go whole, no NUL
+    const std::string sixty(60, 'x');
+    EXPECT_EQ(kissCommandBlock(sixty), sixty);
+    EXPECT_EQ(kissCommandBlock(std::string(59, 'x')), std::string(59, 'x') + '\0');
+}
+
+TEST(TncSetup, EnterKissModeWritesFourPieces)
+{
+    for (const auto& command : {kTapr, kPk88, std::string()}) {
+        MemoryChannel channel;
+        enterKissMode(channel, command);
+        const std::vector<std::string> expected = {kissCommandBlock(command), "\xC0", std::string("\x02\xFF\x03\x00", 4), "\xC0"};
+        EXPECT_EQ(channel.writes(), expected);
+    }
+}
+
+TEST(TncSetup, TerminalSpeedForIndex)
+{
+    const std::vector<std::pair<int, int>> cases = {{0, 1200}, {1, 2400}, {2, 4800}, {3, 9600}, {4, 19200},
+                                                    {-1, 1200}, {5, 1200}, {12, 1200}};
+    for (const auto& [index, speed] : cases)
+        EXPECT_EQ(terminalSpeedForIndex(index), speed) << index;
+}
+
+TEST(TncSetup, PortNamesAndDevices)
+{
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(comPortName(i), "COM" + std::to_string(i + 1));
+    for (const int index : {-1, 8, 12})
+        EXPECT_EQ(comPortName(index), std::nullopt) << index;
+
+    EXPECT_EQ(tncDeviceFor("COM1", ""), "/dev/ttyS0");
+    EXPECT_EQ(tncDeviceFor("COM8", ""), "/dev/ttyS7");
+    EXPECT_EQ(tncDeviceFor("COM3", "/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(tncDeviceFor("COM2", "tcp:localhost:8001"), "tcp:localhost:8001");
+}
+
+TEST(TncSetup, PortIndexOutsideTheRangeOpensNothing)
+{
+    for (const int index : {-1, 8, 12}) {
+        bool asked = false;
+        const auto port = openTncPort(index, 1200, [&](const std::string&) {
+            asked = true;
+            return std::string("/dev/null");
+        });
+        ASSERT_TRUE(port);
+        EXPECT_FALSE(port->isOpen());
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(port->failure(), "");
+        enterKissMode(*port, kTapr);  // goes nowhere, no crash
+        leaveKissMode(*port);
+    }
+}
+
+TEST(TncSetup, DeviceThatCannotOpenGivesAPortNotOpenWithAReason)
+{
+    std::string asked;
+    const auto port = openTncPort(2, 9600, [&](const std::string& comName) {
+        asked = comName;
+        return std::string("/nonexistent/tnc");
+    });
+    EXPECT_EQ(asked, "COM3");
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_NE(port->failure().find("/nonexistent/tnc"), std::string::npos);
+    const std::uint8_t byte = 0xC0;
+    port->writeBytes(&byte, 1);
+    port->close();
+    EXPECT_EQ(port->readByte(), std::nullopt);  // a closed port reads nothing at once
+}
+
+}  // namespace
