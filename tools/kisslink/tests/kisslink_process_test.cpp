@@ -1,0 +1,367 @@
+// kisslink as a process: programs' set-up bytes stay at their own TNC, data frames cross the link.
+#include "kiss_frame.h"
+#include "station_id.h"
+#include "tnc_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class NoPause final : public Pacer {
+public:
+    void pauseAfterFrame() override {}
+};
+
+// A program's end of the link: a device or TCP connection it writes KISS to and reads frames from.
+class HostEnd final : public ByteChannel {
+public:
+    explicit HostEnd(int fd) : fd_(fd) {}
+    HostEnd(const HostEnd&) = delete;
+    HostEnd& operator=(const HostEnd&) = delete;
+    ~HostEnd() override { closeFd(); }
+
+    static std::optional<HostEnd> openDevice(const std::string& path);
+
+    std::optional<std::uint8_t> readByte() override { return std::nullopt; }
+    std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    {
+        while (n > 0) {
+            const ssize_t put = ::write(fd_, data, n);
+            if (put <= 0)
+                return;
+            data += put;
+            n -= static_cast<std::size_t>(put);
+        }
+    }
+
+    // Everything that arrives until nothing more comes for `quiet`.
+    std::string readUntilQuiet(std::chrono::milliseconds quiet)
+    {
+        std::string got;
+        char buffer[1024];
+        pollfd p{fd_, POLLIN, 0};
+        while (::poll(&p, 1, static_cast<int>(quiet.count())) == 1 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    // Reads until `count` bytes have come or 5 s pass.
+    std::string readExactly(std::size_t count)
+    {
+        std::string got;
+        char buffer[1024];
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (got.size() < count && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 5000) != 1 || !(p.revents & POLLIN))
+                break;
+            const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    void closeFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    HostEnd(HostEnd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+private:
+    int fd_;
+};
+
+std::optional<HostEnd> HostEnd::openDevice(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    return HostEnd(fd);
+}
+
+std::optional<HostEnd> connectTcp(const std::string& endpoint)
+{
+    const auto colon = endpoint.rfind(':');
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(endpoint.c_str() + colon + 1)));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return HostEnd(fd);
+}
+
+// The link process, its endpoints read from its standard output.
+class LinkProcess {
+public:
+    explicit LinkProcess(const std::vector<std::string>& args)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+        std::vector<std::string> all{KISSLINK_PATH, "--verbose"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, KISSLINK_PATH, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        stdout_ = out[0];
+    }
+    ~LinkProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (stdout_ >= 0)
+            ::close(stdout_);
+    }
+
+    // The first `count` endpoint lines it prints, or fewer when 5 s pass.
+    std::vector<std::string> endpoints(std::size_t count)
+    {
+        std::vector<std::string> lines;
+        while (lines.size() < count) {
+            const std::string line = nextLine();
+            if (line.empty())
+                break;
+            if (line.rfind("kisslink: ", 0) != 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // Waits (bounded) until it reports a line holding `text`; false when none comes.
+    bool waitForReport(const std::string& text)
+    {
+        for (std::string line = nextLine(); !line.empty(); line = nextLine()) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // Sends the signal and waits (bounded) for the end; the exit status, or -1.
+    int stop(int signal)
+    {
+        ::kill(pid_, signal);
+        while (readMore()) {
+        }  // standard output closes when the process ends
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::string nextLine()
+    {
+        for (;;) {
+            const auto nl = pending_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                return line;
+            }
+            if (!readMore())
+                return {};
+        }
+    }
+
+    bool readMore()
+    {
+        pollfd p{stdout_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1)
+            return false;
+        char buffer[256];
+        const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int stdout_ = -1;
+    std::string pending_;
+};
+
+void writeReturnFrame(ByteChannel& host)
+{
+    const std::uint8_t bytes[] = {0xC0, 0xFF, 0xC0};
+    host.writeBytes(bytes, sizeof bytes);
+}
+
+std::string frameBytes(const StationId& to, const StationId& from, const std::string& text)
+{
+    return buildKissFrame(buildUiHeader(to, from), kissEscape(text + "\r"));
+}
+
+class KissLinkProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("kisslink-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    NoPause noPause_;
+    const StationId gate_{"GATE", '0'};
+    const StationId user_{"N0CALL", '1'};
+};
+
+TEST_F(KissLinkProcess, SetUpBytesStayAtTheirTncAndDataFramesCross)
+{
+    const std::string linkA = (dir_ / "a").string(), linkB = (dir_ / "b").string();
+    LinkProcess link({"--pty", linkA, "--pty", linkB});
+    ASSERT_EQ(link.endpoints(2).size(), 2u);
+    auto a = HostEnd::openDevice(linkA);
+    auto b = HostEnd::openDevice(linkB);
+    ASSERT_TRUE(a && b);
+
+    // Both programs start as the real ones do; neither hears the other's set-up.
+    enterKissMode(*a, TncCommandTable::byName("TAPR"));
+    enterKissMode(*b, TncCommandTable::byIndex(0));
+    sendTerminalLine(*b, noPause_, gate_, user_, "news://x%");
+    const std::string expected = frameBytes(gate_, user_, "news://x%");
+    EXPECT_EQ(a->readExactly(expected.size()), expected);
+
+    sendReplyText(*a, noPause_, gate_, "OK N0CALL: h/x\r");
+    const std::string reply = buildKissFrame(buildUiHeader(kHttpStation, gate_), "OK N0CALL: h/x\r");
+    EXPECT_EQ(b->readExactly(reply.size()), reply);
+
+    // The return frames are consumed too: nothing more arrives on either side.
+    writeReturnFrame(*a);
+    writeReturnFrame(*b);
+    EXPECT_EQ(a->readUntilQuiet(200ms), "");
+    EXPECT_EQ(b->readUntilQuiet(200ms), "");
+
+    EXPECT_EQ(link.stop(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(linkA)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(linkB)));
+}
+
+TEST_F(KissLinkProcess, AProgramThatClosesItsDeviceMissesFramesAndHearsAgainWhenReopened)
+{
+    const std::string linkA = (dir_ / "a").string(), linkB = (dir_ / "b").string();
+    LinkProcess link({"--pty", linkA, "--pty", linkB});
+    ASSERT_EQ(link.endpoints(2).size(), 2u);
+    auto a = HostEnd::openDevice(linkA);
+    ASSERT_TRUE(a);
+    {
+        auto b = HostEnd::openDevice(linkB);
+        ASSERT_TRUE(b);
+        sendTerminalLine(*a, noPause_, gate_, user_, "first");
+        const std::string first = frameBytes(gate_, user_, "first");
+        EXPECT_EQ(b->readExactly(first.size()), first);
+        // A program that dies in the middle of a frame: its half frame must not swallow the next
+        // program's set-up.
+        const std::uint8_t half[] = {0xC0, 0x00, 'h', 'a'};
+        b->writeBytes(half, sizeof half);
+    }
+    ASSERT_TRUE(link.waitForReport("station 2: device closed"));
+    sendTerminalLine(*a, noPause_, gate_, user_, "while closed");
+    ASSERT_TRUE(link.waitForReport("station 1: data frame of 30 bytes, heard by 0"));
+    auto b = HostEnd::openDevice(linkB);
+    ASSERT_TRUE(b);
+    enterKissMode(*b, TncCommandTable::byIndex(1));
+    sendTerminalLine(*b, noPause_, user_, gate_, "back");
+    const std::string back = frameBytes(user_, gate_, "back");
+    EXPECT_EQ(a->readExactly(back.size()), back);
+    sendTerminalLine(*a, noPause_, gate_, user_, "after");
+    const std::string after = frameBytes(gate_, user_, "after");
+    EXPECT_EQ(b->readExactly(after.size()), after);  // and not the frame sent while it was closed
+    EXPECT_EQ(link.stop(SIGINT), 0);
+}
+
+TEST_F(KissLinkProcess, TcpConnectionsAndPtysShareTheChannel)
+{
+    const std::string linkA = (dir_ / "a").string();
+    LinkProcess link({"--pty", linkA, "--tcp", "0"});
+    const auto endpoints = link.endpoints(2);
+    ASSERT_EQ(endpoints.size(), 2u);
+    ASSERT_EQ(endpoints[1].rfind("tcp:127.0.0.1:", 0), 0u) << endpoints[1];
+    auto a = HostEnd::openDevice(linkA);
+    auto t1 = connectTcp(endpoints[1]);
+    auto t2 = connectTcp(endpoints[1]);
+    ASSERT_TRUE(a && t1 && t2);
+
+    enterKissMode(*t1, TncCommandTable::byIndex(0));
+    sendTerminalLine(*t1, noPause_, gate_, user_, "over tcp");
+    const std::string line = frameBytes(gate_, user_, "over tcp");
+    // Every other station hears it: the pty and the second connection alike.
+    EXPECT_EQ(a->readExactly(line.size()), line);
+    EXPECT_EQ(t2->readExactly(line.size()), line);
+
+    sendReplyText(*a, noPause_, gate_, "\x1a");
+    const std::string end = buildKissFrame(buildUiHeader(kHttpStation, gate_), "\x1a");
+    EXPECT_EQ(t1->readExactly(end.size()), end);
+    EXPECT_EQ(t2->readExactly(end.size()), end);
+
+    t2->closeFd();
+    sendTerminalLine(*t1, noPause_, gate_, user_, "again");
+    const std::string again = frameBytes(gate_, user_, "again");
+    EXPECT_EQ(a->readExactly(again.size()), again);  // a connection gone leaves the channel working
+    EXPECT_EQ(link.stop(SIGTERM), 0);
+}
+
+TEST_F(KissLinkProcess, ALinkPathHoldingAFileIsRefused)
+{
+    const fs::path taken = dir_ / "taken";
+    { std::ofstream(taken) << "keep me"; }
+    LinkProcess link({"--pty", taken.string()});
+    EXPECT_EQ(link.endpoints(1).size(), 0u);
+    EXPECT_EQ(link.stop(0), 1);
+    EXPECT_TRUE(fs::is_regular_file(taken));
+}
+}  // namespace
