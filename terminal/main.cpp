@@ -1,17 +1,41 @@
+// corvterm: the packet-radio terminal, with its window or in line mode (--cli).
+#include "line_mode.h"
+#include "terminal_app.h"
+#include "terminal_options.h"
+#include "user_notifier.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("corvterm " CORVINA_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("Usage: corvterm [--help] [--version]\nThe packet-radio UI terminal.");
-            return 0;
-        }
+    const TerminalCommandLine commandLine = parseTerminalCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+    case TerminalCommandLine::Action::Help:
+        std::fputs(terminalUsage().c_str(), stdout);
+        return 0;
+    case TerminalCommandLine::Action::Version:
+        std::puts("corvterm " CORVINA_VERSION);
+        return 0;
+    case TerminalCommandLine::Action::BadUse:
+        std::fprintf(stderr, "corvterm: %s\n", commandLine.error.c_str());
+        return 2;
+    case TerminalCommandLine::Action::Run:
+        break;
     }
-    return 0;
+    // Qt must not take our arguments for its own.
+    int qtArgc = 1;
+    if (commandLine.options.lineMode) {
+        QCoreApplication app(qtArgc, argv);
+        return runLineMode(commandLine.options, STDIN_FILENO, stdout, stderr);
+    }
+    QApplication app(qtArgc, argv);
+    MessageBoxNotifier notifier;
+    return TerminalApp(commandLine.options, notifier).run();
 }

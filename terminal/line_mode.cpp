@@ -1,0 +1,107 @@
+#include "line_mode.h"
+
+#include "line_sink.h"
+#include "terminal_station.h"
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// The receive worker's lines, one per output line and flushed, so a reader sees each as it comes.
+class StreamLineSink final : public LineSink {
+public:
+    explicit StreamLineSink(std::FILE* out) : out_(out) {}
+
+    void appendLine(std::string line) override
+    {
+        // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal
+        // or in a pipe it would split the item in two, so it is not written.
+        std::erase(line, '\n');
+        line += '\n';
+        std::lock_guard lock(mutex_);
+        std::fwrite(line.data(), 1, line.size(), out_);
+        std::fflush(out_);
+    }
+
+private:
+    std::FILE* out_;
+    std::mutex mutex_;
+};
+
+// Reads lines of any bytes; the last one may lack its LF. False at end of input.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    bool next(std::string& line)
+    {
+        for (;;) {
+            if (const auto lf = buffer_.find('\n'); lf != std::string::npos) {
+                line = buffer_.substr(0, lf);
+                buffer_.erase(0, lf + 1);
+                return true;
+            }
+            char chunk[4096];
+            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                if (buffer_.empty())
+                    return false;
+                line = std::move(buffer_);
+                buffer_.clear();
+                return true;
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+private:
+    int fd_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err)
+{
+    const TerminalSettings settings = loadTerminalSettings();
+    if (isFirstRun(settings)) {
+        std::fputs("corvterm: The terminal is not configured (the server callsign is NOCALL); run corvterm "
+                   "without --cli once and set the port and callsigns with the Port button.\n",
+                   err);
+        return 2;
+    }
+    if (!comPortName(settings.port)) {
+        std::fputs("corvterm: No COM port is chosen; run corvterm without --cli and check one with the Port "
+                   "button.\n",
+                   err);
+        return 2;
+    }
+    StreamLineSink sink(out);
+    TerminalStation station(settings, sink, options.pause, configuredDevice);
+    if (!station.portOpen()) {
+        std::fprintf(err, "corvterm: The TNC at %s did not open (%s); check the device and its [Devices] entry in "
+                          "corvterm.conf.\n",
+                     station.portDevice().c_str(), station.portFailure().c_str());
+        return 1;
+    }
+
+    int status = 0;
+    LineReader input(inputFd);
+    std::string line;
+    while (input.next(line)) {
+        if (station.sendLine(line) == TerminalSendResult::TooLong) {
+            std::fputs("corvterm: A line was too long to go out in one frame and was not sent; at most 199 "
+                       "characters fit, and each byte 192 or 219 counts twice.\n",
+                       err);
+            status = 1;
+        }
+    }
+    station.shutDown();
+    return status;
+}

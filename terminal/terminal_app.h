@@ -1,0 +1,23 @@
+// corvterm with its window: settings, the first-run port dialog, then the main window until it closes.
+#pragma once
+
+#include "terminal_options.h"
+#include "terminal_settings.h"
+
+class UserNotifier;
+
+class TerminalApp {
+public:
+    TerminalApp(TerminalOptions options, UserNotifier& notifier);
+
+    // Needs a QApplication. Returns the process exit status once the main window has closed.
+    int run();
+
+    // The settings the window starts with: read from the profile and, on a first run, read again
+    // after the port dialog, whichever way it ended.
+    static TerminalSettings startupSettings();
+
+private:
+    TerminalOptions options_;
+    UserNotifier& notifier_;
+};

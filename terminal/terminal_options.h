@@ -1,0 +1,23 @@
+// The command line of corvterm.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct TerminalOptions {
+    std::chrono::milliseconds pause{2000};  // --pause MS: the pause after every frame written
+    bool lineMode = false;                  // --cli: no window
+};
+
+struct TerminalCommandLine {
+    enum class Action { Run, Help, Version, BadUse };
+    Action action = Action::Run;
+    TerminalOptions options;
+    std::string error;  // BadUse: one sentence for standard error
+};
+
+// The arguments after the program name.
+TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arguments);
+
+std::string terminalUsage();

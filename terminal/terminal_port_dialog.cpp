@@ -1,0 +1,168 @@
+#include "terminal_port_dialog.h"
+
+#include "dialog_units.h"
+#include "tnc_port.h"
+#include "tnc_setup.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const char* const kSpeedTexts[] = {"1200", "2400", "4800", "9600", "19200"};
+constexpr int kPortCount = 8;
+
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string toBytes(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+
+QLabel* label(QWidget* parent, const DialogUnits& du, const char* text, int x, int y, int w, int h)
+{
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    du.place(l, x, y, w, h);
+    return l;
+}
+
+// A drop-down's rectangle in a dialog template includes its opened list; closed, it is one line high.
+void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
+{
+    box->setGeometry(du.x(x), du.y(y), du.x(w), box->sizeHint().height());
+}
+
+std::string effectiveDevice(int portIndex, const std::string& configured)
+{
+    const auto name = comPortName(portIndex);
+    return name ? tncDeviceFor(*name, configured) : std::string{};
+}
+
+}  // namespace
+
+TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chosen_(loadTerminalSettings())
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(kCaption);
+    setFont(dialogFont());
+    const DialogUnits du(font());
+    // The template's 273 x 114, and one row below for the device of the checked COM button.
+    setFixedSize(du.size(273, 132));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    du.place(ok, 216, 74, 50, 14);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    du.place(cancel, 216, 93, 50, 14);
+
+    label(this, du, "Port Speed:", 15, 14, 48, 11);
+
+    auto* frame = new QGroupBox(QStringLiteral("Port"), this);
+    du.place(frame, 98, 9, 161, 33);
+    ports_ = new QButtonGroup(this);
+    ports_->setExclusive(true);
+    for (int i = 0; i < kPortCount; ++i) {
+        auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), this);
+        radio->setObjectName(QString::number(1010 + i));
+        radio->setFocusPolicy(Qt::ClickFocus);
+        du.place(radio, 100 + 39 * (i / 2), 19 + 12 * (i % 2), 36, 10);
+        ports_->addButton(radio, i);
+    }
+
+    speeds_ = new QComboBox(this);
+    speeds_->setObjectName(QStringLiteral("1006"));
+    for (const char* speed : kSpeedTexts)
+        speeds_->addItem(QString::fromLatin1(speed));
+    placeDropDown(speeds_, du, 15, 25, 45);
+
+    label(this, du, "TNC Type:", 49, 56, 36, 8);
+    tncTypes_ = new QComboBox(this);
+    tncTypes_->setObjectName(QStringLiteral("1009"));
+    for (int i = 0; i < TncCommandTable::kTypeCount; ++i)
+        tncTypes_->addItem(fromBytes(TncCommandTable::terminalListTexts()[i]));
+    placeDropDown(tncTypes_, du, 88, 54, 129);
+
+    label(this, du, "Server Callsign:", 14, 80, 52, 9);
+    server_ = new QLineEdit(this);
+    server_->setObjectName(QStringLiteral("1018"));
+    du.place(server_, 67, 78, 46, 12);
+
+    label(this, du, "My Callsign:", 23, 94, 38, 8);
+    callsign_ = new QLineEdit(this);
+    callsign_->setObjectName(QStringLiteral("1001"));
+    du.place(callsign_, 67, 92, 46, 12);
+
+    label(this, du, "Device:", 15, 114, 48, 9);
+    device_ = new QLineEdit(this);
+    device_->setObjectName(QStringLiteral("device"));
+    device_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0 or tcp:localhost:8001"));
+    device_->setToolTip(QStringLiteral("The serial device or the KISS-over-TCP address (tcp:HOST:PORT) that "
+                                       "the checked COM button stands for."));
+    du.place(device_, 67, 112, 199, 12);
+
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, speeds_);
+    setTabOrder(speeds_, tncTypes_);
+    setTabOrder(tncTypes_, server_);
+    setTabOrder(server_, callsign_);
+    setTabOrder(callsign_, device_);
+
+    // Members to controls. An index outside its range checks or selects nothing.
+    if (QAbstractButton* checked = ports_->button(chosen_.port))
+        checked->setChecked(true);
+    speeds_->setCurrentIndex(chosen_.baudrate >= 0 && chosen_.baudrate < speeds_->count() ? chosen_.baudrate : -1);
+    tncTypes_->setCurrentIndex(chosen_.tnc >= 0 && chosen_.tnc < tncTypes_->count() ? chosen_.tnc : -1);
+    server_->setMaxLength(kMaxCallsignLength);
+    server_->setText(fromBytes(chosen_.server));
+    callsign_->setMaxLength(kMaxCallsignLength);
+    callsign_->setText(fromBytes(chosen_.callsign));
+
+    for (int i = 0; i < kPortCount; ++i) {
+        loadedDevices_[i] = effectiveDevice(i, configuredDevice(*comPortName(i)));
+        devices_[i] = loadedDevices_[i];
+    }
+    showDeviceOf(ports_->checkedId());
+
+    connect(ports_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            showDeviceOf(id);
+    });
+    connect(device_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (deviceShownFor_ >= 0)
+            devices_[deviceShownFor_] = text.toStdString();
+    });
+    connect(ok, &QPushButton::clicked, this, &TerminalPortDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TerminalPortDialog::showDeviceOf(int portIndex)
+{
+    deviceShownFor_ = devices_.count(portIndex) ? portIndex : -1;
+    device_->setEnabled(deviceShownFor_ >= 0);
+    device_->setText(deviceShownFor_ >= 0 ? QString::fromStdString(devices_[portIndex]) : QString());
+}
+
+void TerminalPortDialog::accept()
+{
+    chosen_.port = ports_->checkedId();
+    chosen_.baudrate = speeds_->currentIndex();
+    chosen_.tnc = tncTypes_->currentIndex();
+    chosen_.server = upperCased(toBytes(server_->text()));
+    chosen_.callsign = upperCased(toBytes(callsign_->text()));
+    storeTerminalSettings(chosen_);
+    for (const auto& [index, device] : devices_) {
+        if (device != loadedDevices_[index])
+            storeConfiguredDevice(*comPortName(index), device);
+    }
+    QDialog::accept();
+}

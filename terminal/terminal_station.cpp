@@ -1,0 +1,55 @@
+#include "terminal_station.h"
+
+#include "station_id.h"
+#include "tnc_setup.h"
+
+TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
+                                 std::chrono::milliseconds pause, const DeviceLookup& devices)
+    : settings_(settings), pacer_(pause)
+{
+    settings_.server = upperCased(settings_.server);
+    settings_.callsign = upperCased(settings_.callsign);
+
+    const std::string command = TncCommandTable::byIndex(settings_.tnc);
+    if (const auto comName = comPortName(settings_.port))
+        device_ = tncDeviceFor(*comName, devices ? devices(*comName) : std::string{});
+    port_ = device_.empty() ? notOpenTncPort() : openTncDevice(device_, terminalSpeedForIndex(settings_.baudrate));
+    enterKissMode(*port_, command);
+    worker_ = std::make_unique<ReceiveThread>(*port_, sink);
+}
+
+TerminalStation::~TerminalStation()
+{
+    shutDown();
+}
+
+TerminalSendResult TerminalStation::sendLine(std::string_view text)
+{
+    return sendTerminalLine(*port_, pacer_, parseStationText(settings_.server), parseStationText(settings_.callsign),
+                            text);
+}
+
+void TerminalStation::setCallsigns(std::string_view server, std::string_view own)
+{
+    settings_.server = upperCased(server);
+    settings_.callsign = upperCased(own);
+}
+
+bool TerminalStation::portOpen() const
+{
+    return port_->isOpen();
+}
+
+std::string TerminalStation::portFailure() const
+{
+    return port_->failure();
+}
+
+void TerminalStation::shutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    leaveKissMode(*port_);
+    worker_->join();
+}

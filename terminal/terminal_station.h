@@ -1,0 +1,55 @@
+// The terminal's radio side, one path for the window and line mode: the running settings, the port
+// in KISS mode, the pause after each frame, and the receive worker.
+#pragma once
+
+#include "kiss_frame.h"
+#include "line_sink.h"
+#include "pacer.h"
+#include "receive_thread.h"
+#include "terminal_settings.h"
+#include "tnc_port.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TerminalStation {
+public:
+    using DeviceLookup = std::function<std::string(const std::string& comName)>;
+
+    // Upper-cases both callsigns (the profile is not written), opens the port the settings name with
+    // the speed their index stands for, switches the TNC into KISS mode and starts the worker, which
+    // hands every line to `sink`.
+    TerminalStation(const TerminalSettings& settings, LineSink& sink, std::chrono::milliseconds pause,
+                    const DeviceLookup& devices);
+    // shutDown(), when that has not been done.
+    ~TerminalStation();
+    TerminalStation(const TerminalStation&) = delete;
+    TerminalStation& operator=(const TerminalStation&) = delete;
+
+    // One frame from the own station to the server with the text and a CR, then the pause. Both
+    // stations are formed afresh from the running texts. TooLong: nothing sent, no pause.
+    TerminalSendResult sendLine(std::string_view text);
+
+    // The port dialog's OK: the next frame carries these (upper-cased here).
+    void setCallsigns(std::string_view server, std::string_view own);
+
+    const TerminalSettings& settings() const { return settings_; }
+    bool portOpen() const;
+    std::string portDevice() const { return device_; }  // "" when the index names no port
+    std::string portFailure() const;
+
+    // Sends the KISS return frame, closes the port and waits for the worker to end. The sink must
+    // not be waiting on the calling thread: cut it off first. Idempotent.
+    void shutDown();
+
+private:
+    TerminalSettings settings_;
+    std::string device_;
+    std::unique_ptr<TncPort> port_;
+    SleepPacer pacer_;
+    std::unique_ptr<ReceiveThread> worker_;
+    bool shutDown_ = false;
+};

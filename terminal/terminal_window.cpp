@@ -1,0 +1,162 @@
+#include "terminal_window.h"
+
+#include "dialog_units.h"
+#include "terminal_port_dialog.h"
+#include "terminal_station.h"
+#include "user_notifier.h"
+#include "window_link.h"
+
+#include <QFontDatabase>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+
+int listFontPixelHeight(int logicalDpiY)
+{
+    return logicalDpiY == 120 ? 18 : 14;
+}
+
+QFont listFont(int logicalDpiY)
+{
+    const QString wanted = QStringLiteral("Courier New");
+    QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
+                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(listFontPixelHeight(logicalDpiY));
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* id, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(id));
+    // Enter belongs to Send alone, whichever control has the focus.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options)
+    : QDialog(nullptr), options_(options)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/corvterm.png")));
+    setFont(dialogFont());
+    const DialogUnits du(font());
+    setFixedSize(du.size(414, 255));
+
+    textToSend_ = new QLineEdit(this);
+    textToSend_->setObjectName(QStringLiteral("1001"));
+    du.place(textToSend_, 93, 212, 280, 12);
+
+    send_ = button(this, "1", QStringLiteral("Send"));
+    du.place(send_, 390, 226, 6, 6);
+    send_->setVisible(false);
+
+    QPushButton* quit = button(this, "2", QStringLiteral("Quit"));
+    du.place(quit, 355, 234, 50, 14);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("1005"));
+    du.place(list_, 9, 12, 393, 189);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list_->setSortingEnabled(false);
+    list_->setUniformItemSizes(true);
+    list_->setFont(listFont(logicalDpiY()));
+
+    QPushButton* clearBuffer = button(this, "1019", QStringLiteral("&Clear Buffer "));
+    du.place(clearBuffer, 181, 231, 50, 17);
+
+    auto* label = new QLabel(QStringLiteral("Text to Send:"), this);
+    du.place(label, 45, 214, 44, 9);
+    label->setBuddy(textToSend_);
+
+    QPushButton* port = button(this, "1020", QStringLiteral("Port"));
+    du.place(port, 7, 234, 50, 14);
+
+    setTabOrder(textToSend_, quit);
+    setTabOrder(quit, list_);
+    setTabOrder(list_, clearBuffer);
+    setTabOrder(clearBuffer, port);
+    textToSend_->setFocus();
+
+    connect(send_, &QPushButton::clicked, this, &TerminalWindow::onSend);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::onClearBuffer);
+    connect(port, &QPushButton::clicked, this, &TerminalWindow::onPort);
+
+    link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { appendLine(line); });
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
+}
+
+TerminalWindow::~TerminalWindow()
+{
+    link_->cutOff();
+    station_->shutDown();
+}
+
+void TerminalWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        send_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Esc: the dialog's cancel
+}
+
+void TerminalWindow::onSend()
+{
+    const QByteArray text = textToSend_->text().toLatin1();
+    const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (result == TerminalSendResult::TooLong && options_.notifier) {
+        options_.notifier->warn(
+            this, QStringLiteral("The line is too long to go out in one frame: at most 199 characters fit, and each "
+                                 "character with code 192 or 219 counts twice. Shorten the line and press Enter again; "
+                                 "nothing was sent."));
+    }
+}
+
+void TerminalWindow::onClearBuffer()
+{
+    list_->clear();
+    list_->repaint();
+}
+
+void TerminalWindow::onPort()
+{
+    TerminalPortDialog dialog(nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TerminalSettings chosen = dialog.chosen();
+    station_->setCallsigns(chosen.server, chosen.callsign);
+    if (options_.notifier)
+        options_.notifier->warn(this, kPortChangesMessage);
+}
+
+void TerminalWindow::appendLine(const std::string& line)
+{
+    list_->addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    const int count = list_->count();
+    // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
+    if (QListWidgetItem* top = list_->item(std::max(count, 20) - 20))
+        list_->scrollToItem(top, QAbstractItemView::PositionAtTop);
+    list_->repaint();
+}

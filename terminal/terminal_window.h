@@ -1,0 +1,59 @@
+// The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit.
+#pragma once
+
+#include "terminal_settings.h"
+
+#include <QDialog>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TerminalStation;
+class UserNotifier;
+class WindowLink;
+
+// The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
+int listFontPixelHeight(int logicalDpiY);
+// "Courier New" at that height, or the nearest monospaced face present.
+QFont listFont(int logicalDpiY);
+
+class TerminalWindow : public QDialog {
+public:
+    inline static const QString kCaption = QStringLiteral("<UI> Packet Terminal Program ver .9");
+    inline static const QString kPortChangesMessage =
+        QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.");
+
+    struct Options {
+        std::chrono::milliseconds pause{2000};
+        UserNotifier* notifier = nullptr;  // must outlive the window
+    };
+
+    // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to
+    // the list from the moment the window exists.
+    TerminalWindow(const TerminalSettings& settings, Options options);
+    // Cuts the worker off from the list, leaves KISS mode, closes the port, and waits for the worker.
+    ~TerminalWindow() override;
+
+    const TerminalStation& station() const { return *station_; }
+
+    void onSend();
+    void onClearBuffer();
+    void onPort();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void appendLine(const std::string& line);
+
+    Options options_;
+    QListWidget* list_ = nullptr;
+    QLineEdit* textToSend_ = nullptr;
+    QPushButton* send_ = nullptr;
+    std::unique_ptr<WindowLink> link_;
+    std::unique_ptr<TerminalStation> station_;
+};
