@@ -1,0 +1,151 @@
+// The fetch over real loopback sockets: the request bytes, gathering, and every way a fetch ends.
+#include "fetch_socket.h"
+#include "http_test_server.h"
+#include "page_text.h"
+#include "stop_signal.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Behaviour = HttpTestScript::Behaviour;
+
+FetchOptions optionsFor(int port, std::chrono::milliseconds limit = 10s)
+{
+    return {port, limit};
+}
+
+// A loopback port that is bound but not listening: a connection to it is refused.
+class RefusingPort {
+public:
+    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+TEST(HttpRequestText, PlainPathIsExactlyTheRequestLineAndAnEmptyLine)
+{
+    EXPECT_EQ(httpRequestText("/a/"), "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(httpRequestText("/q?a=x&b=~y%41"), "GET /q?a=x&b=~y%41 HTTP/1.0\r\n\r\n");
+}
+
+TEST(HttpRequestText, BytesThatCannotStandInATargetArePercentEncoded)
+{
+    EXPECT_EQ(httpRequestText("/x\r\nHost: evil\r\n"), "GET /x%0D%0AHost:%20evil%0D%0A HTTP/1.0\r\n\r\n");
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    const std::string line = httpRequestText(every);
+    std::string expected = "GET ";
+    for (int b = 0; b < 256; ++b) {
+        if (b <= 0x20 || b >= 0x7F) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", b);
+            expected += hex;
+        } else {
+            expected += static_cast<char>(b);
+        }
+    }
+    expected += " HTTP/1.0\r\n\r\n";
+    EXPECT_EQ(line, expected);
+}
+
+struct FetchCase {
+    const char* name;
+    HttpTestScript script;
+    FetchEnd end;
+    std::string page;
+};
+
+class Fetch : public testing::TestWithParam<FetchCase> {};
+
+TEST_P(Fetch, GathersTheResponseUntilItEnds)
+{
+    HttpTestServer server(GetParam().script);
+    FetchSocket socket("/a/", optionsFor(server.port()));
+    ASSERT_TRUE(socket.open("127.0.0.1"));
+    EXPECT_EQ(socket.waitUntilDone(), GetParam().end);
+    EXPECT_EQ(socket.page(), GetParam().page);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\n\r\n");
+}
+
+const std::string kPage = httpTestResponse("<html>hello\r\nworld</html>");
+const std::string kBig = httpTestResponse(std::string(70'000, 'x'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, Fetch,
+    testing::Values(FetchCase{"Respond", {Behaviour::Respond, kPage}, FetchEnd::Closed, kPage},
+                    FetchCase{"EmptyResponse", {Behaviour::Respond, ""}, FetchEnd::Closed, ""},
+                    FetchCase{"Trickle", {Behaviour::Trickle, kPage, 3, 1ms}, FetchEnd::Closed, kPage},
+                    FetchCase{"ResetKeepsWhatArrived", {Behaviour::ResetMidResponse, kPage}, FetchEnd::Closed,
+                              kPage.substr(0, kPage.size() / 2)},
+                    FetchCase{"MoreThan64KiBKeepsTheFirst", {Behaviour::NeverClose, kBig}, FetchEnd::PageFull,
+                              kBig.substr(0, kPageBufferSize)},
+                    FetchCase{"Exactly64KiB", {Behaviour::Respond, kBig.substr(0, kPageBufferSize)},
+                              FetchEnd::PageFull, kBig.substr(0, kPageBufferSize)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FetchLimits, ServerThatNeverClosesIsEndedAtTheTimeLimit)
+{
+    HttpTestServer server({Behaviour::NeverClose, "HTTP/1.0 200 OK\r\n\r\npart"});
+    FetchSocket socket("/", optionsFor(server.port(), 150ms));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(socket.open("127.0.0.1"));
+    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+}
+
+TEST(FetchLimits, RefusedConnectionEndsAtOnceAfterOpen)
+{
+    RefusingPort refusing;
+    FetchSocket socket("/", optionsFor(refusing.port(), 10s));
+    const auto start = std::chrono::steady_clock::now();
+    // Linux reports a loopback refusal after the connect call, as a connection under way.
+    ASSERT_TRUE(socket.open("127.0.0.1"));
+    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::ConnectFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(FetchLimits, NameThatDoesNotResolveFailsOpen)
+{
+    FetchSocket socket("/", optionsFor(80));
+    EXPECT_FALSE(socket.open("no-such-host.invalid"));
+    EXPECT_FALSE(socket.open(""));
+    EXPECT_FALSE(socket.open("127.0.0.1:81"));
+}
+
+TEST(FetchLimits, RaisedStopEndsTheWaitAtOnce)
+{
+    HttpTestServer server({Behaviour::NeverClose, ""});
+    StopSignal stop;
+    FetchSocket socket("/", optionsFor(server.port(), 30s), &stop);
+    ASSERT_TRUE(socket.open("127.0.0.1"));
+    std::thread raiser([&] {
+        server.waitForRequests(1);
+        stop.raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::Stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    raiser.join();
+    EXPECT_TRUE(stop.raised());
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// The receive loop end to end: frames in, a real loopback web server, the exact reply frames out.
+#include "http_test_server.h"
+#include "kiss_frame.h"
+#include "memory_channel.h"
+#include "page_text.h"
+#include "receive_loop.h"
+#include "stop_signal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Behaviour = HttpTestScript::Behaviour;
+
+struct CountingPacer final : Pacer {
+    std::atomic<int> pauses{0};
+    void pauseAfterFrame() override { ++pauses; }
+};
+
+// A channel whose reads wait until the test feeds bytes, as a serial port waits for the TNC.
+class FedChannel final : public ByteChannel {
+public:
+    void feed(const std::string& bytes)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            input_.insert(input_.end(), bytes.begin(), bytes.end());
+        }
+        changed_.notify_all();
+    }
+    void end()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+    std::optional<std::uint8_t> readByte() override
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ended_ || !input_.empty(); });
+        if (input_.empty())
+            return std::nullopt;
+        const auto b = static_cast<std::uint8_t>(input_.front());
+        input_.pop_front();
+        return b;
+    }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        while (count < n) {
+            const auto b = readByte();
+            if (!b)
+                break;
+            out[count++] = *b;
+        }
+        return count;
+    }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    {
+        std::lock_guard lock(mutex_);
+        output_.append(reinterpret_cast<const char*>(data), n);
+    }
+    std::string output() const
+    {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<char> input_;
+    bool ended_ = false;
+    std::string output_;
+};
+
+const StationId kCaller{"N0CAL", '0'};
+const StationId kGate{"GATE", '0'};
+
+std::string frameTo(const StationId& destination, const std::string& information, const StationId& source = kCaller)
+{
+    return buildKissFrame(buildUiHeader(destination, source), kissEscape(information));
+}
+
+// The information of every frame written, checking that each goes from `own` to HTTP.
+std::vector<std::string> repliesIn(const std::string& output, const StationId& own = kGate)
+{
+    std::vector<std::string> replies;
+    MemoryChannel written(output);
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    while (const auto frame = reader.readUiFrame(written)) {
+        EXPECT_EQ(destinationText(*frame), "HTTP");
+        EXPECT_EQ(sourceCallsign(*frame), (own.callsign + "      ").substr(0, 6));
+        replies.push_back(frame->information);
+    }
+    return replies;
+}
+
+using Replies = std::vector<std::string>;
+
+class ReceiveLoop : public testing::Test {
+protected:
+    ReceiveLoop()
+    {
+        settings.setStation({"GATE", "0"});
+        lists.allowed.add("*");
+    }
+
+    GatewayService serviceFor(ByteChannel& channel, int port, std::chrono::milliseconds limit = 10s)
+    {
+        return GatewayService{channel, pacer, settings, services, lists, FetchOptions{port, limit}, nullptr,
+                              [this](const RequestRecord& record) {
+                                  std::lock_guard lock(recordsMutex);
+                                  records.push_back(record);
+                                  recordsChanged.notify_all();
+                              }};
+    }
+
+    // Serves the frames given, all queued at once, until the channel ends; the replies sent.
+    Replies serve(const std::string& frames, int port = 1, std::chrono::milliseconds limit = 10s)
+    {
+        pacer.pauses = 0;
+        MemoryChannel channel(frames);
+        GatewayService service = serviceFor(channel, port, limit);
+        runReceiveLoop(service);
+        EXPECT_EQ(pacer.pauses.load(), static_cast<int>(channel.writes().size()));
+        return repliesIn(channel.output());
+    }
+
+    bool waitForRecords(std::size_t count)
+    {
+        std::unique_lock lock(recordsMutex);
+        return recordsChanged.wait_for(lock, 10s, [&] { return records.size() >= count; });
+    }
+
+    GatewayRadioSettings settings;
+    ServiceTable services;
+    LocationLists lists;
+    CountingPacer pacer;
+    std::mutex recordsMutex;
+    std::condition_variable recordsChanged;
+    std::vector<RequestRecord> records;
+};
+
+TEST_F(ReceiveLoop, NoServiceNoAddressGetsOnlyTheNotFoundLine)
+{
+    services.setRow(0, {"wx", "h/%1", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "foo://x%\r")), (Replies{"N0CAL : Service not found.\r"}));
+    EXPECT_EQ(serve(frameTo(kGate, "HTTP://h/\r")), (Replies{"N0CAL : Service not found.\r"}));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].caller, "N0CAL ");
+    EXPECT_EQ(records[0].text, "foo://x%\r");
+    EXPECT_EQ(records[0].outcome, "N0CAL : Service not found.");
+    EXPECT_EQ(records[0].framesSent, 1);
+}
+
+TEST_F(ReceiveLoop, RefusedLocationGetsOnlyTheRefusal)
+{
+    lists.banned.add("127.");
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/\r")), (Replies{"N0CAL : That page not allowed.\r"}));
+    services.setRow(0, {"wx", "/w", "", ""});  // empty host, refused by the banned ""
+    lists.banned.add("");
+    EXPECT_EQ(serve(frameTo(kGate, "wx\r")), (Replies{"N0CAL : That page not allowed.\r"}));
+}
+
+TEST_F(ReceiveLoop, NameThatDoesNotResolveCannotConnect)
+{
+    EXPECT_EQ(serve(frameTo(kGate, "http://no-such-host.invalid/\r")),
+              (Replies{"Can't Connect no-such-host.invalid\r", "\x1a"}));
+    services.setRow(0, {"wx", "no-such-host.invalid/%1", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "wx://x%\r")), (Replies{"Can't Connect no-such-host.invalid\r", "\r", "\x1a"}));
+}
+
+TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>hello\r\n\r\nworld</html>")});
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/a\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/a/\r", "hello\rworld", "\x1a"}));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\n\r\n");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/a/");
+    EXPECT_EQ(records[0].bytesRelayed, 11u);
+    EXPECT_EQ(records[0].framesSent, 3);
+}
+
+TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>x [rain] y")});
+    services.setRow(3, {"wx", "127.0.0.1/w?c=%1&d=%2", "[", "]"});
+    EXPECT_EQ(serve(frameTo(kGate, "wx://oslo city%2%\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/w?c=oslo city&d=2\r", "rain", "\r", "\x1a"}));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\n\r\n");
+}
+
+TEST_F(ReceiveLoop, HtmlModeRelaysTheWholeResponse)
+{
+    const std::string response = httpTestResponse("<html>a\r\n\r\nb</html>");
+    HttpTestServer server({Behaviour::Respond, response});
+    EXPECT_EQ(serve(frameTo(kGate, "html://127.0.0.1/\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/\r", response, "\x1a"}));
+}
+
+TEST_F(ReceiveLoop, FetchAfterAtTheEndRelaysNothingBetweenOkAndClosingFrames)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>text END")});
+    services.setRow(0, {"k", "127.0.0.1/", "END", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "k\r"), server.port()), (Replies{"OK N0CAL: 127.0.0.1/\r", "\r", "\x1a"}));
+}
+
+TEST_F(ReceiveLoop, RefusedConnectionGetsCantConnectAfterOk)
+{
+    // Bound but not listening: loopback refuses once the connection is under way.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    services.setRow(0, {"k", "127.0.0.1/p", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "k\r") + frameTo(kGate, "nothing\r"), ntohs(address.sin_port)),
+              (Replies{"OK N0CAL: 127.0.0.1/p\r", "Can't Connect 127.0.0.1\r", "\r", "\x1a",
+                       "N0CAL : Service not found.\r"}));
+    ::close(fd);
+    EXPECT_EQ(records.at(0).outcome, "OK N0CAL: 127.0.0.1/p, then Can't Connect 127.0.0.1");
+}
+
+TEST_F(ReceiveLoop, PageOver64KiBRelaysItsFirst64KiB)
+{
+    const std::string response = httpTestResponse(std::string(70'000, 'x'));
+    HttpTestServer server({Behaviour::NeverClose, response});
+    const Replies replies = serve(frameTo(kGate, "http://127.0.0.1/\r"), server.port());
+    ASSERT_GE(replies.size(), 3u);
+    EXPECT_EQ(replies.front(), "OK N0CAL: 127.0.0.1/\r");
+    EXPECT_EQ(replies.back(), "\x1a");
+    std::string relayed;
+    for (std::size_t i = 1; i + 1 < replies.size(); ++i)
+        relayed += replies[i];
+    EXPECT_EQ(relayed, extractPageText(std::string_view(response).substr(0, kPageBufferSize)));
+    EXPECT_EQ(records.at(0).bytesRelayed, relayed.size());
+}
+
+TEST_F(ReceiveLoop, ServerThatNeverClosesIsCutOffAndTheNextRequestServed)
+{
+    HttpTestServer server({Behaviour::NeverClose, "HTTP/1.0 200 OK\r\n\r\n<html>partial"});
+    FedChannel channel;
+    GatewayService service = serviceFor(channel, server.port(), 200ms);
+    std::thread worker([&] { runReceiveLoop(service); });
+    channel.feed(frameTo(kGate, "http://127.0.0.1/slow\r"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    server.setScript({Behaviour::Respond, httpTestResponse("<html>fast")});
+    channel.feed(frameTo(kGate, "http://127.0.0.1/fast\r"));
+    ASSERT_TRUE(waitForRecords(2));
+    channel.end();
+    worker.join();
+    EXPECT_EQ(repliesIn(channel.output()), (Replies{"OK N0CAL: 127.0.0.1/slow/\r", "Timed Out 127.0.0.1\r", "\x1a",
+                                                    "OK N0CAL: 127.0.0.1/fast/\r", "fast", "\x1a"}));
+}
+
+TEST_F(ReceiveLoop, RequestArrivingDuringAFetchIsServedAfterTheCtrlZ)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>one"), 1, 1ms, true});
+    FedChannel channel;
+    GatewayService service = serviceFor(channel, server.port());
+    std::thread worker([&] { runReceiveLoop(service); });
+    channel.feed(frameTo(kGate, "http://127.0.0.1/1\r"));
+    ASSERT_TRUE(server.waitForRequests(1));  // the first fetch is under way and held
+    channel.feed(frameTo(kGate, "nothing\r"));
+    server.release();
+    ASSERT_TRUE(waitForRecords(2));
+    channel.end();
+    worker.join();
+    EXPECT_EQ(repliesIn(channel.output()),
+              (Replies{"OK N0CAL: 127.0.0.1/1/\r", "one", "\x1a", "N0CAL : Service not found.\r"}));
+}
+
+TEST_F(ReceiveLoop, RaisedStopEndsAFetchUnderWayAndTheLoop)
+{
+    HttpTestServer server({Behaviour::NeverClose, ""});
+    FedChannel channel;
+    StopSignal stop;
+    GatewayService service = serviceFor(channel, server.port(), 30s);
+    service.stop = &stop;
+    std::thread worker([&] { runReceiveLoop(service); });
+    channel.feed(frameTo(kGate, "http://127.0.0.1/\r"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    stop.raise();
+    ASSERT_TRUE(waitForRecords(1));
+    worker.join();  // returns without the channel ending
+    EXPECT_EQ(repliesIn(channel.output()), (Replies{"OK N0CAL: 127.0.0.1/\r"}));
+    channel.end();
+}
+
+struct AddressCase {
+    const char* name;
+    std::string callsign;
+    std::string ssidText;
+    StationId destination;
+    bool served;
+};
+
+class AddressFilter : public ReceiveLoop, public testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressFilter, ServesOnlyFramesForTheOwnStation)
+{
+    const auto& c = GetParam();
+    settings.setStation({c.callsign, c.ssidText});
+    const StationId own = gatewayStationId(c.callsign, c.ssidText);
+    MemoryChannel channel(frameTo(c.destination, "x\r"));
+    GatewayService service = serviceFor(channel, 1);
+    runReceiveLoop(service);
+    EXPECT_EQ(repliesIn(channel.output(), own),
+              c.served ? Replies{"N0CAL : Service not found.\r"} : Replies{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, AddressFilter,
+    testing::Values(AddressCase{"SsidZeroWithSettingZero", "GATE", "0", {"GATE", '0'}, true},
+                    AddressCase{"SsidZeroWithSettingOne", "GATE", "1", {"GATE", '0'}, false},
+                    AddressCase{"SsidOneWithSettingOne", "GATE", "1", {"GATE", '1'}, true},
+                    AddressCase{"SsidOneWithSettingZero", "GATE", "0", {"GATE", '1'}, false},
+                    AddressCase{"TwoDigitSsidNeverMatches", "GATE", "12", {"GATE", '<'}, false},
+                    AddressCase{"CallLongerThanSixNeverMatches", "GATEWAY", "0", {"GATEWAY", '0'}, false},
+                    AddressCase{"OtherStation", "GATE", "0", {"OTHER", '0'}, false},
+                    AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiveLoop, FramesOf254BytesAreDroppedAnd253Served)
+{
+    const std::string served(252, 'a');
+    const Replies replies = serve(frameTo(kGate, std::string(254, 'b')) + frameTo(kGate, served + "\r"));
+    EXPECT_EQ(replies, (Replies{"N0CAL : Service not found.\r"}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, served + "\r");
+    EXPECT_EQ(serve(frameTo(kGate, std::string(300, 'c'))), Replies{});
+}
+
+TEST_F(ReceiveLoop, HtmlModeFromTheFirstFourBytesInAnyCase)
+{
+    const std::string response = httpTestResponse("<html>a</html>");
+    HttpTestServer server({Behaviour::Respond, response});
+    services.setRow(0, {"page", "127.0.0.1/", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "HtMl page\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/\r", response, "\r", "\x1a"}));
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/\r"), server.port()).at(1), "a");
+}
+
+TEST_F(ReceiveLoop, NewCallsignTakesEffectWithTheNextFrame)
+{
+    FedChannel channel;
+    GatewayService service = serviceFor(channel, 1);
+    std::thread worker([&] { runReceiveLoop(service); });
+    channel.feed(frameTo(kGate, "a\r"));
+    ASSERT_TRUE(waitForRecords(1));
+    settings.setStation({"NEWGW", "2"});
+    channel.feed(frameTo(kGate, "b\r") + frameTo({"NEWGW", '2'}, "c\r"));
+    ASSERT_TRUE(waitForRecords(2));
+    channel.end();
+    worker.join();
+    const std::string output = channel.output();
+    MemoryChannel written(output);
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    EXPECT_EQ(sourceCallsign(*reader.readUiFrame(written)), "GATE  ");
+    const auto second = reader.readUiFrame(written);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(sourceCallsign(*second), "NEWGW ");
+    EXPECT_EQ(second->header[13] >> 1, '2');
+    EXPECT_FALSE(reader.readUiFrame(written));
+    EXPECT_EQ(records.at(1).text, "c\r");
+}
+
+}  // namespace
