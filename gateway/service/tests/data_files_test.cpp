@@ -1,0 +1,168 @@
+// The three data files: line reading, formats, round trips, long lines and atomic saves.
+#include "data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct SplitCase {
+    const char* name;
+    std::string content;
+    Lines lines;
+};
+
+class SplitFileLines : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitFileLines, GivesOneEntryPerLine)
+{
+    EXPECT_EQ(splitFileLines(GetParam().content), GetParam().lines);
+}
+
+const std::string k127(127, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, SplitFileLines,
+    testing::Values(SplitCase{"Empty", "", {}},
+                    SplitCase{"CrLf", "b\r\na\r\n", {"b", "a"}},
+                    SplitCase{"LfAlone", "b\na\n", {"b", "a"}},
+                    SplitCase{"LastLineWithoutEnd", "b\r\na", {"b", "a"}},
+                    SplitCase{"OnlyALineEnd", "\r\n", {""}},
+                    SplitCase{"EmptyLineInside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+                    SplitCase{"BlanksKept", " a \r\n", {" a "}},
+                    SplitCase{"LoneCrStaysInTheLine", "a\rb\n", {"a\rb"}},
+                    SplitCase{"Exactly127", k127 + "\r\n", {k127}},
+                    SplitCase{"LongLineKeeps127AndSkipsTheRest", k127 + "tail\r\nnext\r\n", {k127, "next"}},
+                    SplitCase{"LongLastLine", "x\n" + k127 + "zz", {"x", k127}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServicesText, RowsComeFourLinesEachAndShortFilesLeaveTheRestEmpty)
+{
+    const auto rows = parseServicesText("k0\r\nh/%1\r\nafter\r\nstop\r\nk1\r\n");
+    EXPECT_EQ(rows[0], (ServiceEntry{"k0", "h/%1", "after", "stop"}));
+    EXPECT_EQ(rows[1], (ServiceEntry{"k1", "", "", ""}));
+    for (std::size_t i = 2; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], ServiceEntry{});
+}
+
+TEST(ServicesText, AlwaysEightHundredCrLfLinesAndLinesBeyondAreIgnored)
+{
+    ServiceTable::Rows rows{};
+    EXPECT_EQ(formatServicesFile(rows), [] {
+        std::string s;
+        for (int i = 0; i < 800; ++i)
+            s += "\r\n";
+        return s;
+    }());
+    rows[0] = {"a", "b", "c", "d"};
+    rows[199] = {"w", "x", "y", "z"};
+    const std::string content = formatServicesFile(rows);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 800);
+    EXPECT_TRUE(content.starts_with("a\r\nb\r\nc\r\nd\r\n\r\n"));
+    EXPECT_EQ(parseServicesText(content + "extra\r\nlines\r\n"), rows);
+}
+
+TEST(ServicesText, LongTemplateDoesNotShiftTheRows)
+{
+    const std::string content = "k\r\n" + std::string(300, 't') + "\r\nafter\r\nstop\r\nk2\r\n";
+    const auto rows = parseServicesText(content);
+    EXPECT_EQ(rows[0], (ServiceEntry{"k", std::string(127, 't'), "after", "stop"}));
+    EXPECT_EQ(rows[1].keyword, "k2");
+}
+
+class DataFilesOnDisk : public testing::Test {
+protected:
+    DataFilesOnDisk()
+    {
+        char pattern[] = "/tmp/corvina-data-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+    }
+    ~DataFilesOnDisk() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string read(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    static void write(const std::string& file, const std::string& content)
+    {
+        std::ofstream(file, std::ios::binary) << content;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DataFilesOnDisk, ListFileLoadsSortedAndSavesInListOrderWithCrLf)
+{
+    write(path("allowed.txt"), "zeta\r\nAlpha\n\r\n beta \r\nlast");
+    LocationList list;
+    loadLocationFile(path("allowed.txt"), list, MissingFile::Leave);
+    EXPECT_EQ(list.entries(), (Lines{"", " beta ", "Alpha", "last", "zeta"}));
+    ASSERT_TRUE(saveLocationFile(path("allowed.txt"), list).ok);
+    EXPECT_EQ(read(path("allowed.txt")), "\r\n beta \r\nAlpha\r\nlast\r\nzeta\r\n");
+    LocationList again;
+    loadLocationFile(path("allowed.txt"), again, MissingFile::Leave);
+    EXPECT_EQ(again.entries(), list.entries());
+}
+
+TEST_F(DataFilesOnDisk, ServicesRoundTrip)
+{
+    ServiceTable table;
+    table.setRow(0, {"wx", "h/q?c=%1", "[", "]"});
+    table.setRow(7, {"", "orphan/", "", ""});
+    table.setRow(199, {"last", "l/", " a ", ""});
+    ASSERT_TRUE(saveServicesFile(path("services.txt"), table).ok);
+    ServiceTable loaded;
+    loadServicesFile(path("services.txt"), loaded, MissingFile::Leave);
+    EXPECT_EQ(loaded.rows(), table.rows());
+}
+
+TEST_F(DataFilesOnDisk, MissingFileIsCreatedEmptyOnlyWhenAsked)
+{
+    LocationList list;
+    list.add("stale");
+    loadLocationFile(path("banned.txt"), list, MissingFile::Leave);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(fs::exists(path("banned.txt")));
+    ServiceTable table;
+    table.setRow(0, {"a", "b", "", ""});
+    loadServicesFile(path("services.txt"), table, MissingFile::Create);
+    EXPECT_EQ(table.rows(), ServiceTable::Rows{});
+    EXPECT_TRUE(fs::exists(path("services.txt")));
+    EXPECT_EQ(fs::file_size(path("services.txt")), 0u);
+}
+
+// CI runs as root, where permissions stop no write, so a directory stands in the way instead.
+TEST_F(DataFilesOnDisk, FailedSaveReportsAndLeavesTheOldFileWhole)
+{
+    write(path("allowed.txt"), "old\r\n");
+    fs::create_directory(path("allowed.txt.tmp"));
+    LocationList list;
+    list.add("new");
+    const SaveResult result = saveLocationFile(path("allowed.txt"), list);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(path("allowed.txt")), std::string::npos) << result.error;
+    EXPECT_EQ(read(path("allowed.txt")), "old\r\n");
+}
+
+TEST_F(DataFilesOnDisk, SaveOverADirectoryFailsAndLeavesNoTemporaryFile)
+{
+    fs::create_directory(path("services.txt"));
+    const SaveResult result = saveServicesFile(path("services.txt"), ServiceTable{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_TRUE(fs::is_directory(path("services.txt")));
+    EXPECT_FALSE(fs::exists(path("services.txt.tmp")));
+}
+
+}  // namespace
