@@ -1,0 +1,366 @@
+// corvgate --headless as a process: profile in a temporary XDG folder, the TNC on a pty, pages from a
+// loopback web server. Every wait is a poll on a pipe or the pty with a generous limit.
+#include "http_test_server.h"
+#include "kiss_frame.h"
+#include "page_text.h"
+#include "pty_pair.h"
+#include "request_journal.h"
+#include "tnc_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kLimit = 10s;
+
+int millisecondsLeft(std::chrono::steady_clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The pty master as the frame reader's channel; a read that finds nothing within the limit ends it.
+class PtyMasterChannel final : public ByteChannel {
+public:
+    explicit PtyMasterChannel(int fd) : fd_(fd) {}
+
+    std::optional<std::uint8_t> readByte() override
+    {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, millisecondsLeft(end)) <= 0 || !(p.revents & POLLIN))
+                return std::nullopt;
+            std::uint8_t b = 0;
+            const ssize_t got = ::read(fd_, &b, 1);
+            if (got == 1)
+                return b;
+            if (got < 0 && errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+    }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        for (; count < n; ++count) {
+            const auto b = readByte();
+            if (!b)
+                break;
+            out[count] = *b;
+        }
+        return count;
+    }
+    void writeBytes(const std::uint8_t*, std::size_t) override {}
+
+private:
+    int fd_;
+};
+
+// One corvgate process with its standard error on a pipe; killed if a test leaves it running.
+class GatewayProcess {
+public:
+    GatewayProcess(const std::vector<std::string>& args, const std::string& folder)
+    {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        errRead_ = pipeFds[0];
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+                env.emplace_back(*e);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + folder + "/config");
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argStrings{CORVGATE_PATH};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStrings)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        if (::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+    }
+
+    ~GatewayProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (errRead_ >= 0)
+            ::close(errRead_);
+    }
+    GatewayProcess(const GatewayProcess&) = delete;
+    GatewayProcess& operator=(const GatewayProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void signal(int number) const { ::kill(pid_, number); }
+
+    // The next whole line of standard error (without its line end); empty when none came in time.
+    std::optional<std::string> nextLine()
+    {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        for (;;) {
+            if (const auto nl = pending_.find('\n'); nl != std::string::npos) {
+                std::string line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                seen_ += line + "\n";
+                return line;
+            }
+            if (!readMore(end))
+                return std::nullopt;
+        }
+    }
+
+    // Skips lines until one starts with `prefix`.
+    std::optional<std::string> lineStartingWith(const std::string& prefix)
+    {
+        while (const auto line = nextLine()) {
+            if (line->rfind(prefix, 0) == 0)
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    // Waits for the end of standard error (the process has gone), then for its exit status.
+    std::optional<int> exitStatus()
+    {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        while (readMore(end)) {
+        }
+        if (!eof_)
+            return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_)
+            return std::nullopt;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string allOutput() const { return seen_ + pending_; }
+
+private:
+    bool readMore(std::chrono::steady_clock::time_point end)
+    {
+        if (eof_)
+            return false;
+        pollfd p{errRead_, POLLIN, 0};
+        if (::poll(&p, 1, millisecondsLeft(end)) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::read(errRead_, buffer, sizeof buffer);
+        if (got <= 0) {
+            eof_ = true;
+            return false;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int errRead_ = -1;
+    bool eof_ = false;
+    std::string pending_;
+    std::string seen_;
+};
+
+const std::string kSetupBytes = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+const std::string kReturnFrame = "\xC0\xFF\xC0";
+const StationId kGateway{"N0GW", '0'};
+const StationId kCaller{"N0CAL", '0'};
+
+class HeadlessGateway : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty_.ok());
+        char pattern[] = "/tmp/corvgate-headless-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        std::filesystem::create_directories(folder_ + "/config/Corvina");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void writeProfile(const std::string& callsign)
+    {
+        std::ofstream(folder_ + "/config/Corvina/corvgate.conf")
+            << "[CV2]\nport=0\ncallsign=" << callsign << "\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1="
+            << pty_.slavePath() << "\n";
+    }
+    void writeFile(const std::string& name, const std::string& content)
+    {
+        std::ofstream(folder_ + "/" + name, std::ios::binary) << content;
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(folder_ + "/" + name); }
+
+    std::unique_ptr<GatewayProcess> startConfigured(int httpPort)
+    {
+        writeProfile("N0GW");
+        auto process = std::make_unique<GatewayProcess>(
+            std::vector<std::string>{"--headless", "--pause", "0", "--http-port", std::to_string(httpPort)}, folder_);
+        EXPECT_TRUE(process->started());
+        EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+        const auto start = process->lineStartingWith("corvgate: serving as");
+        EXPECT_EQ(start.value_or(process->allOutput()),
+                  "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
+        return process;
+    }
+
+    void sendRequest(const std::string& text)
+    {
+        ASSERT_TRUE(pty_.write(buildKissFrame(buildUiHeader(kGateway, kCaller), kissEscape(text))));
+    }
+
+    // The information of the next frame the gateway writes, checked to go from the gateway to HTTP.
+    std::optional<std::string> nextFrame()
+    {
+        const auto frame = reader_.readUiFrame(channel_);
+        if (!frame)
+            return std::nullopt;
+        EXPECT_EQ(destinationText(*frame), "HTTP");
+        EXPECT_EQ(sourceCallsign(*frame), "N0GW  ");
+        return frame->information;
+    }
+
+    PtyPair pty_;
+    PtyMasterChannel channel_{pty_.masterFd()};
+    UiFrameReader reader_{KissCommandRule::TakeOne};
+    std::string folder_;
+};
+
+TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
+{
+    writeProfile("NOCALL");
+    GatewayProcess process({"--headless", "--pause", "0"}, folder_);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.exitStatus(), 2);
+    EXPECT_EQ(process.allOutput(),
+              "corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in section "
+              "[CV2] of " + folder_ + "/config/Corvina/corvgate.conf, or run corvgate once with its window to set "
+              "them.\n");
+    EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the process has ended: anything written is there
+    EXPECT_FALSE(exists("allowed.txt") || exists("banned.txt") || exists("services.txt"));
+}
+
+TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
+{
+    const std::string page = httpTestResponse("<HTML><BODY>Hello radio<P>73</BODY></HTML>");
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, page});
+    writeFile("allowed.txt", "127.0.0.1\r\n");
+    auto gateway = startConfigured(server.port());
+
+    sendRequest("http://127.0.0.1/a/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/a/\r");
+    const std::string expectedText = relayTextForPage(page, false, false, "", "");
+    ASSERT_NE(expectedText.find("Hello radio"), std::string::npos);
+    std::string relayed;
+    int frames = 1;
+    for (;;) {
+        const auto frame = nextFrame();
+        ASSERT_TRUE(frame.has_value()) << "relayed so far: " << relayed;
+        ++frames;
+        if (*frame == "\x1a")
+            break;
+        relayed += *frame;
+    }
+    EXPECT_EQ(relayed, expectedText);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\n\r\n");
+
+    const RequestRecord record{"N0CAL ", "http://127.0.0.1/a/\r", "OK N0CAL: 127.0.0.1/a/", expectedText.size(), frames};
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(gateway->allOutput()),
+              formatRequestJournalLine(record));
+
+    gateway->signal(SIGTERM);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(gateway->exitStatus(), 0) << gateway->allOutput();
+    EXPECT_FALSE(exists("banned.txt") || exists("services.txt"));  // headless writes none of the files
+}
+
+TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
+{
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
+    writeFile("allowed.txt", "");
+    auto gateway = startConfigured(server.port());
+
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(""),
+              "corvgate: request from N0CAL: \"http://127.0.0.1/\\r\" -> \"N0CAL : That page not allowed.\"; "
+              "0 bytes relayed, 1 frame sent");
+
+    writeFile("allowed.txt", "127.0.0.1\r\n");
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->nextLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
+    std::optional<std::string> frame;
+    while ((frame = nextFrame()) && *frame != "\x1a") {
+    }
+    EXPECT_EQ(frame, "\x1a");
+
+    gateway->signal(SIGINT);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(gateway->exitStatus(), 0) << gateway->allOutput();
+}
+
+TEST_F(HeadlessGateway, SigtermEndsAFetchUnderWayAtOnce)
+{
+    HttpTestScript script{HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>late</HTML>")};
+    script.holdUntilReleased = true;  // the server never answers on its own
+    HttpTestServer server(script);
+    writeFile("allowed.txt", "127.0.0.1\r\n");
+    auto gateway = startConfigured(server.port());
+
+    sendRequest("http://127.0.0.1/slow/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/slow/\r");
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    // The fetch limit is 60 s: only the stop can end it within the test's wait.
+    gateway->signal(SIGTERM);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(gateway->exitStatus(), 0) << gateway->allOutput();
+    server.release();
+}
+
+}  // namespace
