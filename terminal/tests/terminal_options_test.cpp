@@ -1,0 +1,38 @@
+// corvterm's command line: what each use means, and a sentence for every bad one.
+#include "terminal_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = TerminalCommandLine::Action;
+using namespace std::chrono_literals;
+
+TEST(TerminalOptions, GoodUses)
+{
+    EXPECT_EQ(parseTerminalCommandLine({}).action, Action::Run);
+    EXPECT_EQ(parseTerminalCommandLine({}).options.pause, 2000ms);
+    EXPECT_FALSE(parseTerminalCommandLine({}).options.lineMode);
+
+    const auto cli = parseTerminalCommandLine({"--cli", "--pause", "0"});
+    EXPECT_EQ(cli.action, Action::Run);
+    EXPECT_TRUE(cli.options.lineMode);
+    EXPECT_EQ(cli.options.pause, 0ms);
+    EXPECT_EQ(parseTerminalCommandLine({"--pause=150"}).options.pause, 150ms);
+    EXPECT_EQ(parseTerminalCommandLine({"--cli", "--help"}).action, Action::Help);
+    EXPECT_EQ(parseTerminalCommandLine({"--version"}).action, Action::Version);
+}
+
+TEST(TerminalOptions, BadUsesGiveASentence)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--pause"}, {"--pause", "soon"}, {"--pause", "-5"}, {"--pause", "12ms"}, {"--pause="}, {"-x"},
+             {"--cli", "extra"}}) {
+        const auto line = parseTerminalCommandLine(arguments);
+        EXPECT_EQ(line.action, Action::BadUse) << arguments.back();
+        EXPECT_FALSE(line.error.empty());
+        EXPECT_EQ(line.error.back(), '.');
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The port dialog and the profile: what it shows, what OK stores and in which form, the devices,
+// and the first-run start-up around it.
+#include "qt_test_support.h"
+#include "terminal_app.h"
+#include "terminal_port_dialog.h"
+#include "terminal_station.h"
+#include "terminal_window.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PortDialogTest : public testing::Test {
+protected:
+    void SetUp() override { clearProfile(); }
+
+    static QRadioButton* com(TerminalPortDialog& d, int index)
+    {
+        return d.findChild<QRadioButton*>(QString::number(1010 + index));
+    }
+    static QComboBox* combo(TerminalPortDialog& d, const char* id) { return d.findChild<QComboBox*>(id); }
+    static QLineEdit* edit(TerminalPortDialog& d, const char* id) { return d.findChild<QLineEdit*>(id); }
+    static void ok(TerminalPortDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton); }
+
+    static int checkedCount(TerminalPortDialog& d)
+    {
+        int checked = 0;
+        for (int i = 0; i < 8; ++i)
+            checked += com(d, i)->isChecked() ? 1 : 0;
+        return checked;
+    }
+};
+
+TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
+{
+    TerminalPortDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
+    EXPECT_EQ(checkedCount(dialog), 0);
+    EXPECT_EQ(combo(dialog, "1006")->currentText(), "1200");
+    EXPECT_EQ(combo(dialog, "1009")->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
+    EXPECT_EQ(edit(dialog, "1018")->text(), "NOCALL");
+    EXPECT_EQ(edit(dialog, "1001")->text(), "NOCALL");
+    EXPECT_FALSE(edit(dialog, "device")->isEnabled());  // no COM button, no device
+
+    QStringList speeds, types;
+    for (int i = 0; i < combo(dialog, "1006")->count(); ++i)
+        speeds << combo(dialog, "1006")->itemText(i);
+    for (int i = 0; i < combo(dialog, "1009")->count(); ++i)
+        types << combo(dialog, "1009")->itemText(i);
+    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200"}));
+    EXPECT_EQ(types, QStringList({"TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
+                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88"}));
+}
+
+TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
+{
+    TerminalPortDialog dialog;
+    dialog.show();
+    edit(dialog, "1018")->clear();
+    QTest::keyClicks(edit(dialog, "1018"), "gate-5");
+    edit(dialog, "1001")->clear();
+    QTest::keyClicks(edit(dialog, "1001"), "me1abcdefgh");  // only 8 can be typed
+    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abcde");
+    QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
+    combo(dialog, "1006")->setCurrentIndex(3);
+    combo(dialog, "1009")->setCurrentIndex(4);
+    ok(dialog);
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    TerminalSettings expected;
+    expected.port = 2;
+    expected.server = "GATE-5";
+    expected.callsign = "ME1ABCDE";
+    expected.baudrate = 3;
+    expected.tnc = 4;
+    EXPECT_EQ(dialog.chosen(), expected);
+    EXPECT_EQ(loadTerminalSettings(), expected);
+
+    // Opened again, it shows what was stored.
+    TerminalPortDialog again;
+    EXPECT_TRUE(com(again, 2)->isChecked());
+    EXPECT_EQ(checkedCount(again), 1);
+    EXPECT_EQ(combo(again, "1006")->currentText(), "9600");
+    EXPECT_EQ(combo(again, "1009")->currentText(), "PK-88");
+    EXPECT_EQ(edit(again, "1018")->text(), "GATE-5");
+}
+
+TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
+{
+    TerminalSettings stored;
+    stored.baudrate = 7;  // outside the list: nothing selected
+    stored.tnc = -1;
+    storeTerminalSettings(stored);
+    TerminalPortDialog dialog;
+    EXPECT_EQ(combo(dialog, "1006")->currentIndex(), -1);
+    EXPECT_EQ(combo(dialog, "1009")->currentIndex(), -1);
+    ok(dialog);
+    const TerminalSettings loaded = loadTerminalSettings();
+    EXPECT_EQ(loaded.port, -1);
+    EXPECT_EQ(loaded.baudrate, -1);
+    EXPECT_EQ(loaded.tnc, -1);
+    EXPECT_EQ(loaded.server, "NOCALL");  // still a first run next time
+}
+
+TEST_F(PortDialogTest, CancelStoresNothing)
+{
+    TerminalPortDialog dialog;
+    edit(dialog, "1018")->setText("GATE");
+    QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("2"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(loadTerminalSettings(), TerminalSettings{});
+    EXPECT_EQ(configuredDevice("COM1"), "");
+}
+
+TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedButtonAndIsStoredWithOk)
+{
+    storeConfiguredDevice("COM3", "tcp:localhost:8001");
+    TerminalPortDialog dialog;
+    dialog.show();
+    QLineEdit* device = edit(dialog, "device");
+    QTest::mouseClick(com(dialog, 1), Qt::LeftButton);
+    EXPECT_TRUE(device->isEnabled());
+    EXPECT_EQ(device->text(), "/dev/ttyS1");  // the default for COM2
+    QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
+    EXPECT_EQ(device->text(), "tcp:localhost:8001");
+
+    device->selectAll();
+    QTest::keyClicks(device, "/dev/ttyUSB0");
+    QTest::mouseClick(com(dialog, 1), Qt::LeftButton);
+    EXPECT_EQ(device->text(), "/dev/ttyS1");
+    QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
+    EXPECT_EQ(device->text(), "/dev/ttyUSB0");  // the edit is kept while the dialog is open
+    ok(dialog);
+
+    EXPECT_EQ(configuredDevice("COM3"), "/dev/ttyUSB0");
+    EXPECT_EQ(configuredDevice("COM2"), "");  // unchanged defaults are not written
+    EXPECT_EQ(loadTerminalSettings().port, 2);
+}
+
+TEST_F(PortDialogTest, ProfileValuesReadBackWithDefaultsForMissingOrUnreadable)
+{
+    {
+        QSettings profile("Corvina", "corvterm");
+        profile.setValue("Skerry/port", "not a number");
+        profile.setValue("Skerry/callsign", "me1abc");
+        profile.setValue("Skerry/tnc", 3);
+        profile.sync();
+    }
+    const TerminalSettings loaded = loadTerminalSettings();
+    EXPECT_EQ(loaded.port, 12);
+    EXPECT_EQ(loaded.server, "NOCALL");
+    EXPECT_EQ(loaded.callsign, "me1abc");  // reading does not change case
+    EXPECT_EQ(loaded.baudrate, 0);
+    EXPECT_EQ(loaded.tnc, 3);
+}
+
+TEST_F(PortDialogTest, FirstRunAsksBeforeAnyWindowAndCancelAsksAgainNextTime)
+{
+    for (int start = 0; start < 2; ++start) {
+        bool asked = false;
+        ModalDriver driver([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            asked = true;
+            dialog->reject();
+        });
+        EXPECT_EQ(TerminalApp::startupSettings(), TerminalSettings{});
+        EXPECT_TRUE(asked) << "start " << start;
+    }
+}
+
+TEST_F(PortDialogTest, FirstRunOkIsReadBackForThisStart)
+{
+    ModalDriver driver([](QWidget* modal) {
+        auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("1018")->setText("gate");
+        dialog->findChild<QRadioButton*>("1013")->click();
+        dialog->accept();
+    });
+    const TerminalSettings settings = TerminalApp::startupSettings();
+    EXPECT_EQ(settings.server, "GATE");
+    EXPECT_EQ(settings.port, 3);
+    EXPECT_FALSE(isFirstRun(loadTerminalSettings()));
+}
+
+TEST_F(PortDialogTest, LowerCaseNocallIsNoFirstRun)
+{
+    TerminalSettings stored;
+    stored.server = "nocall";
+    storeTerminalSettings(stored);
+    ModalDriver driver([](QWidget* modal) {
+        ADD_FAILURE() << "no dialog was expected";
+        modal->close();
+    });
+    EXPECT_EQ(TerminalApp::startupSettings().server, "nocall");  // upper-cased by the station
+}
+
+TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
+{
+    RecordingNotifier notifier;
+    std::vector<std::string> order;
+    ModalDriver driver([&](QWidget* modal) {
+        if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal)) {
+            order.push_back("port dialog");
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->windowTitle() == TerminalWindow::kCaption)
+                    order.push_back("window already there");
+            }
+            dialog->reject();
+        } else if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
+            order.push_back(window->station().portOpen() ? "window with port" : "window without port");
+            EXPECT_EQ(window->station().settings().server, "NOCALL");
+            window->reject();
+        }
+    });
+    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).run(), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
+}
+
+}  // namespace

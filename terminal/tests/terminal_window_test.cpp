@@ -1,0 +1,302 @@
+// The main window with real widgets over a pty: what Enter, Esc, Clear Buffer and Port do on the
+// line and in the list, the layout from the dialog template, and the list font rule.
+#include "dialog_units.h"
+#include "pty_pair.h"
+#include "qt_test_support.h"
+#include "terminal_port_dialog.h"
+#include "terminal_station.h"
+#include "terminal_window.h"
+#include "tnc_setup.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSetupBytes = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+const std::string kReturnFrame = "\xC0\xFF\xC0";
+
+std::string lineFrame(const StationId& destination, const StationId& source, std::string_view text)
+{
+    return buildKissFrame(buildUiHeader(destination, source), kissEscape(std::string(text) + "\r"));
+}
+
+class TerminalWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearProfile();
+        ASSERT_TRUE(pty.ok());
+        storeConfiguredDevice("COM1", pty.slavePath());
+        settings.port = 0;
+        settings.server = "gate-5";
+        settings.callsign = "user";
+        storeTerminalSettings(settings);
+    }
+
+    void open()
+    {
+        window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{0ms, &notifier});
+        ASSERT_EQ(pty.readExactly(kSetupBytes.size()), kSetupBytes);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        edit = window->findChild<QLineEdit*>("1001");
+        list = window->findChild<QListWidget*>("1005");
+        ASSERT_TRUE(edit && list);
+    }
+
+    int topIndex() const { return list->indexAt(QPoint(2, 2)).row(); }
+
+    // What the pty has seen once the line has been quiet for a moment (nothing, when nothing came).
+    std::string quietRead() const { return pty.readAvailable(200ms, 2s); }
+
+    PtyPair pty;
+    TerminalSettings settings;
+    RecordingNotifier notifier;
+    std::unique_ptr<TerminalWindow> window;
+    QLineEdit* edit = nullptr;
+    QListWidget* list = nullptr;
+};
+
+TEST_F(TerminalWindowTest, EnterSendsTheExactFrameAndKeepsTheText)
+{
+    open();
+    QTest::keyClicks(edit, "hello");
+    QTest::keyClick(edit, Qt::Key_Return);
+    const std::string frame = lineFrame({"GATE", '5'}, {"USER", '0'}, "hello");
+    EXPECT_EQ(pty.readExactly(frame.size()), frame);
+    EXPECT_EQ(edit->text(), "hello");
+    EXPECT_TRUE(window->isVisible());
+
+    // Again with the same addresses; Enter is Send even when a button has the focus.
+    window->findChild<QPushButton*>("1019")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(pty.readExactly(frame.size()), frame);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)
+{
+    open();
+    QTest::keyClick(edit, Qt::Key_Return);
+    const std::string bare = lineFrame({"GATE", '5'}, {"USER", '0'}, "");
+    EXPECT_EQ(pty.readExactly(bare.size()), bare);
+
+    edit->setText(QString::fromLatin1("a\xC0" "b\xDB"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    const std::string escaped = lineFrame({"GATE", '5'}, {"USER", '0'}, "a\xC0" "b\xDB");
+    ASSERT_NE(escaped.find("a\xDB\xDC" "b\xDB\xDD\r"), std::string::npos);
+    EXPECT_EQ(pty.readExactly(escaped.size()), escaped);
+}
+
+TEST_F(TerminalWindowTest, EscClosesAndDestructionSendsTheReturnFrame)
+{
+    open();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(quietRead(), "");  // nothing goes out before the window is destroyed
+    window.reset();
+    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+}
+
+TEST_F(TerminalWindowTest, QuitAndCloseBoxEndTheRun)
+{
+    open();
+    QTest::mouseClick(window->findChild<QPushButton*>("2"), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+}
+
+TEST_F(TerminalWindowTest, ListShowsEveryFrameAndKeepsTheLastTwentyInView)
+{
+    open();
+    std::string frames;
+    for (int i = 0; i < 7; ++i)  // to and from anyone: the terminal filters nothing
+        frames += farFrame("line " + std::to_string(i) + "\r", {"OTHER", '1'}, {"SOMEONE", '0'});
+    ASSERT_TRUE(pty.write(frames));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 7; }));
+    EXPECT_EQ(list->item(6)->text(), "line 6");
+    EXPECT_EQ(topIndex(), 0);
+
+    frames.clear();
+    for (int i = 7; i < 25; ++i)
+        frames += farFrame("line " + std::to_string(i) + "\r");
+    ASSERT_TRUE(pty.write(frames));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 25; }));
+    EXPECT_EQ(list->item(24)->text(), "line 24");
+    EXPECT_EQ(topIndex(), 5);
+}
+
+TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
+{
+    open();
+    ASSERT_TRUE(pty.write(farFrame("one\r") + farFrame("par")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
+    QTest::mouseClick(window->findChild<QPushButton*>("1019"), Qt::LeftButton);
+    EXPECT_EQ(list->count(), 0);
+    ASSERT_TRUE(pty.write(farFrame("tial\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
+    EXPECT_EQ(list->item(0)->text(), "partial");
+}
+
+struct LengthCase {
+    std::string text;
+    bool sent;
+};
+
+TEST_F(TerminalWindowTest, LineThatDoesNotFitOneFrameIsRefusedAndKept)
+{
+    open();
+    const std::vector<LengthCase> cases = {
+        {std::string(199, 'x'), true},              // 199 + CR fill the 200-byte buffer
+        {std::string(200, 'x'), false},
+        {std::string(197, 'x') + "\xC0", true},     // the escaped byte counts twice
+        {std::string(198, 'x') + "\xDB", false},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        notifier.messages.clear();
+        const QString typed = QString::fromLatin1(c.text.data(), static_cast<qsizetype>(c.text.size()));
+        edit->setText(typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (c.sent) {
+            const std::string frame = lineFrame({"GATE", '5'}, {"USER", '0'}, c.text);
+            EXPECT_EQ(pty.readExactly(frame.size()), frame);
+            EXPECT_TRUE(notifier.messages.empty());
+        } else {
+            EXPECT_EQ(quietRead(), "");
+            ASSERT_EQ(notifier.messages.size(), 1u);
+            EXPECT_TRUE(notifier.messages[0].contains("too long"));
+        }
+        EXPECT_EQ(edit->text(), typed);
+    }
+}
+
+TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
+{
+    open();
+    ModalDriver cancel([](QWidget* modal) {
+        if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal))
+            dialog->reject();
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
+    EXPECT_TRUE(notifier.messages.empty());
+
+    ModalDriver ok([](QWidget* modal) {
+        auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
+        if (!dialog)
+            return;
+        auto* server = dialog->findChild<QLineEdit*>("1018");
+        auto* own = dialog->findChild<QLineEdit*>("1001");
+        server->clear();
+        QTest::keyClicks(server, "relay-7");
+        own->clear();
+        QTest::keyClicks(own, "me2xyz-3");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0], TerminalWindow::kPortChangesMessage);
+
+    edit->setText("next");
+    QTest::keyClick(edit, Qt::Key_Return);
+    const std::string frame = lineFrame({"RELAY", '7'}, {"ME2XYZ", '3'}, "next");
+    EXPECT_EQ(pty.readExactly(frame.size()), frame);
+    EXPECT_EQ(window->station().portDevice(), pty.slavePath());  // the port stays as it was opened
+}
+
+TEST_F(TerminalWindowTest, DestroyedWhileTheWorkerWaitsOnTheListNeitherHangsNorAppends)
+{
+    open();
+    std::string frames;
+    for (int i = 0; i < 50; ++i)
+        frames += farFrame("busy " + std::to_string(i) + "\r");
+    ASSERT_TRUE(pty.write(frames));
+    ASSERT_TRUE(waitFor([&] { return list->count() >= 1; }));
+    // No event loop runs from here on, so the worker is held at its next line until it is cut off.
+    window.reset();
+    EXPECT_NE(pty.readAvailable(200ms).find(kReturnFrame), std::string::npos);
+}
+
+TEST_F(TerminalWindowTest, ControlsSitWhereTheTemplatePutsThem)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "<UI> Packet Terminal Program ver .9");
+    const DialogUnits du(window->font());
+    EXPECT_EQ(window->size(), du.size(414, 255));
+    struct Place {
+        const char* id;
+        int x, y, w, h;
+    };
+    for (const Place& p : {Place{"1001", 93, 212, 280, 12}, Place{"1", 390, 226, 6, 6}, Place{"2", 355, 234, 50, 14},
+                           Place{"1005", 9, 12, 393, 189}, Place{"1019", 181, 231, 50, 17},
+                           Place{"1020", 7, 234, 50, 14}}) {
+        SCOPED_TRACE(p.id);
+        auto* control = window->findChild<QWidget*>(p.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), du.rect(p.x, p.y, p.w, p.h));
+    }
+    auto* send = window->findChild<QPushButton*>("1");
+    EXPECT_EQ(send->text(), "Send");
+    EXPECT_FALSE(send->isVisible());
+    EXPECT_EQ(window->findChild<QPushButton*>("1019")->text(), "&Clear Buffer ");
+    EXPECT_EQ(window->findChild<QPushButton*>("2")->text(), "Quit");
+    EXPECT_EQ(window->findChild<QPushButton*>("1020")->text(), "Port");
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_FALSE(window->windowIcon().isNull());
+
+    // The list alone takes the fixed-pitch font; the edit keeps the dialog's.
+    EXPECT_EQ(list->font().pixelSize(), listFontPixelHeight(window->logicalDpiY()));
+    EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+    EXPECT_EQ(edit->font(), window->font());
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::NoSelection);
+}
+
+TEST(ListFont, EighteenPixelsAtOneHundredTwentyDpiElseFourteen)
+{
+    EXPECT_EQ(listFontPixelHeight(120), 18);
+    for (int dpi : {72, 96, 119, 121, 144, 192})
+        EXPECT_EQ(listFontPixelHeight(dpi), 14) << dpi;
+    EXPECT_EQ(listFont(120).pixelSize(), 18);
+}
+
+TEST(DialogUnitsTest, QuarterAverageWidthAndEighthHeight)
+{
+    const DialogUnits du(dialogFont());
+    const QFontMetrics metrics(dialogFont());
+    EXPECT_EQ(du.baseHeight(), metrics.height());
+    EXPECT_EQ(du.x(4), du.baseWidth());
+    EXPECT_EQ(du.y(8), du.baseHeight());
+    EXPECT_EQ(du.x(400), 100 * du.baseWidth());
+}
+
+TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
+{
+    clearProfile();
+    struct NullSink final : LineSink {
+        void appendLine(std::string) override {}
+    } sink;
+    TerminalSettings settings;  // port 12
+    TerminalStation station(settings, sink, 0ms, configuredDevice);
+    EXPECT_FALSE(station.portOpen());
+    EXPECT_EQ(station.portDevice(), "");
+    EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::Sent);
+    station.shutDown();
+}
+
+}  // namespace
