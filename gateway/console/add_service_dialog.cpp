@@ -1,0 +1,76 @@
+#include "add_service_dialog.h"
+
+#include "byte_length_validator.h"
+#include "data_files.h"
+#include "operator_notifier.h"
+#include "service_table.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* serviceTextBox(const char* id)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(id));
+    // A longer text would not survive services.txt, whose lines hold 127 characters.
+    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
+    box->setMinimumWidth(320);
+    return box;
+}
+
+}  // namespace
+
+AddServiceDialog::AddServiceDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent)
+    : QDialog(parent), services_(services), notifier_(notifier)
+{
+    setWindowTitle(QStringLiteral("Add New Service"));
+
+    keyword_ = serviceTextBox("1015");
+    urlTemplate_ = serviceTextBox("1016");
+    fetchAfter_ = serviceTextBox("1030");
+    stopAt_ = serviceTextBox("1028");
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Keyword:"), keyword_);
+    form->addRow(QStringLiteral("URL Template:"), urlTemplate_);
+    form->addRow(QStringLiteral("Fetch Text After:"), fetchAfter_);
+    form->addRow(QStringLiteral("Stop Fetching Text At:"), stopAt_);
+
+    auto* add = new QPushButton(QStringLiteral("Add"));
+    add->setObjectName(QStringLiteral("1"));
+    add->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("2"));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(add, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(add, &QPushButton::clicked, this, &AddServiceDialog::OnAdd);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AddServiceDialog::OnAdd()
+{
+    const ServiceEntry entry{keyword_->text().toStdString(), urlTemplate_->text().toStdString(),
+                             fetchAfter_->text().toStdString(), stopAt_->text().toStdString()};
+    const int row = services_.firstFreeRow();
+    if (row < 0) {
+        // Every row holds a URL template; storing anywhere would overwrite a service in use.
+        notifier_.warn(this, QStringLiteral("All %1 service rows are in use, so the service was not added. "
+                                            "Delete a service first, then add this one again.")
+                                 .arg(ServiceTable::kRows));
+        return;
+    }
+    services_.setRow(row, entry);
+    storedKeyword_ = entry.keyword;
+    accept();
+}

@@ -1,0 +1,38 @@
+// "Change Port Parameters": the gateway's COM port and its device, speed, TNC type, callsign and
+// SSID. It reads nothing and writes nothing itself; the caller gives the stored values and applies
+// the result after OK.
+#pragma once
+
+#include "gateway_port_settings.h"
+
+#include <QDialog>
+
+class OperatorNotifier;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+
+class GatewayPortDialog : public QDialog {
+public:
+    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr);
+
+    // The values taken at OK (callsign in capitals); the stored ones until then.
+    const GatewayPortSettings& chosen() const { return values_; }
+
+    static constexpr int kSsidLimit = 2;
+
+private:
+    void OnOK();
+    void showDevice(int portIndex);
+
+    OperatorNotifier& notifier_;
+    GatewayPortSettings values_;
+    std::array<std::string, GatewayPortSettings::kComPorts> devices_;
+
+    QComboBox* speed_;
+    QButtonGroup* ports_;
+    QLineEdit* device_;
+    QComboBox* tnc_;
+    QLineEdit* callsign_;
+    QLineEdit* ssid_;
+};

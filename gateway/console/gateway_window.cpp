@@ -1,0 +1,214 @@
+#include "gateway_window.h"
+
+#include "byte_length_validator.h"
+#include "gateway_port_dialog.h"
+#include "gateway_port_settings.h"
+#include "gateway_runtime.h"
+#include "operator_notifier.h"
+#include "services_dialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(const char* id, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(id));
+    // No button may take Enter for itself: Enter anywhere but on a button does nothing here.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QListWidget* listView(const char* id)
+{
+    auto* view = new QListWidget;
+    view->setObjectName(QString::fromLatin1(id));
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setMinimumSize(260, 200);
+    return view;
+}
+
+QLineEdit* entryBox(const char* id)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(id));
+    // allowed.txt and banned.txt keep 127 bytes a line.
+    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
+    return box;
+}
+
+QLabel* label(const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace
+
+GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+                             QWidget* parent)
+    : QDialog(parent), runtime_(runtime), profile_(profile), notifier_(notifier)
+{
+    setWindowTitle(QStringLiteral("Corvina ver .9"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/corvgate/corvgate.png")));
+
+    allowedView_ = listView("1018");
+    bannedView_ = listView("1020");
+    newAllowed_ = entryBox("1015");
+    newBanned_ = entryBox("1016");
+    QPushButton* addAllowed = button("1017", QStringLiteral("Add"));
+    QPushButton* deleteAllowed = button("1019", QStringLiteral("Delete"));
+    QPushButton* addBanned = button("1021", QStringLiteral("Add"));
+    QPushButton* deleteBanned = button("1024", QStringLiteral("Delete"));
+    QPushButton* port = button("1025", QStringLiteral("Change Port"));
+    QPushButton* services = button("1026", QStringLiteral("Manage Services"));
+    QPushButton* quit = button("2", QStringLiteral("Quit"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(QStringLiteral("Allowed Locations:"), allowedView_), 0, 0, 1, 3);
+    grid->addWidget(allowedView_, 1, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("New Allowed Location:"), newAllowed_), 2, 0, 1, 3);
+    grid->addWidget(newAllowed_, 3, 0);
+    grid->addWidget(addAllowed, 3, 1);
+    grid->addWidget(deleteAllowed, 3, 2);
+    grid->addWidget(label(QStringLiteral("Banned Locations:"), bannedView_), 0, 3, 1, 3);
+    grid->addWidget(bannedView_, 1, 3, 1, 3);
+    grid->addWidget(label(QStringLiteral("New Banned Location:"), newBanned_), 2, 3, 1, 3);
+    grid->addWidget(newBanned_, 3, 3);
+    grid->addWidget(addBanned, 3, 4);
+    grid->addWidget(deleteBanned, 3, 5);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnMinimumWidth(2, 0);
+    grid->setHorizontalSpacing(8);
+
+    auto* portStatus = new QLabel(QStringLiteral("TNC port: ") + QString::fromStdString(runtime_.portDescription()));
+    portStatus->setObjectName(QStringLiteral("portStatus"));
+    portStatus->setWordWrap(true);
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(port);
+    commands->addWidget(services);
+    commands->addStretch(1);
+    commands->addWidget(quit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(portStatus);
+    layout->addLayout(commands);
+
+    LocationList* allowed = &runtime_.lists().allowed;
+    LocationList* banned = &runtime_.lists().banned;
+    connect(addAllowed, &QPushButton::clicked, this, [=, this] { OnAdd(*allowed, allowedView_, newAllowed_); });
+    connect(addBanned, &QPushButton::clicked, this, [=, this] { OnAdd(*banned, bannedView_, newBanned_); });
+    connect(deleteAllowed, &QPushButton::clicked, this, [=, this] {
+        const auto selected = allowedView_->selectedItems();
+        if (!selected.isEmpty())
+            OnDelete(*allowed, allowedView_, allowedView_->row(selected.first()));
+    });
+    connect(deleteBanned, &QPushButton::clicked, this, [=, this] {
+        const auto selected = bannedView_->selectedItems();
+        if (!selected.isEmpty())
+            OnDelete(*banned, bannedView_, bannedView_->row(selected.first()));
+    });
+    connect(allowedView_, &QListWidget::itemDoubleClicked, this,
+            [=, this](QListWidgetItem* item) { OnDelete(*allowed, allowedView_, allowedView_->row(item)); });
+    connect(bannedView_, &QListWidget::itemDoubleClicked, this,
+            [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
+    connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
+    connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
+    connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
+
+    newAllowed_->clear();
+    newBanned_->clear();
+    showList(*allowed, allowedView_);
+    showList(*banned, bannedView_);
+}
+
+GatewayWindow::~GatewayWindow()
+{
+    runtime_.stopRadio();
+    runtime_.lists().allowed.clear();
+    runtime_.lists().banned.clear();
+}
+
+void GatewayWindow::showList(const LocationList& list, QListWidget* view)
+{
+    view->clear();
+    for (const std::string& entry : list.entries())
+        view->addItem(QString::fromStdString(entry));
+}
+
+void GatewayWindow::OnAdd(LocationList& list, QListWidget* view, QLineEdit* box)
+{
+    const std::string entry = box->text().toStdString();
+    // The view mirrors the one list the worker reads; both take the entry at the same place.
+    const int position = list.add(entry);
+    view->insertItem(position, QString::fromStdString(entry));
+    box->clear();
+}
+
+void GatewayWindow::OnDelete(LocationList& list, QListWidget* view, int position)
+{
+    if (position < 0 || !list.removeAt(position))
+        return;
+    delete view->takeItem(position);
+}
+
+void GatewayWindow::OnPort()
+{
+    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
+    notifier_.warn(this, QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run."));
+}
+
+void GatewayWindow::OnServices()
+{
+    ServicesDialog dialog(runtime_.services(), notifier_, this);
+    dialog.exec();
+}
+
+void GatewayWindow::reject()
+{
+    QStringList failures;
+    for (const SaveResult& result : runtime_.saveFiles())
+        if (!result.ok)
+            failures << QString::fromStdString(result.error);
+    if (!failures.isEmpty()) {
+        // Ending now would throw away every edit of this session; the window stays so none is lost.
+        failures << QStringLiteral("The gateway keeps running with your lists and services as they are. "
+                                   "Fix the problem, then press Quit again to save them.");
+        notifier_.warn(this, failures.join(QStringLiteral("\n\n")));
+        return;
+    }
+    QDialog::reject();
+}
+
+void GatewayWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter on a button presses it; anywhere else it does nothing.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+            focused->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,43 @@
+// The gateway's main window "Corvina ver .9": the allowed and banned location lists, the port and
+// services dialogs, and Quit, which saves the three files before the window may end.
+#pragma once
+
+#include <QDialog>
+
+class GatewayRuntime;
+class LocationList;
+class OperatorNotifier;
+class QLineEdit;
+class QListWidget;
+class QSettings;
+
+class GatewayWindow : public QDialog {
+public:
+    // Shows the lists as the runtime holds them (the start-up path has loaded the files).
+    GatewayWindow(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+                  QWidget* parent = nullptr);
+    // Leaves KISS mode and closes the port; from then on both lists read as empty.
+    ~GatewayWindow() override;
+
+    // Quit, Escape and the Close command: saves, and ends the window only when every file was saved.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnAdd(LocationList& list, QListWidget* view, QLineEdit* box);
+    void OnDelete(LocationList& list, QListWidget* view, int position);
+    void OnPort();
+    void OnServices();
+    void showList(const LocationList& list, QListWidget* view);
+
+    GatewayRuntime& runtime_;
+    QSettings& profile_;
+    OperatorNotifier& notifier_;
+
+    QListWidget* allowedView_;
+    QListWidget* bannedView_;
+    QLineEdit* newAllowed_;
+    QLineEdit* newBanned_;
+};

@@ -1,0 +1,171 @@
+#include "services_dialog.h"
+
+#include "add_service_dialog.h"
+#include "byte_length_validator.h"
+#include "data_files.h"
+#include "location_list.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* fieldBox(const char* id)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(id));
+    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
+    box->setMinimumWidth(320);
+    return box;
+}
+
+}  // namespace
+
+ServicesDialog::ServicesDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent)
+    : QDialog(parent), services_(services), notifier_(notifier)
+{
+    setWindowTitle(QStringLiteral("Services"));
+
+    keywords_ = new QComboBox;
+    keywords_->setObjectName(QStringLiteral("1014"));
+    urlTemplate_ = fieldBox("1015");
+    fetchAfter_ = fieldBox("1028");
+    stopAt_ = fieldBox("1029");
+    for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
+        box->installEventFilter(this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Keyword:"), keywords_);
+    form->addRow(QStringLiteral("URL Template:"), urlTemplate_);
+    form->addRow(QStringLiteral("Fetch Text After:"), fetchAfter_);
+    form->addRow(QStringLiteral("Stop Fetching Text At:"), stopAt_);
+
+    auto* add = new QPushButton(QStringLiteral("Add Service"));
+    add->setObjectName(QStringLiteral("1017"));
+    auto* remove = new QPushButton(QStringLiteral("Delete Service"));
+    remove->setObjectName(QStringLiteral("1019"));
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(keywords_, &QComboBox::activated, this, [this] { OnSelChange(); });
+    connect(add, &QPushButton::clicked, this, &ServicesDialog::OnAddService);
+    connect(remove, &QPushButton::clicked, this, &ServicesDialog::OnDeleteService);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The listed rows end at the first row without a keyword.
+    for (int row = 0; row < ServiceTable::kRows; ++row) {
+        const std::string keyword = services_.row(row).keyword;
+        if (keyword.empty())
+            break;
+        addKeywordItem(keyword);
+    }
+    keywords_->setCurrentIndex(keywords_->count() > 0 ? 0 : -1);
+    OnSelChange();
+}
+
+std::string ServicesDialog::keywordText() const
+{
+    const int item = keywords_->currentIndex();
+    return item < 0 ? std::string() : keywords_->itemData(item).toByteArray().toStdString();
+}
+
+void ServicesDialog::addKeywordItem(const std::string& keyword)
+{
+    // The item keeps the keyword's own bytes, so a lookup matches exactly whatever its encoding.
+    int place = 0;
+    while (place < keywords_->count() &&
+           !locationSortsBefore(keyword, keywords_->itemData(place).toByteArray().toStdString()))
+        ++place;
+    keywords_->insertItem(place, QString::fromStdString(keyword), QByteArray::fromStdString(keyword));
+}
+
+void ServicesDialog::OnSelChange()
+{
+    storeEditedFields();
+    currentRow_ = services_.lookupByKeyword(keywordText());
+    // A keyword whose row was overwritten by "Add" has no row left: show and edit nothing.
+    const bool found = currentRow_ >= 0;
+    const ServiceEntry entry = found ? services_.row(currentRow_) : ServiceEntry{};
+    urlTemplate_->setText(QString::fromStdString(entry.urlTemplate));
+    fetchAfter_->setText(QString::fromStdString(entry.fetchAfter));
+    stopAt_->setText(QString::fromStdString(entry.stopAt));
+    for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
+        box->setEnabled(found);
+}
+
+void ServicesDialog::storeField(QLineEdit* box)
+{
+    // An untouched box is not written back: its text went through the display's encoding and
+    // could differ from the stored bytes.
+    if (currentRow_ < 0 || !box->isModified())
+        return;
+    const ServiceColumn column = box == urlTemplate_   ? ServiceColumn::UrlTemplate
+                                 : box == fetchAfter_ ? ServiceColumn::FetchAfter
+                                                      : ServiceColumn::StopAt;
+    services_.setText(currentRow_, column, box->text().toStdString());
+    box->setModified(false);
+}
+
+void ServicesDialog::storeEditedFields()
+{
+    for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
+        storeField(box);
+}
+
+bool ServicesDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
+            if (watched == box)
+                storeField(box);
+    return QDialog::eventFilter(watched, event);
+}
+
+void ServicesDialog::done(int result)
+{
+    // Closing takes the focus from the box being edited; its text is kept as at any focus loss.
+    storeEditedFields();
+    QDialog::done(result);
+}
+
+void ServicesDialog::OnAddService()
+{
+    AddServiceDialog dialog(services_, notifier_, this);
+    dialog.exec();
+    const auto& keyword = dialog.storedKeyword();
+    if (!keyword || keyword->empty())
+        return;
+    const int selected = keywords_->currentIndex();
+    addKeywordItem(*keyword);
+    // The combo box would select the first item put into an empty list; the selection stays as it was.
+    if (selected < 0)
+        keywords_->setCurrentIndex(-1);
+}
+
+void ServicesDialog::OnDeleteService()
+{
+    storeEditedFields();
+    if (currentRow_ >= 0)
+        services_.deleteFirstFrom(currentRow_, keywordText());
+    const int selected = keywords_->currentIndex();
+    if (selected >= 0)
+        keywords_->removeItem(selected);
+    keywords_->setCurrentIndex(keywords_->count() > 0 ? 0 : -1);
+    OnSelChange();
+    repaint();
+}

@@ -1,0 +1,45 @@
+// "Services": one service at a time from the service table, its URL template and markers edited in
+// place, services added and deleted. Every change goes into the table at once.
+#pragma once
+
+#include "service_table.h"
+
+#include <QDialog>
+
+#include <string>
+
+class OperatorNotifier;
+class QComboBox;
+class QLineEdit;
+
+class ServicesDialog : public QDialog {
+public:
+    ServicesDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent = nullptr);
+
+    // The row the three boxes show and edit; -1 when the selected keyword is in no row.
+    int currentRow() const { return currentRow_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void OnSelChange();
+    void OnAddService();
+    void OnDeleteService();
+
+    std::string keywordText() const;
+    void addKeywordItem(const std::string& keyword);
+    void storeField(QLineEdit* box);
+    // The box being edited, before the current row changes or the dialog closes.
+    void storeEditedFields();
+
+    ServiceTable& services_;
+    OperatorNotifier& notifier_;
+    int currentRow_ = -1;
+
+    QComboBox* keywords_;
+    QLineEdit* urlTemplate_;
+    QLineEdit* fetchAfter_;
+    QLineEdit* stopAt_;
+};

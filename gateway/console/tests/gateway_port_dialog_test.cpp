@@ -1,0 +1,253 @@
+// The port dialog on real widgets: values into the controls and back, the SSID check, the device
+// field, and how the result reaches the profile and the running station.
+#include "console_test_support.h"
+#include "gateway_port_dialog.h"
+#include "gateway_port_settings.h"
+#include "gateway_profile.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+using PortDialogTest = ConsoleTest;
+
+const char* const kComButtons[] = {"1006", "1007", "1008", "1009", "1010", "1011", "1012", "1013"};
+
+int checkedPort(QWidget* dialog)
+{
+    int checked = -1;
+    for (int i = 0; i < 8; ++i)
+        if (child<QRadioButton>(dialog, kComButtons[i])->isChecked())
+            checked = i;
+    return checked;
+}
+
+TEST_F(PortDialogTest, DefaultsShowNoPortAndOkStoresEveryKey)
+{
+    auto profile = openGatewayProfile();
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(readGatewayPortSettings(*profile), notifier);
+    EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
+
+    auto* speed = child<QComboBox>(&dialog, "1005");
+    ASSERT_EQ(speed->count(), 4);
+    EXPECT_EQ(QStringList({speed->itemText(0), speed->itemText(1), speed->itemText(2), speed->itemText(3)}),
+              QStringList({"300", "1200", "9600", "19200"}));
+    EXPECT_EQ(speed->currentText(), "1200");
+    auto* tnc = child<QComboBox>(&dialog, "1014");
+    ASSERT_EQ(tnc->count(), 5);
+    EXPECT_EQ(tnc->itemText(1), "Kantronics (KPC-3, KPC-9612,  etc.)");
+    EXPECT_EQ(tnc->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
+    EXPECT_EQ(checkedPort(&dialog), -1);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "1015")->text(), "NOCALL");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "1016")->text(), "0");
+    EXPECT_FALSE(child<QLineEdit>(&dialog, "device")->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(notifier.texts.isEmpty());
+
+    GatewayRadioSettings running;
+    storeGatewayPortSettings(*profile, running, dialog.chosen());
+    QSettings reread(profile->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(reread.value("CV2/port").toInt(), -1);
+    EXPECT_EQ(reread.value("CV2/baudrate").toInt(), 1200);
+    EXPECT_EQ(reread.value("CV2/tnc").toString(), "TAPR-2 (PacComm, MFJ, etc.)");
+    EXPECT_EQ(reread.value("CV2/callsign").toString(), "NOCALL");
+    EXPECT_EQ(reread.value("CV2/ssid").toString(), "0");
+    EXPECT_FALSE(reread.contains("Devices/COM1"));
+}
+
+struct ExchangeCase {
+    const char* name;
+    GatewayPortSettings stored;
+    // What the controls show.
+    int checked;
+    const char* speedShown;
+    const char* tncShown;
+    const char* callsignShown;
+    // What OK hands back.
+    int port;
+    int speed;
+    const char* tnc;
+    const char* callsign;
+};
+
+void PrintTo(const ExchangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+GatewayPortSettings stored(int port, int speed, const char* tnc, const char* callsign)
+{
+    GatewayPortSettings s;
+    s.portIndex = port;
+    s.speed = speed;
+    s.tncText = tnc;
+    s.callsign = callsign;
+    return s;
+}
+
+class PortExchangeTest : public PortDialogTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(PortExchangeTest, ValuesIntoControlsAndBack)
+{
+    const ExchangeCase& c = GetParam();
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(c.stored, notifier);
+    EXPECT_EQ(checkedPort(&dialog), c.checked);
+    EXPECT_EQ(child<QComboBox>(&dialog, "1005")->currentText(), c.speedShown);
+    EXPECT_EQ(child<QComboBox>(&dialog, "1014")->currentText(), c.tncShown);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "1015")->text(), c.callsignShown);
+
+    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const GatewayPortSettings& out = dialog.chosen();
+    EXPECT_EQ(out.portIndex, c.port);
+    EXPECT_EQ(out.speed, c.speed);
+    EXPECT_EQ(out.tncText, c.tnc);
+    EXPECT_EQ(out.callsign, c.callsign);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"Speed2400ShowsNoneStoresZero", stored(0, 2400, "TAPR", "W1AW"), 0, "", "TAPR-2 (PacComm, MFJ, etc.)",
+                     "W1AW", 0, 0, "TAPR-2 (PacComm, MFJ, etc.)", "W1AW"},
+        ExchangeCase{"UnknownTncTextKept", stored(7, 9600, "My own TNC", "W1AW"), 7, "9600", "My own TNC", "W1AW", 7,
+                     9600, "My own TNC", "W1AW"},
+        ExchangeCase{"TncMatchIgnoresCase", stored(2, 19200, "pk 8", "W1AW"), 2, "19200", "PK 88", "W1AW", 2, 19200,
+                     "PK 88", "W1AW"},
+        ExchangeCase{"LowerCaseCallsignStoredInCapitals", stored(12, 300, "Kant", "n0call"), -1, "300",
+                     "Kantronics (KPC-3, KPC-9612,  etc.)", "N0CALL", -1, 300,
+                     "Kantronics (KPC-3, KPC-9612,  etc.)", "N0CALL"},
+        ExchangeCase{"OutOfRangePortChecksNone", stored(8, 1200, "TAPR", "W1AW"), -1, "1200",
+                     "TAPR-2 (PacComm, MFJ, etc.)", "W1AW", -1, 1200, "TAPR-2 (PacComm, MFJ, etc.)", "W1AW"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortDialogTest, ThreeCharacterSsidIsRefusedOncePerOk)
+{
+    GatewayPortSettings values;
+    values.ssid = "ABC";
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(values, notifier);
+    showActive(&dialog);
+    auto* ssid = child<QLineEdit>(&dialog, "1016");
+    EXPECT_EQ(ssid->text(), "ABC");  // a longer stored value is shown whole
+
+    auto* ok = child<QPushButton>(&dialog, "1");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(notifier.texts, QStringList{"Please enter no more than 2 characters."});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(ssid->hasFocus());
+    EXPECT_EQ(dialog.chosen().ssid, "ABC");  // nothing taken
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(notifier.texts.size(), 2);
+
+    // Shortened, it is taken.
+    ssid->setFocus();
+    QTest::keyClick(ssid, Qt::Key_End);
+    QTest::keyClick(ssid, Qt::Key_Backspace);
+    EXPECT_EQ(ssid->text(), "AB");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(notifier.texts.size(), 2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosen().ssid, "AB");
+}
+
+TEST_F(PortDialogTest, TypingKeepsTheSsidToTwoAndTheCallsignInCapitals)
+{
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(GatewayPortSettings{}, notifier);
+    showActive(&dialog);
+    auto* ssid = child<QLineEdit>(&dialog, "1016");
+    ssid->clear();
+    QTest::keyClicks(ssid, "123");
+    EXPECT_EQ(ssid->text(), "12");
+
+    auto* callsign = child<QLineEdit>(&dialog, "1015");
+    callsign->clear();
+    QTest::keyClicks(callsign, "ve3xyz");
+    EXPECT_EQ(callsign->text(), "VE3XYZ");
+}
+
+TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedPortAndIsStoredWithOk)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("Devices/COM2", "/dev/ttyUSB0");
+    GatewayPortSettings values = readGatewayPortSettings(*profile);
+    values.portIndex = 1;
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(values, notifier);
+    showActive(&dialog);
+    auto* device = child<QLineEdit>(&dialog, "device");
+    EXPECT_EQ(device->text(), "/dev/ttyUSB0");
+
+    QTest::mouseClick(child<QRadioButton>(&dialog, "1008"), Qt::LeftButton);  // COM3
+    EXPECT_TRUE(device->isEnabled());
+    EXPECT_EQ(device->text(), "");
+    EXPECT_EQ(device->placeholderText(), "/dev/ttyS2");
+    device->setFocus();
+    QTest::keyClicks(device, "tcp:localhost:8001 ");
+
+    QTest::mouseClick(child<QRadioButton>(&dialog, "1007"), Qt::LeftButton);  // back to COM2
+    EXPECT_EQ(device->text(), "/dev/ttyUSB0");
+    device->selectAll();
+    QTest::keyClick(device, Qt::Key_Delete);  // COM2 back to its default device
+
+    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosen().portIndex, 1);
+
+    GatewayRadioSettings running;
+    storeGatewayPortSettings(*profile, running, dialog.chosen());
+    QSettings reread(profile->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(reread.value("Devices/COM3").toString(), "tcp:localhost:8001");
+    EXPECT_FALSE(reread.contains("Devices/COM2"));
+    EXPECT_EQ(reread.value("CV2/port").toInt(), 1);
+}
+
+TEST_F(PortDialogTest, StoreReplacesTheRunningStationAndWritesIntegers)
+{
+    auto profile = openGatewayProfile();
+    GatewayRadioSettings running;
+    running.portIndex = 3;
+    GatewayPortSettings chosen;
+    chosen.callsign = "W1AW";
+    chosen.ssid = "7";
+    chosen.portIndex = 5;
+    chosen.speed = 9600;
+    storeGatewayPortSettings(*profile, running, chosen);
+    EXPECT_EQ(running.station().callsign, "W1AW");
+    EXPECT_EQ(running.station().ssidText, "7");
+    EXPECT_EQ(running.portIndex, 3);  // the open port stays until the next start
+
+    GatewayRadioSettings reread;
+    loadGatewaySettings(*profile, reread);
+    EXPECT_EQ(reread.portIndex, 5);
+    EXPECT_EQ(reread.speed, 9600);
+    EXPECT_EQ(reread.station().callsign, "W1AW");
+}
+
+TEST_F(PortDialogTest, EscapeTakesNothing)
+{
+    RecordingNotifier notifier;
+    GatewayPortSettings values;
+    values.ssid = "ABC";
+    GatewayPortDialog dialog(values, notifier);
+    showActive(&dialog);
+    QTest::keyClick(child<QLineEdit>(&dialog, "1015"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(notifier.texts.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The main window on real widgets: the two sorted lists and their files, Add and Delete, Enter and
+// Escape, the port and services commands, and a failed save that keeps every edit.
+#include "console_test_support.h"
+#include "gateway_profile.h"
+#include "gateway_runtime.h"
+#include "gateway_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class GatewayWindowTest : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        profile_ = openGatewayProfile();
+    }
+
+    // The window as the start-up path leaves it: the files of the working folder loaded.
+    std::unique_ptr<GatewayWindow> openWindow()
+    {
+        runtime_.loadFiles(MissingFile::Create);
+        auto window = std::make_unique<GatewayWindow>(runtime_, *profile_, notifier_);
+        showActive(window.get());
+        return window;
+    }
+
+    GatewayRuntime runtime_{GatewayOptions{}};
+    std::unique_ptr<QSettings> profile_;
+    RecordingNotifier notifier_;
+};
+
+QStringList shown(QWidget* window, const char* listId)
+{
+    auto* view = child<QListWidget>(window, listId);
+    QStringList texts;
+    for (int i = 0; i < view->count(); ++i)
+        texts << view->item(i)->text();
+    return texts;
+}
+
+QStringList held(const LocationList& list)
+{
+    QStringList texts;
+    for (const std::string& entry : list.entries())
+        texts << QString::fromStdString(entry);
+    return texts;
+}
+
+void addEntry(QWidget* window, const char* boxId, const char* buttonId, const QString& text)
+{
+    QTest::keyClicks(child<QLineEdit>(window, boxId), text);
+    QTest::mouseClick(child<QPushButton>(window, buttonId), Qt::LeftButton);
+}
+
+TEST_F(GatewayWindowTest, ControlsCarryTheirIdsLabelsAndTexts)
+{
+    auto window = openWindow();
+    EXPECT_EQ(window->windowTitle(), "Corvina ver .9");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"1017", "Add"},         {"1019", "Delete"},          {"1021", "Add"}, {"1024", "Delete"},
+        {"1025", "Change Port"}, {"1026", "Manage Services"}, {"2", "Quit"}};
+    for (const auto& [id, text] : buttons)
+        EXPECT_EQ(child<QPushButton>(window.get(), id)->text(), text) << id;
+    EXPECT_EQ(window->findChild<QPushButton*>("1"), nullptr);  // no OK button
+
+    const std::pair<const char*, const char*> labels[] = {{"1018", "Allowed Locations:"},
+                                                          {"1020", "Banned Locations:"},
+                                                          {"1015", "New Allowed Location:"},
+                                                          {"1016", "New Banned Location:"}};
+    for (const auto& [id, text] : labels) {
+        QWidget* control = child(window.get(), id);
+        bool labelled = false;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            labelled |= label->buddy() == control && label->text() == text;
+        EXPECT_TRUE(labelled) << id << " is not labelled " << text;
+    }
+}
+
+TEST_F(GatewayWindowTest, ListsShowTheFilesSortedAndQuitWritesThemBack)
+{
+    writeFile("allowed.txt", "zulu.example\r\n\r\n  spaced  \r\n*\r\nAlpha.example");
+    writeFile("banned.txt", "b.example\na.example\n");
+    auto window = openWindow();
+
+    const QStringList allowed{"", "  spaced  ", "*", "Alpha.example", "zulu.example"};
+    EXPECT_EQ(shown(window.get(), "1018"), allowed);
+    EXPECT_EQ(held(runtime_.lists().allowed), allowed);
+    EXPECT_EQ(shown(window.get(), "1020"), QStringList({"a.example", "b.example"}));
+    EXPECT_TRUE(fileExists("services.txt"));  // created empty when missing
+    EXPECT_EQ(readFile("services.txt"), "");
+
+    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(readFile("allowed.txt"), "\r\n  spaced  \r\n*\r\nAlpha.example\r\nzulu.example\r\n");
+    EXPECT_EQ(readFile("banned.txt"), "a.example\r\nb.example\r\n");
+    std::string emptyRows;
+    for (int i = 0; i < 800; ++i)
+        emptyRows += "\r\n";
+    EXPECT_EQ(readFile("services.txt"), emptyRows);
+    EXPECT_TRUE(notifier_.texts.isEmpty());
+}
+
+TEST_F(GatewayWindowTest, AddPutsEveryTextAtItsSortedPlaceAndEmptiesTheBox)
+{
+    auto window = openWindow();
+    addEntry(window.get(), "1015", "1017", "mid.example");
+    addEntry(window.get(), "1015", "1017", "");
+    addEntry(window.get(), "1015", "1017", "mid.example");
+    addEntry(window.get(), "1015", "1017", " Blank ");
+    addEntry(window.get(), "1016", "1021", "bad.example");
+
+    const QStringList allowed{"", " Blank ", "mid.example", "mid.example"};
+    EXPECT_EQ(shown(window.get(), "1018"), allowed);
+    EXPECT_EQ(held(runtime_.lists().allowed), allowed);  // the worker reads this same list
+    EXPECT_EQ(held(runtime_.lists().banned), QStringList{"bad.example"});
+    EXPECT_EQ(child<QLineEdit>(window.get(), "1015")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(window.get(), "1016")->text(), "");
+
+    window->close();  // the Close command saves like Quit
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readFile("allowed.txt"), "\r\n Blank \r\nmid.example\r\nmid.example\r\n");
+    EXPECT_EQ(readFile("banned.txt"), "bad.example\r\n");
+}
+
+TEST_F(GatewayWindowTest, DeleteRemovesTheSelectedEntryAndDoubleClickRemovesTheClickedOne)
+{
+    writeFile("allowed.txt", "a\r\nb\r\nc\r\n");
+    writeFile("banned.txt", "x\r\ny\r\n");
+    auto window = openWindow();
+    auto* allowed = child<QListWidget>(window.get(), "1018");
+
+    QTest::mouseClick(child<QPushButton>(window.get(), "1019"), Qt::LeftButton);  // nothing selected
+    EXPECT_EQ(held(runtime_.lists().allowed), QStringList({"a", "b", "c"}));
+
+    allowed->setCurrentRow(1);
+    QTest::mouseClick(child<QPushButton>(window.get(), "1019"), Qt::LeftButton);
+    EXPECT_EQ(shown(window.get(), "1018"), QStringList({"a", "c"}));
+    EXPECT_EQ(held(runtime_.lists().allowed), QStringList({"a", "c"}));
+
+    auto* banned = child<QListWidget>(window.get(), "1020");
+    const QPoint onY = banned->visualItemRect(banned->item(1)).center();
+    QTest::mouseClick(banned->viewport(), Qt::LeftButton, {}, onY);
+    QTest::mouseDClick(banned->viewport(), Qt::LeftButton, {}, onY);
+    EXPECT_EQ(shown(window.get(), "1020"), QStringList{"x"});
+    EXPECT_EQ(held(runtime_.lists().banned), QStringList{"x"});
+
+    child<QListWidget>(window.get(), "1020")->setCurrentRow(0);
+    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    EXPECT_EQ(runtime_.lists().banned.count(), 0);
+}
+
+TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
+{
+    auto window = openWindow();
+    auto* box = child<QLineEdit>(window.get(), "1015");
+    box->setFocus();
+    QTest::keyClicks(box, "typed.example");
+    QTest::keyClick(box, Qt::Key_Return);
+    auto* list = child<QListWidget>(window.get(), "1018");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(runtime_.lists().allowed.count(), 0);
+    EXPECT_EQ(box->text(), "typed.example");
+    EXPECT_EQ(readFile("allowed.txt"), "");  // nothing saved
+
+    auto* add = child<QPushButton>(window.get(), "1017");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_EQ(held(runtime_.lists().allowed), QStringList{"typed.example"});
+    EXPECT_TRUE(window->isVisible());
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readFile("allowed.txt"), "typed.example\r\n");
+    EXPECT_EQ(readFile("services.txt").size(), 1600u);
+}
+
+struct BlockedSave {
+    const char* name;
+    const char* directory;  // stands where a file or its temporary file must go
+    const char* fileNamed;
+};
+
+void PrintTo(const BlockedSave& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedSaveTest : public GatewayWindowTest, public ::testing::WithParamInterface<BlockedSave> {};
+
+TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
+{
+    const BlockedSave& c = GetParam();
+    writeFile("services.txt", "wx\r\nwx.example/%1\r\n");
+    auto window = openWindow();
+    addEntry(window.get(), "1015", "1017", "kept.example");
+    addEntry(window.get(), "1016", "1021", "banned.example");
+    ::unlink(c.directory);
+    ASSERT_EQ(::mkdir(c.directory, 0755), 0);
+
+    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(notifier_.texts.size(), 1);
+    EXPECT_TRUE(notifier_.texts[0].contains(c.fileNamed)) << notifier_.texts[0].toStdString();
+    EXPECT_TRUE(notifier_.texts[0].contains("press Quit again")) << notifier_.texts[0].toStdString();
+    EXPECT_EQ(held(runtime_.lists().allowed), QStringList{"kept.example"});
+    EXPECT_EQ(shown(window.get(), "1020"), QStringList{"banned.example"});
+    EXPECT_EQ(runtime_.services().row(0).urlTemplate, "wx.example/%1");
+
+    ASSERT_EQ(::rmdir(c.directory), 0);
+    QTest::keyClick(child<QListWidget>(window.get(), "1018"), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(notifier_.texts.size(), 1);
+    EXPECT_EQ(readFile("allowed.txt"), "kept.example\r\n");
+    EXPECT_EQ(readFile("banned.txt"), "banned.example\r\n");
+    EXPECT_EQ(readFile("services.txt").substr(0, 19), "wx\r\nwx.example/%1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
+                         ::testing::Values(BlockedSave{"TemporaryFile", "allowed.txt.tmp", "allowed.txt"},
+                                           BlockedSave{"TheFileItself", "services.txt", "services.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)
+{
+    auto window = openWindow();
+    onNextModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Change Port Parameters");
+        auto* callsign = child<QLineEdit>(dialog, "1015");
+        callsign->clear();
+        QTest::keyClicks(callsign, "n0gw");
+        auto* ssid = child<QLineEdit>(dialog, "1016");
+        ssid->clear();
+        QTest::keyClicks(ssid, "5");
+        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(window.get(), "1025"), Qt::LeftButton);
+
+    EXPECT_EQ(notifier_.texts,
+              QStringList{"Port Changes do Not Become Effective\nUntil the Next Time the Program is Run."});
+    EXPECT_EQ(runtime_.settings().station().callsign, "N0GW");
+    EXPECT_EQ(runtime_.settings().station().ssidText, "5");
+    GatewayRadioSettings stored;
+    loadGatewaySettings(*profile_, stored);
+    EXPECT_EQ(stored.station().callsign, "N0GW");
+    EXPECT_EQ(stored.portIndex, -1);
+
+    // Cancel: nothing stored, nothing said.
+    onNextModal([](QWidget* dialog) {
+        QTest::keyClicks(child<QLineEdit>(dialog, "1015"), "X");
+        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(window.get(), "1025"), Qt::LeftButton);
+    EXPECT_EQ(notifier_.texts.size(), 1);
+    EXPECT_EQ(runtime_.settings().station().callsign, "N0GW");
+    loadGatewaySettings(*profile_, stored);
+    EXPECT_EQ(stored.station().callsign, "N0GW");
+}
+
+TEST_F(GatewayWindowTest, ManageServicesEditsTheTableThatQuitSaves)
+{
+    writeFile("services.txt", "wx\r\nold.example\r\n\r\n\r\n");
+    auto window = openWindow();
+    onNextModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Services");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        auto* url = child<QLineEdit>(dialog, "1015");
+        url->setFocus();
+        url->selectAll();
+        QTest::keyClicks(url, "new.example");
+        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(window.get(), "1026"), Qt::LeftButton);
+    EXPECT_EQ(runtime_.services().row(0).urlTemplate, "new.example");
+    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    EXPECT_EQ(readFile("services.txt").substr(0, 17), "wx\r\nnew.example\r\n");
+}
+
+TEST_F(GatewayWindowTest, AfterTheWindowIsGoneBothListsReadEmpty)
+{
+    writeFile("allowed.txt", "a\r\n");
+    writeFile("banned.txt", "b\r\n");
+    auto window = openWindow();
+    ASSERT_EQ(runtime_.lists().allowed.count(), 1);
+    window.reset();
+    EXPECT_EQ(runtime_.lists().allowed.count(), 0);
+    EXPECT_EQ(runtime_.lists().banned.count(), 0);
+}
+
+}  // namespace
