@@ -92,23 +92,47 @@ std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
     }
     nextFrameOpened_ = false;
 
-    // A run of FENDs opens nothing: the command byte is the first byte after the run.
-    do {
-        b = channel.readByte();
-        if (!b)
-            return std::nullopt;
-    } while (*b == FEND);
-    if (rule_ == KissCommandRule::SkipToZero) {
-        while (*b != 0x00) {
-            b = channel.readByte();
-            if (!b)
-                return std::nullopt;
-        }
-    }
+    // Bytes already read that belong to the frame being opened: the tail of a header cut by a FEND.
+    std::array<std::uint8_t, 16> carried{};
+    std::size_t carriedCount = 0;
+    std::size_t carriedAt = 0;
+    const auto next = [&]() -> std::optional<std::uint8_t> {
+        if (carriedAt < carriedCount)
+            return carried[carriedAt++];
+        return channel.readByte();
+    };
 
     UiFrame frame;
-    if (channel.readBytes(frame.header.data(), frame.header.size()) != frame.header.size())
-        return std::nullopt;
+    for (;;) {
+        // A run of FENDs opens nothing: the command byte is the first byte after the run.
+        do {
+            b = next();
+            if (!b)
+                return std::nullopt;
+        } while (*b == FEND);
+        if (rule_ == KissCommandRule::SkipToZero) {
+            while (*b != 0x00) {
+                b = next();
+                if (!b)
+                    return std::nullopt;
+            }
+        }
+
+        std::size_t have = 0;
+        while (carriedAt < carriedCount)
+            frame.header[have++] = carried[carriedAt++];
+        const std::size_t rest = frame.header.size() - have;
+        if (channel.readBytes(frame.header.data() + have, rest) != rest)
+            return std::nullopt;
+        // A FEND inside the header: what it closes was too short to be a frame (a burst of line
+        // noise, a TNC's answer to its set-up), so it opens the next frame instead of swallowing it.
+        const auto fend = std::find(frame.header.begin(), frame.header.end(), FEND);
+        if (fend == frame.header.end())
+            break;
+        carriedCount = static_cast<std::size_t>(frame.header.end() - (fend + 1));
+        std::copy(fend + 1, frame.header.end(), carried.begin());
+        carriedAt = 0;
+    }
 
     std::string& info = frame.information;
     info.reserve(kMaxStoredInformation + 1);
