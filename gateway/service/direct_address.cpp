@@ -8,15 +8,18 @@ bool isDirectAddress(std::string_view text)
 void parseDirectAddress(GatewayRequest& request)
 {
     request.serviceIndex = -1;
-    const std::string rest = request.text.size() > 7 ? request.text.substr(7) : std::string{};
+    std::string_view rest(request.text);
+    rest.remove_prefix(rest.size() < 7 ? rest.size() : 7);
     const auto slash = rest.find('/');
-    if (slash == std::string::npos) {
-        request.host = rest.empty() ? std::string{} : rest.substr(0, rest.size() - 1);
-        request.path = "/";
+    if (slash == std::string_view::npos) {
+        request.host.assign(rest.substr(0, rest.empty() ? 0 : rest.size() - 1));
+        request.path.assign(1, '/');  // not = "/": g++ 12 warns falsely (-Wrestrict) on that
         return;
     }
-    request.host = rest.substr(0, slash);
-    request.path = rest.substr(slash, rest.size() - 1 - slash);
+    const std::string_view host = rest.substr(0, slash);
+    const std::string_view path = rest.substr(slash, rest.size() - 1 - slash);
+    request.host.assign(host);
+    request.path.assign(path);
     if (request.path.empty() || request.path.back() != '/')
         request.path += '/';
 }
