@@ -1,0 +1,173 @@
+// Saves that cannot finish: a place where the temporary file cannot go, a folder that is missing, a
+// file that is a folder, and a program killed in the middle of saving. The previous file stays whole.
+#include "data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Kills and reaps the child however the test leaves its scope, so no saver outlives a failed check.
+class ChildGuard {
+public:
+    explicit ChildGuard(pid_t pid) : pid_(pid) {}
+    ~ChildGuard() { kill(); }
+    ChildGuard(const ChildGuard&) = delete;
+    ChildGuard& operator=(const ChildGuard&) = delete;
+
+    // SIGKILL and wait; the wait status (0 once reaped already).
+    int kill() const
+    {
+        if (pid_ <= 0)
+            return 0;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    mutable pid_t pid_;
+};
+
+class SaveFault : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/corvina-save-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+// Root writes through permission bits, so each failure is made by what stands in the way.
+TEST_F(SaveFault, TemporaryFileBlockedLeavesThePreviousFileWholeAndSaysWhy)
+{
+    const fs::path file = dir_ / "services.txt";
+    writeFile(file, "old line\r\n");
+    fs::create_directories(dir_ / "services.txt.tmp" / "inside");
+
+    const SaveResult result = saveFileAtomically(file.string(), "new line\r\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("unchanged"), std::string::npos) << result.error;
+    EXPECT_EQ(contentOf(file), "old line\r\n");
+    EXPECT_TRUE(fs::exists(dir_ / "services.txt.tmp" / "inside"));  // what stood in the way is untouched
+}
+
+TEST_F(SaveFault, FileThatIsAFolderOrAMissingFolderFailsAndLeavesNoTemporaryFile)
+{
+    fs::create_directories(dir_ / "allowed.txt" / "inside");
+    for (const fs::path& file : {dir_ / "allowed.txt", dir_ / "gone" / "banned.txt"}) {
+        SCOPED_TRACE(file.string());
+        const SaveResult result = saveFileAtomically(file.string(), "new line\r\n");
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "allowed.txt" / "inside"));
+    EXPECT_FALSE(fs::exists(dir_ / "gone"));
+}
+
+TEST_F(SaveFault, ServicesAndListsReportTheFailureToo)
+{
+    const fs::path services = dir_ / "services.txt";
+    const fs::path allowed = dir_ / "allowed.txt";
+    ServiceTable table;
+    table.setRow(0, {"wx", "h/%1", "", ""});
+    ASSERT_TRUE(saveServicesFile(services.string(), table).ok);
+    LocationList list;
+    list.add("example.org");
+    ASSERT_TRUE(saveLocationFile(allowed.string(), list).ok);
+    const std::string servicesBefore = contentOf(services);
+    const std::string allowedBefore = contentOf(allowed);
+
+    fs::create_directory(services.string() + ".tmp");
+    fs::create_directory(allowed.string() + ".tmp");
+    table.setRow(1, {"news", "n/%1", "", ""});
+    list.add("example.net");
+    EXPECT_FALSE(saveServicesFile(services.string(), table).ok);
+    EXPECT_FALSE(saveLocationFile(allowed.string(), list).ok);
+    EXPECT_EQ(contentOf(services), servicesBefore);
+    EXPECT_EQ(contentOf(allowed), allowedBefore);
+
+    // Once the way is clear again the next save goes through.
+    fs::remove(services.string() + ".tmp");
+    EXPECT_TRUE(saveServicesFile(services.string(), table).ok);
+    ServiceTable reread;
+    loadServicesFile(services.string(), reread, MissingFile::Leave);
+    EXPECT_EQ(reread.row(1), (ServiceEntry{"news", "n/%1", "", ""}));
+}
+
+// A child saves two large contents in turn, for ever; it is killed at some point of a save. The file
+// is then one of the two contents, never a mix or a stump.
+TEST_F(SaveFault, ProgramKilledWhileSavingLeavesOldOrNewContent)
+{
+    const fs::path file = dir_ / "services.txt";
+    const std::string first(4 << 20, 'A');
+    const std::string second(4 << 20, 'B');
+    ASSERT_TRUE(saveFileAtomically(file.string(), first).ok);
+
+    for (int round = 0; round < 5; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (long n = 0;; ++n) {
+                saveFileAtomically(file.string(), n % 2 ? first : second);
+                // Tells the parent how far it got; the kill lands in a later save.
+                if (n == round)
+                    [[maybe_unused]] const auto put = ::write(ready[1], "x", 1);
+            }
+        }
+        ::close(ready[1]);
+        const ChildGuard guard{child};
+        pollfd fd{ready[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&fd, 1, 30'000), 1);
+        char x;
+        ASSERT_EQ(::read(ready[0], &x, 1), 1);
+        ::close(ready[0]);
+        const int status = guard.kill();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        const std::string now = contentOf(file);
+        EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+        // The kill may leave a stale temporary file; the next save simply replaces it.
+        ASSERT_TRUE(saveFileAtomically(file.string(), first).ok);
+        ASSERT_EQ(contentOf(file), first);
+    }
+}
+
+}  // namespace

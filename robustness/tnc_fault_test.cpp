@@ -1,0 +1,237 @@
+// The TNC goes away under a running reader: a pty whose other side closes (a USB TNC unplugged) and
+// a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor spin, must yield no
+// byte afterwards, and close() must still end it; the gateway's worker on such a port likewise.
+#include "receive_loop.h"
+#include "station_view.h"
+#include "stop_signal.h"
+#include "tnc_port.h"
+
+#include "pty_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace robustness;
+
+// A window over which a spinning thread would burn most of it; a waiting one burns next to nothing.
+constexpr auto kSpinWindow = 300ms;
+constexpr auto kMaxCpuInWindow = 60ms;
+
+std::chrono::nanoseconds cpuTimeOf(clockid_t clock)
+{
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Runs `body` on a thread of its own and lets the test wait for it to finish and measure its CPU time.
+class WatchedThread {
+public:
+    explicit WatchedThread(std::function<void()> body)
+        : thread_([this, body = std::move(body)] {
+              body();
+              std::lock_guard lock(mutex_);
+              finished_ = true;
+              done_.notify_all();
+          })
+    {
+        ::pthread_getcpuclockid(thread_.native_handle(), &clock_);
+    }
+    ~WatchedThread()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // True when the body finished within `limit`.
+    bool waitFinished(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        return done_.wait_for(lock, limit, [this] { return finished_; });
+    }
+    // The CPU time the thread used while the test waited `window` for it to finish (it should not).
+    std::chrono::nanoseconds cpuWhileWaiting(std::chrono::milliseconds window)
+    {
+        const auto before = cpuTimeOf(clock_);
+        EXPECT_FALSE(waitFinished(window)) << "the reader returned although the port was not closed";
+        return cpuTimeOf(clock_) - before;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+    clockid_t clock_{};
+};
+
+// A loopback listener standing in for a software modem's KISS port.
+class TcpTnc {
+public:
+    TcpTnc() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TcpTnc()
+    {
+        stop();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    std::string device() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
+    bool accept()
+    {
+        connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        return connection_ >= 0;
+    }
+    void send(const std::string& bytes) const { ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // The modem stops: its connection and its listener go.
+    void stop()
+    {
+        if (connection_ >= 0)
+            ::close(connection_);
+        connection_ = -1;
+        if (listener_ >= 0)
+            ::close(listener_);
+        listener_ = -1;
+    }
+
+private:
+    int listener_;
+    int connection_ = -1;
+    int port_ = 0;
+};
+
+// Where the TNC comes from, and how it goes away.
+struct VanishingTnc {
+    virtual ~VanishingTnc() = default;
+    virtual std::unique_ptr<TncPort> open() = 0;
+    virtual void send(const std::string& bytes) = 0;
+    virtual void vanish() = 0;
+};
+
+struct PtyTnc final : VanishingTnc {
+    std::optional<PtyPair> pty{std::in_place};
+    std::unique_ptr<TncPort> open() override { return openTncDevice(pty->slavePath(), 9600); }
+    void send(const std::string& bytes) override { ASSERT_TRUE(pty->write(bytes)); }
+    void vanish() override { pty.reset(); }  // both of the test's ends close: the line hangs up
+};
+
+struct TcpTncSide final : VanishingTnc {
+    TcpTnc tnc;
+    std::unique_ptr<TncPort> open() override
+    {
+        auto port = openTncDevice(tnc.device(), 9600);
+        EXPECT_TRUE(tnc.accept());
+        return port;
+    }
+    void send(const std::string& bytes) override { tnc.send(bytes); }
+    void vanish() override { tnc.stop(); }
+};
+
+class TncGoesAway : public testing::TestWithParam<std::function<std::unique_ptr<VanishingTnc>()>> {};
+
+TEST_P(TncGoesAway, ReaderWaitsWithoutSpinningAndCloseStillEndsIt)
+{
+    const auto tnc = GetParam()();
+    const auto port = tnc->open();
+    ASSERT_TRUE(port->isOpen()) << port->failure();
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::string got;
+    bool ended = false;
+    WatchedThread reader([&] {
+        while (const auto b = port->readByte()) {
+            std::lock_guard lock(mutex);
+            got += static_cast<char>(*b);
+            arrived.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        ended = true;
+    });
+
+    tnc->send("ab");
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 5s, [&] { return got == "ab"; })) << got;
+    }
+
+    tnc->vanish();
+    EXPECT_LT(reader.cpuWhileWaiting(kSpinWindow), kMaxCpuInWindow);
+    // A write to the vanished TNC goes nowhere and raises no signal.
+    const std::uint8_t frame[] = {0xC0, 0xFF, 0xC0};
+    port->writeBytes(frame, sizeof frame);
+
+    port->close();
+    EXPECT_TRUE(reader.waitFinished(5s));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(got, "ab");  // nothing after the TNC went away
+    EXPECT_FALSE(port->readByte());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TncGoesAway,
+                         testing::Values([] { return std::unique_ptr<VanishingTnc>(new PtyTnc); },
+                                         [] { return std::unique_ptr<VanishingTnc>(new TcpTncSide); }),
+                         [](const auto& info) { return info.index == 0 ? std::string("Pty") : std::string("Tcp"); });
+
+// The gateway's worker on a TNC that goes away: the request before it is answered, the worker waits
+// quietly afterwards, and closing the port (what stopping the gateway does) ends the loop.
+TEST_P(TncGoesAway, GatewayWorkerStaysQuietAndStops)
+{
+    const auto tnc = GetParam()();
+    const auto port = tnc->open();
+    ASSERT_TRUE(port->isOpen()) << port->failure();
+
+    GatewayRadioSettings settings;
+    settings.setStation({"GATE", "0"});
+    ServiceTable services;
+    LocationLists lists;
+    NoPause pacer;
+    std::mutex mutex;
+    std::condition_variable served;
+    int requests = 0;
+    GatewayService service{*port,  pacer, settings, services, lists, FetchOptions{}, nullptr,
+                           [&](const RequestRecord&) {
+                               std::lock_guard lock(mutex);
+                               ++requests;
+                               served.notify_all();
+                           }};
+    WatchedThread worker([&] { runReceiveLoop(service); });
+
+    tnc->send(requestFrame("W1ABC", "nothing here\r"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(served.wait_for(lock, 5s, [&] { return requests == 1; }));
+    }
+    tnc->vanish();
+    EXPECT_LT(worker.cpuWhileWaiting(kSpinWindow), kMaxCpuInWindow);
+    port->close();
+    EXPECT_TRUE(worker.waitFinished(5s));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(requests, 1);
+}
+
+}  // namespace
