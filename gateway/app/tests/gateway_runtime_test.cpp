@@ -45,10 +45,13 @@ protected:
         std::filesystem::remove_all(configHome.path + "/work");
     }
 
+    // QSettings rereads a file only when its size or time stamp changed, and two stores can share a
+    // time stamp: a different number of trailing blank lines each time makes every store a change.
     static void storeProfile(const std::string& text)
     {
+        static int stores = 0;
         std::filesystem::create_directories(configHome.path + "/Corvina");
-        std::ofstream(configHome.path + "/Corvina/corvgate.conf") << text;
+        std::ofstream(configHome.path + "/Corvina/corvgate.conf") << text << std::string(++stores, '\n');
     }
 
     std::filesystem::path previous_;
