@@ -203,6 +203,13 @@ TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
     EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\n\r\n");
 }
 
+TEST_F(ReceiveLoop, KissSpecialBytesReachTheStationUnchanged)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>a\xC0" "b\xDB" "c")});
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/\r", "a\xC0" "b\xDB" "c", "\x1a"}));
+}
+
 TEST_F(ReceiveLoop, HtmlModeRelaysTheWholeResponse)
 {
     const std::string response = httpTestResponse("<html>a\r\n\r\nb</html>");
