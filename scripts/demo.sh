@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The whole system on one machine: a web site on loopback, a headless gateway and a terminal joined
+# by a virtual radio link. Usage: scripts/demo.sh [--check]
+#   --check  for CI: line mode, one request, wait (at most 60 s) for the page text, then end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+check=0
+case "${1:-}" in
+  "") ;;
+  --check) check=1 ;;
+  -h|--help) sed -n '2,4s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "demo.sh: unknown option $1; run scripts/demo.sh or scripts/demo.sh --check." >&2; exit 2 ;;
+esac
+
+say() { printf 'demo: %s\n' "$*" >&2; }
+fail() { printf 'demo: %s\n' "$*" >&2; exit 1; }
+
+scripts/deps.sh
+say "building (the first time takes a few minutes)"
+scripts/build.sh build >/dev/null
+bin=$root/build/bin
+for program in corvgate corvterm kisslink; do
+  [ -x "$bin/$program" ] || fail "the build did not leave $bin/$program; run scripts/build.sh and read its errors."
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-demo.XXXXXX")
+site_pid="" link_pid="" gate_pid="" term_pid="" term_input_open=0
+first_request="http://127.0.0.1/"
+page_text="Welcome, station. This page came to you over packet radio."
+
+# Asks a process to end and waits (at most $2 s) for it; SIGKILL after that. Status in $ended_status.
+stop_process() {  # pid, seconds, signal
+  local pid=$1 limit=$2 signal=${3:-TERM} waited=0
+  ended_status=0
+  [ -n "$pid" ] || return 0
+  [ "$signal" = 0 ] || kill "-$signal" "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt $((limit * 10)) ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    say "process $pid did not end in $limit s; killing it."
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || ended_status=$?
+}
+
+cleanup_done=0
+term_status=0 gate_status=0
+cleanup() {
+  [ "$cleanup_done" -eq 0 ] || return 0
+  cleanup_done=1
+  trap '' INT TERM
+  # The terminal first: end of input makes a line-mode terminal leave KISS mode and exit.
+  if [ "$term_input_open" -eq 1 ]; then
+    exec 3>&-
+    term_input_open=0
+    stop_process "$term_pid" 10 0  # no signal: the end of input does the work
+  else
+    stop_process "$term_pid" 10 TERM
+  fi
+  term_status=$ended_status
+  stop_process "$gate_pid" 10 TERM
+  gate_status=$ended_status
+  stop_process "$link_pid" 5 TERM
+  stop_process "$site_pid" 5 TERM
+  term_pid="" gate_pid="" link_pid="" site_pid=""
+}
+on_exit() {
+  local status=$?
+  cleanup
+  if [ "$check" -eq 1 ] || [ "$status" -ne 0 ]; then
+    [ "$status" -eq 0 ] || say "logs are in $work (gateway.log, kisslink.log, lighttpd.log)."
+  fi
+  [ "$status" -ne 0 ] || rm -rf "$work"
+  exit "$status"
+}
+trap on_exit EXIT
+trap 'echo >&2; say "ending the demo"; exit 0' INT TERM
+
+# Waits (at most $2 s) until the command given after it succeeds.
+wait_for() {  # what, seconds, command...
+  local what=$1 limit=$2 waited=0
+  shift 2
+  until "$@"; do
+    [ "$waited" -lt $((limit * 10)) ] || fail "$what did not happen within $limit s; see the logs in $work."
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# The web site, on a free loopback port.
+mkdir -p "$work/gateway" "$work/config/Corvina"
+for attempt in 1 2 3 4 5; do
+  http_port=$((20000 + RANDOM % 30000))
+  port_answers "$http_port" && continue
+  cat >"$work/lighttpd.conf" <<EOF
+server.document-root = "$root/demo/site"
+server.bind = "127.0.0.1"
+server.port = $http_port
+server.errorlog = "$work/lighttpd.log"
+server.modules = ( "mod_indexfile", "mod_staticfile" )
+index-file.names = ( "index.html" )
+mimetype.assign = ( ".html" => "text/html; charset=utf-8" )
+EOF
+  setsid lighttpd -D -f "$work/lighttpd.conf" </dev/null >/dev/null 2>>"$work/lighttpd.log" &
+  site_pid=$!
+  waited=0
+  while alive "$site_pid" && ! port_answers "$http_port" && [ "$waited" -lt 50 ]; do sleep 0.1; waited=$((waited + 1)); done
+  port_answers "$http_port" && break
+  stop_process "$site_pid" 2 TERM
+  site_pid=""
+done
+[ -n "$site_pid" ] || fail "the web server would not start; see $work/lighttpd.log."
+say "web site demo/site served on 127.0.0.1:$http_port"
+
+# The radio channel: a pty for the gateway, one for the terminal, one for the demo's first request
+# when the terminal has a window.
+setsid "$bin/kisslink" --verbose --pty "$work/gate-tnc" --pty "$work/term-tnc" --pty "$work/sender-tnc" \
+  </dev/null >"$work/kisslink.out" 2>"$work/kisslink.log" &
+link_pid=$!
+wait_for "the virtual radio link" 10 test -L "$work/sender-tnc"
+
+# A profile for each program, in a folder of its own; the demo files in the gateway's folder.
+export XDG_CONFIG_HOME=$work/config
+cat >"$work/config/Corvina/corvgate.conf" <<EOF
+[CV2]
+port=0
+callsign=GATE
+ssid=0
+baudrate=9600
+tnc=TAPR
+
+[Devices]
+COM1=$work/gate-tnc
+EOF
+cat >"$work/config/Corvina/corvterm.conf" <<EOF
+[Skerry]
+port=0
+server=GATE
+callsign=N0CALL-1
+baudrate=3
+tnc=0
+
+[Devices]
+COM1=$work/term-tnc
+EOF
+cp demo/services.txt demo/allowed.txt demo/banned.txt "$work/gateway/"
+
+# The gateway, headless. A pause of 300 ms after each frame instead of the 2000 ms of the air.
+(cd "$work/gateway" && exec setsid "$bin/corvgate" --headless --http-port "$http_port" --pause 300) \
+  </dev/null >/dev/null 2>"$work/gateway.log" &
+gate_pid=$!
+gateway_ready() { alive "$gate_pid" || fail "the gateway ended at once: $(cat "$work/gateway.log")"; grep -q "station 1: TNC parameter frame consumed" "$work/kisslink.log"; }
+wait_for "the gateway's start" 15 gateway_ready
+say "gateway GATE serving (its journal: $work/gateway.log)"
+say "the pause after each frame is 300 ms for the demo; on the air it is 2000 ms"
+
+terminal_ready() { alive "$term_pid" || fail "the terminal ended at once; see the messages above."; grep -q "station 2: TNC parameter frame consumed" "$work/kisslink.log"; }
+
+if [ "$check" -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The terminal's window. The first request goes out from a line-mode terminal on the third pty;
+  # the window hears the gateway's reply as every station on the channel does.
+  setsid "$bin/corvterm" </dev/null >/dev/null 2>"$work/terminal.log" &
+  term_pid=$!
+  wait_for "the terminal's start" 15 terminal_ready
+  mkdir -p "$work/sender/Corvina"
+  sed "s|$work/term-tnc|$work/sender-tnc|" "$work/config/Corvina/corvterm.conf" >"$work/sender/Corvina/corvterm.conf"
+  printf '%s\n' "$first_request" | XDG_CONFIG_HOME=$work/sender "$bin/corvterm" --cli >/dev/null 2>&1 || true
+  say "sent a first request for you: $first_request  (the page arrives in the window)"
+  say "type your own requests in the window's text box; close the window or press Ctrl-C here to end."
+  wait "$term_pid" || true
+  term_pid=""
+  exit 0
+fi
+
+# The terminal in line mode; its input comes from this script.
+mkfifo "$work/terminal-input"
+if [ "$check" -eq 1 ]; then
+  setsid "$bin/corvterm" --cli <"$work/terminal-input" >"$work/terminal.out" 2>"$work/terminal.log" &
+else
+  setsid "$bin/corvterm" --cli <"$work/terminal-input" &
+fi
+term_pid=$!
+exec 3>"$work/terminal-input"
+term_input_open=1
+wait_for "the terminal's start" 15 terminal_ready
+
+printf '%s\n' "$first_request" >&3
+say "sent a first request for you: $first_request"
+
+if [ "$check" -eq 1 ]; then
+  page_arrived() { alive "$term_pid" || fail "the terminal ended early; see $work/terminal.log."; grep -qF "$page_text" "$work/terminal.out"; }
+  wait_for "the arrival of the demo page's text" 60 page_arrived
+  sed 's/^/terminal: /' "$work/terminal.out" >&2
+  cleanup
+  [ "$term_status" -eq 0 ] || fail "the terminal ended with status $term_status; see $work/terminal.log."
+  [ "$gate_status" -eq 0 ] || fail "the gateway ended with status $gate_status; see $work/gateway.log."
+  returns=$(grep -c "return frame consumed" "$work/kisslink.log" || true)
+  [ "$returns" -eq 2 ] || fail "expected both programs to leave KISS mode, saw $returns return frames; see $work/kisslink.log."
+  say "check passed: the page came through, both programs left KISS mode and ended cleanly."
+  exit 0
+fi
+
+say "type a request and press Enter (for example WX://north%); Ctrl-C or Ctrl-D ends the demo."
+while IFS= read -r line; do
+  alive "$term_pid" || fail "the terminal has ended; see the messages above."
+  printf '%s\n' "$line" >&3
+done
+say "end of input: ending the demo"
+exit 0
