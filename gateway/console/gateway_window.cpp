@@ -7,7 +7,6 @@
 #include "operator_notifier.h"
 #include "services_dialog.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -79,23 +78,28 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     QPushButton* services = button("1026", QStringLiteral("Manage Services"));
     QPushButton* quit = button("2", QStringLiteral("Quit"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(label(QStringLiteral("Allowed Locations:"), allowedView_), 0, 0, 1, 3);
-    grid->addWidget(allowedView_, 1, 0, 1, 3);
-    grid->addWidget(label(QStringLiteral("New Allowed Location:"), newAllowed_), 2, 0, 1, 3);
-    grid->addWidget(newAllowed_, 3, 0);
-    grid->addWidget(addAllowed, 3, 1);
-    grid->addWidget(deleteAllowed, 3, 2);
-    grid->addWidget(label(QStringLiteral("Banned Locations:"), bannedView_), 0, 3, 1, 3);
-    grid->addWidget(bannedView_, 1, 3, 1, 3);
-    grid->addWidget(label(QStringLiteral("New Banned Location:"), newBanned_), 2, 3, 1, 3);
-    grid->addWidget(newBanned_, 3, 3);
-    grid->addWidget(addBanned, 3, 4);
-    grid->addWidget(deleteBanned, 3, 5);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(2, 0);
-    grid->setHorizontalSpacing(8);
+    const auto side = [](QLabel* listLabel, QListWidget* view, QLabel* boxLabel, QLineEdit* box,
+                         QPushButton* add, QPushButton* remove) {
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        auto* column = new QVBoxLayout;
+        column->addWidget(listLabel);
+        column->addWidget(view, 1);
+        column->addWidget(boxLabel);
+        column->addWidget(box);
+        column->addLayout(buttons);
+        return column;
+    };
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(side(label(QStringLiteral("Allowed Locations:"), allowedView_), allowedView_,
+                          label(QStringLiteral("New Allowed Location:"), newAllowed_), newAllowed_, addAllowed,
+                          deleteAllowed));
+    lists->addSpacing(12);
+    lists->addLayout(side(label(QStringLiteral("Banned Locations:"), bannedView_), bannedView_,
+                          label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
+                          deleteBanned));
 
     auto* portStatus = new QLabel(QStringLiteral("TNC port: ") + QString::fromStdString(runtime_.portDescription()));
     portStatus->setObjectName(QStringLiteral("portStatus"));
@@ -108,7 +112,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     commands->addWidget(quit);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(lists, 1);
     layout->addWidget(portStatus);
     layout->addLayout(commands);
 

@@ -1,0 +1,150 @@
+// The windowed gateway's start and end: the first-run port dialog before any window, the radio
+// started between them, and the window's end leaving KISS mode on the TNC. Starts the worker.
+#include "console_test_support.h"
+#include "gateway_app.h"
+#include "gateway_profile.h"
+#include "gateway_window.h"
+#include "pty_pair.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using GatewayAppTest = ConsoleTest;
+
+bool mainWindowVisible()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (dynamic_cast<GatewayWindow*>(widget) && widget->isVisible())
+            return true;
+    return false;
+}
+
+TEST_F(GatewayAppTest, FirstRunAsksBeforeTheWindowAndCancelRunsOnWithTheDefaults)
+{
+    auto profile = openGatewayProfile();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    bool asked = false;
+    bool windowShown = false;
+    onNextModal([&](QWidget* dialog) {
+        asked = true;
+        EXPECT_EQ(dialog->windowTitle(), "Change Port Parameters");
+        EXPECT_FALSE(mainWindowVisible());
+        onNextModal([&](QWidget* window) {
+            windowShown = true;
+            EXPECT_EQ(window->windowTitle(), "Corvina ver .9");
+            const GatewayStation station = runtime.settings().station();
+            EXPECT_EQ(station.callsign, "NOCALL");
+            EXPECT_EQ(station.ssidText, "0");
+            EXPECT_EQ(runtime.settings().portIndex, 12);
+            EXPECT_EQ(runtime.settings().speed, 1200);
+            EXPECT_EQ(runtime.settings().tncText, "TAPR");
+            QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(notifier.texts.isEmpty());
+
+    // Nothing was stored, so the next start asks again.
+    EXPECT_FALSE(profile->contains("CV2/callsign"));
+    GatewayRuntime next{GatewayOptions{}};
+    next.loadSettings();
+    EXPECT_TRUE(next.isUnconfigured());
+    EXPECT_TRUE(fileExists("allowed.txt"));  // Quit saved the three files
+    EXPECT_EQ(readFile("services.txt").size(), 1600u);
+}
+
+TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
+{
+    PtyPair tnc;
+    ASSERT_TRUE(tnc.ok());
+    auto profile = openGatewayProfile();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    std::string setupBytes;
+    onNextModal([&](QWidget* dialog) {
+        QTest::mouseClick(child<QRadioButton>(dialog, "1006"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(dialog, "device"), QString::fromStdString(tnc.slavePath()));
+        auto* callsign = child<QLineEdit>(dialog, "1015");
+        callsign->clear();
+        QTest::keyClicks(callsign, "w1gw");
+        onNextModal([&](QWidget* window) {
+            EXPECT_EQ(runtime.settings().station().callsign, "W1GW");
+            EXPECT_EQ(runtime.settings().portIndex, 0);
+            // KISS set-up: the TNC's command block, then the parameter frame.
+            setupBytes = tnc.readExactly(66);
+            QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+
+    ASSERT_EQ(setupBytes.size(), 66u);
+    EXPECT_EQ(setupBytes.substr(60), std::string("\xC0\x02\xFF\x03\x00\xC0", 6));
+    EXPECT_EQ(tnc.readExactly(3), "\xC0\xFF\xC0");
+    EXPECT_EQ(profile->value("Devices/COM1").toString().toStdString(), tnc.slavePath());
+    EXPECT_EQ(profile->value("CV2/callsign").toString(), "W1GW");
+}
+
+TEST_F(GatewayAppTest, ACallsignSpelledNocallInLowerCaseIsNotAFirstRun)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/callsign", "nocall");
+    profile->sync();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    QString firstModal;
+    onNextModal([&](QWidget* window) {
+        firstModal = window->windowTitle();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(firstModal, "Corvina ver .9");
+}
+
+TEST_F(GatewayAppTest, SocketsThatCannotStartEndTheProgramWithTheMessageAndNoWindow)
+{
+    auto profile = openGatewayProfile();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    bool firstRunOffered = false;
+    GatewayApp app(runtime, *profile, notifier, [&](GatewayRuntime&, const GatewayStartup& startup) {
+        firstRunOffered = static_cast<bool>(startup.firstRun);
+        return GatewayStartResult::SocketsFailed;
+    });
+
+    // Should a window open after all, this closes it so the test fails rather than waits.
+    bool windowOpened = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            windowOpened = true;
+            modal->hide();
+        }
+    });
+    guard.start(0);
+
+    EXPECT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(notifier.texts, QStringList{"Windows sockets initialization failed."});
+    EXPECT_FALSE(windowOpened);
+    EXPECT_TRUE(firstRunOffered);
+    EXPECT_FALSE(fileExists("allowed.txt"));
+}
+
+}  // namespace
