@@ -10,7 +10,7 @@ public:
     StopSignal(const StopSignal&) = delete;
     StopSignal& operator=(const StopSignal&) = delete;
 
-    // Any thread; stays raised. Ends a fetch under way at once and the receive loop after it.
+    // Any thread, also a signal handler; stays raised. Ends a fetch under way at once and the receive loop after it.
     void raise();
     bool raised() const;
     // Readable once raised; never read from, so it stays readable for every waiter.

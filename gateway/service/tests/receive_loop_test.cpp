@@ -180,6 +180,25 @@ TEST_F(ReceiveLoop, NameThatDoesNotResolveCannotConnect)
     EXPECT_EQ(serve(frameTo(kGate, "wx://x%\r")), (Replies{"Can't Connect no-such-host.invalid\r", "\r", "\x1a"}));
 }
 
+TEST_F(ReceiveLoop, EmptyHostFromATemplateWithoutSlashCannotConnect)
+{
+    services.setRow(0, {"bare", "nohost", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "bare\r")), (Replies{"Can't Connect \r", "\r", "\x1a"}));
+}
+
+TEST_F(ReceiveLoop, KeywordInsideADirectAddressDecidesByItsPlaceholders)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>p")});
+    services.setRow(0, {"127", "127.0.0.1/svc", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/d\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/d/\r", "p", "\x1a"}));
+    services.setRow(0, {"127", "127.0.0.1/svc/%1", "", ""});
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/d\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/svc/127.0.0.1/d\r\r", "p", "\r", "\x1a"}));
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests().at(1), "GET /svc/127.0.0.1/d%0D HTTP/1.0\r\n\r\n");
+}
+
 TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>hello\r\n\r\nworld</html>")});
