@@ -1,0 +1,292 @@
+// A long run of the headless gateway: 1,000 requests through corvgate --headless on a pty against a
+// loopback web server. Resident memory and open descriptors at request 100 and 1,000 are printed and
+// must stay flat; the process must then stop cleanly (under LeakSanitizer: with no leak reported).
+#include "http_test_server.h"
+#include "kiss_frame.h"
+#include "station_view.h"
+#include "tnc_setup.h"
+
+#include "pty_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace robustness;
+namespace fs = std::filesystem;
+
+constexpr int kRequests = 1000;
+constexpr int kFirstSample = 100;
+constexpr auto kLimit = 10s;
+constexpr long kMarginKiB = 512;
+
+int millisecondsLeft(std::chrono::steady_clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The pty master as a station's channel: reads in blocks, ends when nothing comes within the limit.
+class PtyStation final : public ByteChannel {
+public:
+    explicit PtyStation(int fd) : fd_(fd) {}
+
+    std::optional<std::uint8_t> readByte() override
+    {
+        if (at_ == buffer_.size() && !fill())
+            return std::nullopt;
+        return static_cast<std::uint8_t>(buffer_[at_++]);
+    }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        for (; count < n; ++count) {
+            const auto b = readByte();
+            if (!b)
+                break;
+            out[count] = *b;
+        }
+        return count;
+    }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    {
+        while (n > 0) {
+            const ssize_t put = ::write(fd_, data, n);
+            if (put <= 0)
+                return;
+            data += put;
+            n -= static_cast<std::size_t>(put);
+        }
+    }
+
+private:
+    bool fill()
+    {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, millisecondsLeft(end)) <= 0 || !(p.revents & POLLIN))
+                return false;
+            char block[4096];
+            const ssize_t got = ::read(fd_, block, sizeof block);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            buffer_.assign(block, static_cast<std::size_t>(got));
+            at_ = 0;
+            return true;
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+};
+
+// corvgate with standard error in a file (its journal: one line a request) and standard output on a
+// pipe that it never writes, whose end tells that the process has gone.
+class Gateway {
+public:
+    Gateway(const std::vector<std::string>& args, const std::string& folder) : errorFile_(folder + "/stderr.txt")
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        exited_ = out[0];
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+                env.emplace_back(*e);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + folder + "/config");
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argStrings{CORVGATE_PATH};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStrings)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        if (::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+    }
+    ~Gateway()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (exited_ >= 0)
+            ::close(exited_);
+    }
+    Gateway(const Gateway&) = delete;
+    Gateway& operator=(const Gateway&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // SIGTERM, then the exit status once the process has gone (empty when it did not within the limit).
+    std::optional<int> stop()
+    {
+        ::kill(pid_, SIGTERM);
+        pollfd p{exited_, POLLIN, 0};
+        char x;
+        if (::poll(&p, 1, 30'000) != 1 || ::read(exited_, &x, 1) != 0)
+            return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_)
+            return std::nullopt;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string errors() const
+    {
+        std::ifstream in(errorFile_);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string errorFile_;
+    pid_t pid_ = -1;
+    int exited_ = -1;
+};
+
+struct Usage {
+    long residentKiB = -1;
+    int openFds = -1;
+};
+
+Usage usageOf(pid_t pid)
+{
+    Usage usage;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            usage.residentKiB = std::stol(line.substr(6));
+    }
+    usage.openFds = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++usage.openFds;
+    return usage;
+}
+
+TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    char pattern[] = "/tmp/corvina-soak-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() { fs::remove_all(folder); }
+    } cleanup{folder};
+
+    std::string body = "<html>\n";
+    for (int line = 0; line < 12; ++line)
+        body += "<p>Line " + std::to_string(line) + " of the soak page, long enough to need a few frames.</p>\n";
+    body += "</html>";
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse(body)});
+
+    fs::create_directories(folder + "/config/Corvina");
+    std::ofstream(folder + "/config/Corvina/corvgate.conf")
+        << "[CV2]\nport=0\ncallsign=GATE\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1=" << pty.slavePath()
+        << "\n";
+    std::ofstream(folder + "/allowed.txt", std::ios::binary) << "127.0.0.1\r\n";
+
+    Gateway gateway({"--headless", "--pause", "0", "--http-port", std::to_string(server.port())}, folder);
+    ASSERT_GT(gateway.pid(), 0);
+    const std::string setup = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+    ASSERT_EQ(pty.readExactly(setup.size()), setup) << gateway.errors();
+
+    PtyStation station(pty.masterFd());
+    UiFrameReader reader(KissCommandRule::SkipToZero);
+    Usage atFirst;
+    Usage atLast;
+    std::size_t firstRelayed = 0;
+    for (int i = 1; i <= kRequests; ++i) {
+        const std::string path = "/soak/" + std::to_string(i);
+        const std::string request = requestFrame("W1ABC", "http://127.0.0.1" + path + "\r");
+        station.writeBytes(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
+        const auto ok = reader.readUiFrame(station);
+        ASSERT_TRUE(ok) << "request " << i << " got no answer; " << gateway.errors();
+        ASSERT_EQ(ok->information, "OK W1ABC: 127.0.0.1" + path + "/\r") << "request " << i;
+        std::size_t relayed = 0;
+        for (;;) {
+            const auto frame = reader.readUiFrame(station);
+            ASSERT_TRUE(frame) << "request " << i << " ended without its closing frame";
+            if (frame->information == "\x1a")
+                break;
+            relayed += frame->information.size();
+        }
+        if (i == 1)
+            firstRelayed = relayed;
+        ASSERT_EQ(relayed, firstRelayed) << "request " << i;
+        if (i == kFirstSample)
+            atFirst = usageOf(gateway.pid());
+        if (i == kRequests)
+            atLast = usageOf(gateway.pid());
+    }
+    EXPECT_GT(firstRelayed, 255u);  // the page takes several frames
+
+    std::printf("corvgate after %d requests: VmRSS %ld kB, %d open fds\n", kFirstSample, atFirst.residentKiB,
+                atFirst.openFds);
+    std::printf("corvgate after %d requests: VmRSS %ld kB, %d open fds\n", kRequests, atLast.residentKiB,
+                atLast.openFds);
+    RecordProperty("rss_kib_at_100", std::to_string(atFirst.residentKiB));
+    RecordProperty("rss_kib_at_1000", std::to_string(atLast.residentKiB));
+    RecordProperty("fds_at_100", std::to_string(atFirst.openFds));
+    RecordProperty("fds_at_1000", std::to_string(atLast.openFds));
+
+    // One leaked descriptor a request would show 900 more; none may appear.
+    EXPECT_EQ(atLast.openFds, atFirst.openFds);
+#ifndef CORVINA_SANITIZED
+    // A sanitizer's allocator keeps freed memory in quarantine, so memory is judged only without one.
+    // The margin covers the allocator settling; keeping the page of every request (over 1 KiB each)
+    // would add more than 900 KiB.
+    EXPECT_LE(atLast.residentKiB, atFirst.residentKiB + kMarginKiB) << "resident memory grew from request 100 to 1,000";
+#endif
+
+    EXPECT_EQ(gateway.stop(), 0) << gateway.errors();
+    const std::string errors = gateway.errors();
+    EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kRequests));
+}
+
+}  // namespace
