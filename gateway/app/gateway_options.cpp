@@ -98,11 +98,12 @@ std::string gatewayUsage()
     return "Usage: corvgate [options]\n"
            "The packet-radio web gateway: serves web pages to stations that ask for them over the air.\n"
            "\n"
-           "  --headless             run without a window (settings from the profile, files from the\n"
-           "                         current folder); SIGHUP reloads the files, SIGINT or SIGTERM ends it\n"
-           "  --pause MS             pause after every frame written, in milliseconds (default 2000)\n"
-           "  --http-port N          TCP port of every fetch (default 80)\n"
+           "  --headless               run without a window (settings from the profile, files from\n"
+           "                           the current folder); SIGHUP reloads the files, SIGINT or\n"
+           "                           SIGTERM ends it\n"
+           "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
+           "  --http-port N            TCP port of every fetch (default 80)\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
-           "  --help                 show this text\n"
-           "  --version              show the version\n";
+           "  --help                   show this text\n"
+           "  --version                show the version\n";
 }

@@ -57,7 +57,7 @@ std::string describePort(int portIndex, const TncPort& port, const std::string& 
     }
     if (port.isOpen())
         return *name + " (" + device + "), opened";
-    std::string reason = port.failure();
+    const std::string reason = port.failure();
     return *name + " (" + device + "), which did not open" + (reason.empty() ? "" : " (" + reason + ")") +
            "; set Devices/" + *name + " in the profile to the TNC's device or tcp:HOST:PORT";
 }
