@@ -1,0 +1,118 @@
+// readUiFrame on arbitrary byte streams under both command-byte rules, and the gateway writer's
+// text read back whole.
+#include "fuzz_check.h"
+#include "kiss_frame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Reads straight from the fuzzer's buffer, so any read past its end is caught by the sanitizer.
+class SpanChannel final : public ByteChannel {
+public:
+    SpanChannel(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::optional<std::uint8_t> readByte() override
+    {
+        if (position_ >= size_)
+            return std::nullopt;
+        return data_[position_++];
+    }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        while (count < n && position_ < size_)
+            out[count++] = data_[position_++];
+        return count;
+    }
+    void writeBytes(const std::uint8_t*, std::size_t) override {}
+
+    std::size_t position() const { return position_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+class StringChannel final : public ByteChannel {
+public:
+    std::string bytes;
+    std::size_t position = 0;
+
+    std::optional<std::uint8_t> readByte() override
+    {
+        if (position >= bytes.size())
+            return std::nullopt;
+        return static_cast<std::uint8_t>(bytes[position++]);
+    }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        while (count < n && position < bytes.size())
+            out[count++] = static_cast<std::uint8_t>(bytes[position++]);
+        return count;
+    }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    {
+        bytes.append(reinterpret_cast<const char*>(data), n);
+    }
+};
+
+struct NoPause final : Pacer {
+    void pauseAfterFrame() override {}
+};
+
+void readArbitrary(const std::uint8_t* data, std::size_t size, KissCommandRule rule)
+{
+    SpanChannel channel(data, size);
+    UiFrameReader reader(rule);
+    std::size_t frames = 0;
+    std::size_t stored = 0;
+    while (const auto frame = reader.readUiFrame(channel)) {
+        // At most 255 information bytes; 256 only through a FESC pair arriving at 254.
+        FUZZ_CHECK(frame->information.size() <= kMaxStoredInformation + 1);
+        FUZZ_CHECK(frame->text().size() <= frame->information.size());
+        FUZZ_CHECK(channel.position() <= size);
+        (void)destinationText(*frame);
+        FUZZ_CHECK(sourceCallsign(*frame).size() == 6);
+        stored += frame->information.size();
+        ++frames;
+        // Every frame takes its own opening FEND, a command byte, the 16-byte header and at least
+        // one byte per stored byte off the line.
+        FUZZ_CHECK(frames * 18 + stored <= size);
+    }
+    FUZZ_CHECK(channel.position() == size);  // the reader only stops at the end of the stream
+}
+
+void writeAndReadBack(const std::uint8_t* data, std::size_t size, KissCommandRule rule)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    StringChannel channel;
+    NoPause pacer;
+    sendRelayText(channel, pacer, {"GATE", '1'}, text);
+    UiFrameReader reader(rule);
+    std::string seen;
+    std::size_t frames = 0;
+    while (const auto frame = reader.readUiFrame(channel)) {
+        FUZZ_CHECK(frame->information.size() <= kGatewayPieceLength);
+        FUZZ_CHECK(destinationText(*frame) == "HTTP");
+        seen += frame->information;
+        ++frames;
+    }
+    FUZZ_CHECK(seen == text);
+    FUZZ_CHECK(frames == (text.size() + kGatewayPieceLength - 1) / kGatewayPieceLength);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    for (const auto rule : {KissCommandRule::TakeOne, KissCommandRule::SkipToZero}) {
+        readArbitrary(data, size, rule);
+        writeAndReadBack(data, size, rule);
+    }
+    return 0;
+}
