@@ -31,7 +31,9 @@ int LocationList::add(const std::string& entry)
 {
     std::lock_guard lock(mutex_);
     const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, locationSortsBefore);
-    return static_cast<int>(entries_.insert(at, entry) - entries_.begin());
+    // The insert may move the entries, so begin() is taken only after it.
+    const auto placed = entries_.insert(at, entry);
+    return static_cast<int>(placed - entries_.begin());
 }
 
 bool LocationList::removeAt(int position)
