@@ -1,0 +1,190 @@
+// corvterm --cli as a process: its exit statuses and sentences, and both directions against a real
+// far station (direwolf's kissutil) across a socat pty pair.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <termios.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& tool)
+{
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class LineModeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);  // a child that has ended must not take the test with it
+        char pattern[] = "/tmp/corvterm-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        home = pattern;
+        ASSERT_EQ(::mkdir((home + "/Corvina").c_str(), 0700), 0);
+    }
+    void TearDown() override { std::system(("rm -rf '" + home + "'").c_str()); }
+
+    // The profile as an operator's file would hold it.
+    void writeProfile(const std::string& text)
+    {
+        std::ofstream(home + "/Corvina/corvterm.conf") << text;
+    }
+
+    std::unique_ptr<ChildProcess> corvterm(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), CORVTERM_PATH);
+        return std::make_unique<ChildProcess>(arguments, std::vector<std::pair<std::string, std::string>>{
+                                                             {"XDG_CONFIG_HOME", home}});
+    }
+
+    std::string home;
+};
+
+struct ExitCase {
+    std::vector<std::string> arguments;
+    std::string profile;
+    int status;
+    std::string errorWords;  // in the one sentence on standard error; empty: nothing expected
+};
+
+TEST_F(LineModeTest, ExitStatusesAndSentences)
+{
+    const std::vector<ExitCase> cases = {
+        {{"--bogus"}, "", 2, "Unknown option"},
+        {{"--cli", "--pause"}, "", 2, "milliseconds"},
+        {{"--cli"}, "", 2, "not configured"},
+        {{"--cli"}, "[Skerry]\nserver=GATE\nport=12\n", 2, "No COM port"},
+        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 1, "did not open"},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + " / " + c.profile);
+        writeProfile(c.profile);
+        auto child = corvterm(c.arguments);
+        ASSERT_TRUE(child->started());
+        child->closeInput();
+        EXPECT_EQ(child->waitExit(), c.status);
+        const auto error = child->readErrorLine();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find(c.errorWords), std::string::npos) << *error;
+        EXPECT_EQ(error->back(), '.');
+    }
+}
+
+TEST_F(LineModeTest, HelpAndVersion)
+{
+    auto help = corvterm({"--help"});
+    EXPECT_EQ(help->readLine()->rfind("Usage: corvterm", 0), 0u);
+    EXPECT_EQ(help->waitExit(), 0);
+    auto version = corvterm({"--version"});
+    EXPECT_EQ(version->readLine(), "corvterm " CORVINA_VERSION);
+    EXPECT_EQ(version->waitExit(), 0);
+}
+
+// Two ptys joined by socat; kissutil is the far station on one end, corvterm opens the other.
+class FarStationTest : public LineModeTest {
+protected:
+    void SetUp() override
+    {
+        LineModeTest::SetUp();
+        ASSERT_TRUE(onPath("socat") && onPath("kissutil")) << "socat and kissutil (package direwolf) must be on "
+                                                              "PATH; scripts/deps.sh installs them";
+        socat = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"socat", "-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"});
+        ASSERT_TRUE(socat->started());
+        for (std::string* end : {&terminalEnd, &stationEnd}) {
+            for (;;) {
+                const auto line = socat->readErrorLine();
+                ASSERT_TRUE(line.has_value()) << "socat gave no pty";
+                if (const auto at = line->find("PTY is "); at != std::string::npos) {
+                    *end = line->substr(at + 7);
+                    break;
+                }
+            }
+        }
+        kissutil = std::make_unique<ChildProcess>(std::vector<std::string>{"kissutil", "-p", stationEnd});
+        ASSERT_TRUE(kissutil->started());
+
+        // kissutil has the port once a frame it is asked to send comes out at our end.
+        holder = ::open(terminalEnd.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        termios tio{};
+        ::tcgetattr(holder, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(holder, TCSANOW, &tio);
+        bool ready = false;
+        for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
+            ASSERT_TRUE(kissutil->write("PROBE>TEST:ready\n"));
+            pollfd p{holder, POLLIN, 0};
+            ready = ::poll(&p, 1, 250) > 0;
+        }
+        ASSERT_TRUE(ready) << "kissutil did not take the pty";
+        for (pollfd p{holder, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {  // drain the probes
+            char junk[512];
+            if (::read(holder, junk, sizeof junk) <= 0)
+                break;
+        }
+        // The holder stays open, unread, so socat keeps the link when corvterm closes its end.
+    }
+
+    void TearDown() override
+    {
+        if (kissutil)
+            kissutil->stop();
+        if (socat)
+            socat->stop();
+        if (holder >= 0)
+            ::close(holder);
+        LineModeTest::TearDown();
+    }
+
+    // The next kissutil line that holds `words`, skipping its other reports.
+    bool stationHears(const std::string& words)
+    {
+        while (const auto line = kissutil->readLine()) {
+            if (line->find(words) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<ChildProcess> socat;
+    std::unique_ptr<ChildProcess> kissutil;
+    std::string terminalEnd, stationEnd;
+    int holder = -1;
+};
+
+TEST_F(FarStationTest, LinesGoOutAsFramesAndFramesComeBackAsLines)
+{
+    writeProfile("[Skerry]\nport=0\nserver=gate-5\ncallsign=me1abc\nbaudrate=3\ntnc=0\n[Devices]\nCOM1=" +
+                 terminalEnd + "\n");
+    auto terminal = corvterm({"--cli", "--pause", "0"});
+    ASSERT_TRUE(terminal->started());
+
+    ASSERT_TRUE(terminal->write("HELLO://weather%\n"));
+    EXPECT_TRUE(stationHears("ME1ABC>GATE-5:HELLO://weather%<0x0d>"));
+    ASSERT_TRUE(terminal->write("second line\n"));
+    EXPECT_TRUE(stationHears("ME1ABC>GATE-5:second line<0x0d>"));
+
+    // Replies in pieces, CR LF line ends, a hidden Ctrl-Z frame, and a frame for someone else.
+    ASSERT_TRUE(kissutil->write("GATE-5>HTTP:OK ME1ABC: example.org/<0x0d><0x0a>Fair, 12 C<0x0d>\n"));
+    ASSERT_TRUE(kissutil->write("GATE-5>HTTP:<0x1a>\n"));
+    ASSERT_TRUE(kissutil->write("OTHER>CQ:half a li\n"));
+    ASSERT_TRUE(kissutil->write("OTHER>CQ:ne<0x0d>\n"));
+    EXPECT_EQ(terminal->readLine(), "OK ME1ABC: example.org/");
+    EXPECT_EQ(terminal->readLine(), "Fair, 12 C");
+    EXPECT_EQ(terminal->readLine(), "half a line");
+
+    terminal->closeInput();
+    EXPECT_EQ(terminal->waitExit(), 0);
+    EXPECT_EQ(terminal->readLine(200ms), std::nullopt);
+}
+
+}  // namespace
