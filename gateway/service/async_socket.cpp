@@ -3,6 +3,7 @@
 #include "stop_signal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <arpa/inet.h>
