@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   direwolf socat lighttpd
+  dpkg-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
 )
