@@ -7,6 +7,10 @@
 #include <mutex>
 #include <string>
 
+#include <csignal>
+
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -32,10 +36,45 @@ private:
     std::mutex mutex_;
 };
 
-// Reads lines of any bytes; the last one may lack its LF. False at end of input.
+// SIGINT and SIGTERM as a readable fd, so Ctrl-C or a service stop ends the run the way end of
+// input does and the TNC is not left in KISS mode. Blocked before any thread starts, so the worker
+// inherits the mask and the signals come only here.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        if (::pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0)
+            fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~StopSignals()
+    {
+        if (fd_ >= 0) {
+            // Taken signals must not strike again once they are unblocked.
+            signalfd_siginfo info{};
+            while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            }
+            ::close(fd_);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    sigset_t set_{};
+    sigset_t previous_{};
+    int fd_ = -1;
+};
+
+// Reads lines of any bytes; the last one may lack its LF. False at end of input or on a stop signal.
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd) {}
+    LineReader(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
 
     bool next(std::string& line)
     {
@@ -45,6 +84,14 @@ public:
                 buffer_.erase(0, lf + 1);
                 return true;
             }
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (fds[1].revents != 0)
+                return false;  // what was not yet a whole line is not sent
             char chunk[4096];
             const ssize_t got = ::read(fd_, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR)
@@ -62,6 +109,7 @@ public:
 
 private:
     int fd_;
+    int stopFd_;
     std::string buffer_;
 };
 
@@ -82,6 +130,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                    err);
         return 2;
     }
+    StopSignals stopSignals;
     StreamLineSink sink(out);
     TerminalStation station(settings, sink, options.pause, configuredDevice);
     if (!station.portOpen()) {
@@ -92,7 +141,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     }
 
     int status = 0;
-    LineReader input(inputFd);
+    LineReader input(inputFd, stopSignals.fd());
     std::string line;
     while (input.next(line)) {
         if (station.sendLine(line) == TerminalSendResult::TooLong) {

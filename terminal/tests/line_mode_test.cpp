@@ -1,6 +1,10 @@
 // corvterm --cli as a process: its exit statuses and sentences, and both directions against a real
 // far station (direwolf's kissutil) across a socat pty pair.
 #include "child_process.h"
+#include "kiss_frame.h"
+#include "pty_pair.h"
+#include "station_id.h"
+#include "tnc_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,59 @@ TEST_F(LineModeTest, HelpAndVersion)
     auto version = corvterm({"--version"});
     EXPECT_EQ(version->readLine(), "corvterm " CORVINA_VERSION);
     EXPECT_EQ(version->waitExit(), 0);
+}
+
+// corvterm alone on a pty whose other end the test holds: every byte it writes, exactly.
+class PtyLineModeTest : public LineModeTest {
+protected:
+    void SetUp() override
+    {
+        LineModeTest::SetUp();
+        ASSERT_TRUE(pty.ok());
+        writeProfile("[Skerry]\nport=1\nserver=GATE-5\ncallsign=ME1ABC-2\nbaudrate=9\ntnc=3\n[Devices]\nCOM2=" +
+                     pty.slavePath() + "\n");
+        terminal = corvterm({"--cli", "--pause", "0"});
+        ASSERT_TRUE(terminal->started());
+        // PK-232's command block (tnc 3), then the parameter frame.
+        const std::string setup = kissCommandBlock("KISS ON\n\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+        ASSERT_EQ(pty.readExactly(setup.size()), setup);
+    }
+
+    PtyPair pty;
+    std::unique_ptr<ChildProcess> terminal;
+};
+
+std::string lineFrame(std::string_view text)
+{
+    return buildKissFrame(buildUiHeader({"GATE", '5'}, {"ME1ABC", '2'}), kissEscape(std::string(text) + "\r"));
+}
+
+const std::string kReturnFrame = "\xC0\xFF\xC0";
+
+TEST_F(PtyLineModeTest, EachInputLineIsOneFrameAndEndOfInputLeavesKissMode)
+{
+    ASSERT_TRUE(terminal->write("one\n\n"));
+    const std::string first = lineFrame("one") + lineFrame("");
+    EXPECT_EQ(pty.readExactly(first.size()), first);
+
+    ASSERT_TRUE(terminal->write(std::string(200, 'x') + "\ntwo\xC0"));  // too long; then a last line without LF
+    terminal->closeInput();
+    const std::string rest = lineFrame("two\xC0") + kReturnFrame;
+    EXPECT_EQ(pty.readExactly(rest.size()), rest);
+    const auto error = terminal->readErrorLine();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("too long"), std::string::npos);
+    EXPECT_EQ(terminal->waitExit(), 1);  // a refused line is not a clean run
+}
+
+TEST_F(PtyLineModeTest, StopSignalLeavesKissModeAndEndsCleanly)
+{
+    ASSERT_TRUE(terminal->write("ping\n"));
+    const std::string frame = lineFrame("ping");
+    ASSERT_EQ(pty.readExactly(frame.size()), frame);
+    ::kill(terminal->pid(), SIGTERM);
+    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(terminal->waitExit(), 0);
 }
 
 // Two ptys joined by socat; kissutil is the far station on one end, corvterm opens the other.
