@@ -10,7 +10,9 @@ seconds=${1:-20}
 case $seconds in ''|*[!0-9]*) echo "SECONDS must be a whole number, not '$seconds'." >&2; exit 2 ;; esac
 scripts/deps.sh
 
-targets=(fuzz_read_ui_frame fuzz_location_file fuzz_services_file)
+# Every fuzzing/fuzz_<name>.cpp is one target of the same name.
+targets=()
+for source in fuzzing/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVINA_BUILD_FUZZERS=ON -DCORVINA_BUILD_TESTS=OFF -DCORVINA_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
