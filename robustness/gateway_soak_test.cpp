@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <spawn.h>
 
 #include <fcntl.h>
@@ -99,16 +101,15 @@ private:
     std::size_t at_ = 0;
 };
 
-// corvgate with standard error in a file (its journal: one line a request) and standard output on a
-// pipe that it never writes, whose end tells that the process has gone.
+// corvgate with its standard error (the journal: one line a request) drained by a thread of the test,
+// so a thousand journal lines never fill the pipe; the pipe's end tells that the process has gone.
 class Gateway {
 public:
-    Gateway(const std::vector<std::string>& args, const std::string& folder) : errorFile_(folder + "/stderr.txt")
+    Gateway(const std::vector<std::string>& args, const std::string& folder)
     {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
+        int err[2];
+        if (::pipe2(err, O_CLOEXEC) != 0)
             return;
-        exited_ = out[0];
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
@@ -129,8 +130,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
@@ -142,7 +142,24 @@ public:
             pid_ = -1;
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
+        ::close(err[1]);
+        drain_ = std::thread([this, fd = err[0]] {
+            char block[4096];
+            for (;;) {
+                const ssize_t got = ::read(fd, block, sizeof block);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                std::lock_guard lock(mutex_);
+                if (got <= 0) {
+                    ended_ = true;
+                    changed_.notify_all();
+                    break;
+                }
+                errors_.append(block, static_cast<std::size_t>(got));
+                changed_.notify_all();
+            }
+            ::close(fd);
+        });
     }
     ~Gateway()
     {
@@ -150,22 +167,31 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (exited_ >= 0)
-            ::close(exited_);
+        if (drain_.joinable())
+            drain_.join();
     }
     Gateway(const Gateway&) = delete;
     Gateway& operator=(const Gateway&) = delete;
 
     pid_t pid() const { return pid_; }
 
+    // True once standard error holds `text`.
+    bool waitFor(const std::string& text)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kLimit, [&] { return errors_.find(text) != std::string::npos || ended_; }) &&
+               errors_.find(text) != std::string::npos;
+    }
+
     // SIGTERM, then the exit status once the process has gone (empty when it did not within the limit).
     std::optional<int> stop()
     {
         ::kill(pid_, SIGTERM);
-        pollfd p{exited_, POLLIN, 0};
-        char x;
-        if (::poll(&p, 1, 30'000) != 1 || ::read(exited_, &x, 1) != 0)
-            return std::nullopt;
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_for(lock, 30s, [&] { return ended_; }))
+                return std::nullopt;
+        }
         int status = 0;
         if (::waitpid(pid_, &status, 0) != pid_)
             return std::nullopt;
@@ -173,18 +199,19 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    std::string errors() const
+    std::string errors()
     {
-        std::ifstream in(errorFile_);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        std::lock_guard lock(mutex_);
+        return errors_;
     }
 
 private:
-    std::string errorFile_;
     pid_t pid_ = -1;
-    int exited_ = -1;
+    std::thread drain_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string errors_;
+    bool ended_ = false;
 };
 
 struct Usage {
@@ -234,6 +261,8 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
     ASSERT_GT(gateway.pid(), 0);
     const std::string setup = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup) << gateway.errors();
+    // The lists are loaded once the start line is out; a request before it would meet empty lists.
+    ASSERT_TRUE(gateway.waitFor("corvgate: serving as")) << gateway.errors();
 
     PtyStation station(pty.masterFd());
     UiFrameReader reader(KissCommandRule::SkipToZero);
