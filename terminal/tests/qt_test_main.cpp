@@ -8,6 +8,15 @@
 
 #include <cstdlib>
 
+// Qt's raster painting hands large fills to its own thread pool and synchronises through its own
+// futex code, which a thread checker cannot see into; the allocations and copies that Qt makes for
+// that work are therefore not ours to check. Our threads never call into Qt.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Core.so.6\n";
+}
+
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
