@@ -6,6 +6,8 @@
 #include "gateway_profile.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,6 +174,10 @@ TEST_F(PortDialogTest, TypingKeepsTheSsidToTwoAndTheCallsignInCapitals)
     ssid->clear();
     QTest::keyClicks(ssid, "123");
     EXPECT_EQ(ssid->text(), "12");
+    ssid->clear();
+    QGuiApplication::clipboard()->setText("XYZ");
+    QTest::keyClick(ssid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ssid->text(), "XY");
 
     auto* callsign = child<QLineEdit>(&dialog, "1015");
     callsign->clear();
