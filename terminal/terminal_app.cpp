@@ -1,6 +1,8 @@
 #include "terminal_app.h"
 
 #include "terminal_port_dialog.h"
+#include "terminal_station.h"
+#include "user_notifier.h"
 #include "terminal_window.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,15 @@ int TerminalApp::run()
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
     TerminalWindow window(startupSettings(), {options_.pause, &notifier_});
+    // A chosen device that did not open would otherwise leave the user typing into silence.
+    const TerminalStation& station = window.station();
+    if (!station.portDevice().empty() && !station.portOpen()) {
+        notifier_.warn(&window, QStringLiteral("The TNC at %1 did not open (%2). Nothing will be sent or received "
+                                               "until it does: check the cable and the device in the Port dialog, "
+                                               "then start the terminal again.")
+                                    .arg(QString::fromStdString(station.portDevice()),
+                                         QString::fromStdString(station.portFailure())));
+    }
     window.exec();
     return 0;
 }

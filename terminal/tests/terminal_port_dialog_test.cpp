@@ -228,3 +228,32 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
+{
+    clearProfile();
+    TerminalSettings stored;
+    stored.server = "GATE";
+    stored.port = 4;
+    storeTerminalSettings(stored);
+    storeConfiguredDevice("COM5", "/nonexistent/tty-for-corvterm");
+    RecordingNotifier notifier;
+    std::size_t messagesWhenWindowRan = 99;
+    ModalDriver driver([&](QWidget* modal) {
+        if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
+            messagesWhenWindowRan = notifier.messages.size();
+            window->reject();
+        } else {
+            ADD_FAILURE() << "only the main window was expected";
+            modal->close();
+        }
+    });
+    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).run(), 0);
+    EXPECT_EQ(messagesWhenWindowRan, 1u);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
+}
+
+}  // namespace
