@@ -1,7 +1,9 @@
 // The TNC goes away under a running reader: a pty whose other side closes (a USB TNC unplugged) and
 // a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor spin, must yield no
 // byte afterwards, and close() must still end it; the gateway's worker on such a port likewise.
+#include "line_sink.h"
 #include "receive_loop.h"
+#include "receive_thread.h"
 #include "station_view.h"
 #include "stop_signal.h"
 #include "tnc_port.h"
@@ -150,11 +152,21 @@ struct TcpTncSide final : VanishingTnc {
     void vanish() override { tnc.stop(); }
 };
 
-class TncGoesAway : public testing::TestWithParam<std::function<std::unique_ptr<VanishingTnc>()>> {};
+struct TncKind {
+    const char* name;
+    std::function<std::unique_ptr<VanishingTnc>()> make;
+};
+
+void PrintTo(const TncKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class TncGoesAway : public testing::TestWithParam<TncKind> {};
 
 TEST_P(TncGoesAway, ReaderWaitsWithoutSpinningAndCloseStillEndsIt)
 {
-    const auto tnc = GetParam()();
+    const auto tnc = GetParam().make();
     const auto port = tnc->open();
     ASSERT_TRUE(port->isOpen()) << port->failure();
 
@@ -193,15 +205,15 @@ TEST_P(TncGoesAway, ReaderWaitsWithoutSpinningAndCloseStillEndsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TncGoesAway,
-                         testing::Values([] { return std::unique_ptr<VanishingTnc>(new PtyTnc); },
-                                         [] { return std::unique_ptr<VanishingTnc>(new TcpTncSide); }),
-                         [](const auto& info) { return info.index == 0 ? std::string("Pty") : std::string("Tcp"); });
+                         testing::Values(TncKind{"Pty", [] { return std::unique_ptr<VanishingTnc>(new PtyTnc); }},
+                                         TncKind{"Tcp", [] { return std::unique_ptr<VanishingTnc>(new TcpTncSide); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The gateway's worker on a TNC that goes away: the request before it is answered, the worker waits
 // quietly afterwards, and closing the port (what stopping the gateway does) ends the loop.
 TEST_P(TncGoesAway, GatewayWorkerStaysQuietAndStops)
 {
-    const auto tnc = GetParam()();
+    const auto tnc = GetParam().make();
     const auto port = tnc->open();
     ASSERT_TRUE(port->isOpen()) << port->failure();
 
@@ -232,6 +244,47 @@ TEST_P(TncGoesAway, GatewayWorkerStaysQuietAndStops)
     EXPECT_TRUE(worker.waitFinished(5s));
     std::lock_guard lock(mutex);
     EXPECT_EQ(requests, 1);
+}
+
+// The terminal's receiver on a TNC that goes away: the line before it is shown, nothing after it, no
+// CPU is burnt meanwhile, and closing the port (what closing the window does) ends the receiver.
+TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
+{
+    const auto tnc = GetParam().make();
+    const auto port = tnc->open();
+    ASSERT_TRUE(port->isOpen()) << port->failure();
+
+    struct Lines final : LineSink {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<std::string> lines;
+        void appendLine(std::string line) override
+        {
+            std::lock_guard lock(mutex);
+            lines.push_back(std::move(line));
+            arrived.notify_all();
+        }
+    } sink;
+    ReceiveThread receiver(*port, sink);
+
+    tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r")));
+    {
+        std::unique_lock lock(sink.mutex);
+        ASSERT_TRUE(sink.arrived.wait_for(lock, 5s, [&] { return !sink.lines.empty(); }));
+    }
+    tnc->vanish();
+    // The receiver's thread is not ours to name, so the whole process is measured while this one waits.
+    const auto before = cpuTimeOf(CLOCK_PROCESS_CPUTIME_ID);
+    {
+        std::unique_lock lock(sink.mutex);
+        EXPECT_FALSE(sink.arrived.wait_for(lock, kSpinWindow, [&] { return sink.lines.size() > 1; }));
+    }
+    EXPECT_LT(cpuTimeOf(CLOCK_PROCESS_CPUTIME_ID) - before, kMaxCpuInWindow);
+
+    port->close();
+    receiver.join();
+    std::lock_guard lock(sink.mutex);
+    EXPECT_EQ(sink.lines, std::vector<std::string>{"before"});
 }
 
 }  // namespace

@@ -1,0 +1,358 @@
+// Figures of the two programs as running processes: CPU use while idle for a while with a port open
+// (a pty) and with none, and resident memory idle and while a 64 KiB page is relayed between them
+// over a virtual radio link. Prints the rows of the benchmark table (Markdown), one figure a row.
+#include "http_test_server.h"
+#include "pty_pair.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A running program in a folder of its own (its profile, its data files, its standard error).
+class Program {
+public:
+    Program(std::vector<std::string> args, const fs::path& folder, bool pipeStdin) : folder_(folder)
+    {
+        int in[2] = {-1, -1};
+        int out[2] = {-1, -1};
+        if ((pipeStdin && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (pipeStdin)
+            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        const std::string errors = (folder / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipeStdin) {
+            ::close(in[0]);
+            stdin_ = in[1];
+        }
+        ::close(out[1]);
+        stdout_ = out[0];
+        // Standard output is drained all the time, so a program that writes a lot never blocks on it.
+        drain_ = std::thread([this] {
+            char block[4096];
+            for (;;) {
+                const ssize_t got = ::read(stdout_, block, sizeof block);
+                if (got <= 0)
+                    return;
+                std::lock_guard lock(mutex_);
+                output_.append(block, static_cast<std::size_t>(got));
+            }
+        });
+    }
+    ~Program()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (stdin_ >= 0)
+            ::close(stdin_);
+        if (drain_.joinable())
+            drain_.join();
+        ::close(stdout_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void type(const std::string& line) const
+    {
+        [[maybe_unused]] const auto put = ::write(stdin_, line.data(), line.size());
+    }
+    bool saw(const std::string& text)
+    {
+        std::lock_guard lock(mutex_);
+        return output_.find(text) != std::string::npos;
+    }
+    std::string errors() const
+    {
+        std::ifstream in(folder_ / "stderr.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    std::thread drain_;
+    std::mutex mutex_;
+    std::string output_;
+};
+
+// CPU time of every thread of the process so far, in nanoseconds of run time.
+double cpuSeconds(pid_t pid)
+{
+    long long total = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long ns = 0;
+        if (schedstat >> ns)
+            total += ns;
+    }
+    return static_cast<double>(total) / 1e9;
+}
+
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+struct Paths {
+    std::string corvgate, corvterm, kisslink;
+};
+
+fs::path makeFolder(const fs::path& root, const std::string& name)
+{
+    const fs::path folder = root / name;
+    fs::create_directories(folder / "config" / "Corvina");
+    return folder;
+}
+
+// Port index 0 with COM1 standing for `device`, or index 12 (no port) when `device` is empty.
+void gatewayProfile(const fs::path& folder, const std::string& device)
+{
+    std::ofstream(folder / "config" / "Corvina" / "corvgate.conf")
+        << "[CV2]\nport=" << (device.empty() ? 12 : 0) << "\ncallsign=GATE\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n"
+        << "[Devices]\nCOM1=" << device << "\n";
+    std::ofstream(folder / "allowed.txt", std::ios::binary) << "127.0.0.1\r\n";
+}
+
+void terminalProfile(const fs::path& folder, const std::string& device)
+{
+    std::ofstream(folder / "config" / "Corvina" / "corvterm.conf")
+        << "[Skerry]\nport=" << (device.empty() ? 12 : 0) << "\nserver=GATE\ncallsign=W1ABC\nbaudrate=3\ntnc=0\n\n"
+        << "[Devices]\nCOM1=" << device << "\n";
+}
+
+std::string megabytes(long kib)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024.0);
+    return text;
+}
+
+void row(const std::string& what, const std::string& figure, const std::string& how)
+{
+    std::printf("| %s | %s | %s |\n", what.c_str(), figure.c_str(), how.c_str());
+    std::fflush(stdout);
+}
+
+struct IdleCase {
+    std::string name;  // as the table shows it
+    bool gateway;
+    bool window;
+    bool port;
+};
+
+void measureIdle(const Paths& paths, const fs::path& root, std::chrono::seconds idle)
+{
+    const std::vector<IdleCase> cases = {
+        {"corvgate --headless", true, false, true},  {"corvgate --headless", true, false, false},
+        {"corvgate (window)", true, true, true},     {"corvgate (window)", true, true, false},
+        {"corvterm --cli", false, false, true},      {"corvterm (window)", false, true, true},
+        {"corvterm (window)", false, true, false},
+    };
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::unique_ptr<Program>> programs;
+    int n = 0;
+    for (const IdleCase& c : cases) {
+        const fs::path folder = makeFolder(root, "idle" + std::to_string(n++));
+        std::string device;
+        if (c.port) {
+            ptys.push_back(std::make_unique<PtyPair>());
+            device = ptys.back()->slavePath();
+        }
+        std::vector<std::string> args{c.gateway ? paths.corvgate : paths.corvterm};
+        if (c.gateway) {
+            gatewayProfile(folder, device);
+            if (!c.window)
+                args.push_back("--headless");
+        } else {
+            terminalProfile(folder, device);
+            if (!c.window)
+                args.push_back("--cli");
+        }
+        // The line-mode terminal's standard input is held open, so it waits for lines.
+        programs.push_back(std::make_unique<Program>(args, folder, !c.window && !c.gateway));
+    }
+    std::this_thread::sleep_for(1500ms);  // past start-up: only the idle state is measured
+    std::vector<double> before;
+    for (const auto& p : programs)
+        before.push_back(cpuSeconds(p->pid()));
+    std::this_thread::sleep_for(idle);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const IdleCase& c = cases[i];
+        const std::string state = c.port ? "a pty port open" : "no port (index 12)";
+        if (!programs[i]->running()) {
+            row(c.name + ", idle " + std::to_string(idle.count()) + " s, " + state, "did not stay running",
+                programs[i]->errors());
+            continue;
+        }
+        const double used = cpuSeconds(programs[i]->pid()) - before[i];
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "%.3f %% CPU (%.1f ms)", 100.0 * used / static_cast<double>(idle.count()),
+                      used * 1000.0);
+        row(c.name + ", idle " + std::to_string(idle.count()) + " s, " + state, figure,
+            "run time of all its threads (/proc/PID/task/*/schedstat)");
+    }
+}
+
+// One relay of a 64 KiB page from `gatewayArgs` to the line-mode terminal (and a windowed one) over
+// kisslink; the peak resident memory of each during the relay.
+void measureRelay(const Paths& paths, const fs::path& root, const std::string& label, bool gatewayWindow)
+{
+    // The response fills the whole page buffer; its text ends with a line that says so.
+    std::string body = "<html>\n";
+    const std::string head = httpTestResponse("");
+    for (int line = 0; head.size() + body.size() < 65'536 - 200; ++line)
+        body += "<p>Line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog.</p>\n";
+    const std::string last = "\nEND OF PAGE\n";
+    body.resize(65'536 - head.size() - last.size(), ' ');
+    body += last;
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, head + body});
+
+    const fs::path linkFolder = makeFolder(root, label + "-link");
+    const fs::path ready = linkFolder / "ready";
+    Program link({paths.kisslink, "--pty", (linkFolder / "gw").string(), "--pty", (linkFolder / "cli").string(),
+                  "--pty", (linkFolder / "win").string(), "--ready-file", ready.string()},
+                 linkFolder, false);
+    for (const auto end = Clock::now() + 10s; !fs::exists(ready) && Clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+    if (!fs::exists(ready)) {
+        row(label + ": relay", "kisslink did not start", link.errors());
+        return;
+    }
+
+    const fs::path gwFolder = makeFolder(root, label + "-gw");
+    gatewayProfile(gwFolder, (linkFolder / "gw").string());
+    std::vector<std::string> gwArgs{paths.corvgate};
+    if (!gatewayWindow)
+        gwArgs.push_back("--headless");
+    for (const char* a : {"--pause", "10", "--http-port"})
+        gwArgs.push_back(a);
+    gwArgs.push_back(std::to_string(server.port()));
+    Program gateway(gwArgs, gwFolder, false);
+
+    const fs::path cliFolder = makeFolder(root, label + "-cli");
+    terminalProfile(cliFolder, (linkFolder / "cli").string());
+    Program cli({paths.corvterm, "--cli", "--pause", "0"}, cliFolder, true);
+    const fs::path winFolder = makeFolder(root, label + "-win");
+    terminalProfile(winFolder, (linkFolder / "win").string());
+    Program window({paths.corvterm, "--pause", "0"}, winFolder, false);
+
+    std::this_thread::sleep_for(1500ms);
+    const long gwIdle = residentKiB(gateway.pid());
+    const long cliIdle = residentKiB(cli.pid());
+    const long winIdle = residentKiB(window.pid());
+    const auto start = Clock::now();
+    cli.type("http://127.0.0.1/page\n");
+    long gwPeak = 0, cliPeak = 0, winPeak = 0;
+    bool done = false;
+    while (Clock::now() - start < 120s) {
+        gwPeak = std::max(gwPeak, residentKiB(gateway.pid()));
+        cliPeak = std::max(cliPeak, residentKiB(cli.pid()));
+        winPeak = std::max(winPeak, residentKiB(window.pid()));
+        if (cli.saw("END OF PAGE")) {
+            done = true;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!done) {
+        row(label + ": relay of a 64 KiB page", "did not finish in 120 s", gateway.errors() + cli.errors());
+        return;
+    }
+    std::this_thread::sleep_for(300ms);  // the window's last lines
+    winPeak = std::max(winPeak, residentKiB(window.pid()));
+    char took[64];
+    std::snprintf(took, sizeof took, "relay took %.1f s at --pause 10", seconds);
+    const std::string gwName = gatewayWindow ? "corvgate (window)" : "corvgate --headless";
+    row(gwName + ", resident memory idle / relaying a 64 KiB page",
+        megabytes(gwIdle) + " / " + megabytes(gwPeak), std::string("VmRSS, peak sampled every 20 ms; ") + took);
+    if (!gatewayWindow) {
+        row("corvterm --cli, resident memory idle / receiving the page", megabytes(cliIdle) + " / " + megabytes(cliPeak),
+            "VmRSS; lines go to standard output");
+        row("corvterm (window), resident memory idle / receiving the page",
+            megabytes(winIdle) + " / " + megabytes(winPeak), "VmRSS; the list keeps every line");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::chrono::seconds idle{10};
+    if (argc > 1)
+        idle = std::chrono::seconds(std::atoi(argv[1]));
+    const Paths paths{CORVGATE_PATH, CORVTERM_PATH, KISSLINK_PATH};
+    char pattern[] = "/tmp/corvina-programs-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::fprintf(stderr, "programs_bench: cannot make a folder in /tmp; free some space and run it again.\n");
+        return 1;
+    }
+    const fs::path root = pattern;
+    measureIdle(paths, root, idle);
+    measureRelay(paths, root, "headless", false);
+    measureRelay(paths, root, "window", true);
+    fs::remove_all(root);
+    return 0;
+}
