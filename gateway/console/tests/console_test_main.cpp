@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+// Qt's raster painting hands large fills to its own thread pool and synchronises it through its own
+// futex code, which the thread checker cannot see into; what Qt allocates for that work is not ours
+// to check. The gateway's worker never calls into Qt.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Core.so.6\n";
+}
+
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
