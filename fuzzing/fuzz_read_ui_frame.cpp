@@ -3,9 +3,12 @@
 #include "fuzz_check.h"
 #include "kiss_frame.h"
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,34 @@ void writeAndReadBack(const std::uint8_t* data, std::size_t size, KissCommandRul
     FUZZ_CHECK(frames == (text.size() + kGatewayPieceLength - 1) / kGatewayPieceLength);
 }
 
+// Well-formed frames of any length with shared FENDs or runs of FENDs between them: every frame
+// is read, in order, with its first 255 information bytes, under either rule.
+void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCommandRule rule)
+{
+    FuzzedDataProvider in(data, size);
+    const auto header = buildUiHeader({"GATE", '1'}, {"N0CALL", '3'});
+    StringChannel channel;
+    std::vector<std::string> sent;
+    std::string line(in.ConsumeIntegralInRange<int>(0, 3), static_cast<char>(kiss::FEND));
+    while (in.remaining_bytes() > 0 && sent.size() < 64) {
+        const std::string info = in.ConsumeRandomLengthString(400);
+        std::string frame = buildKissFrame(header, kissEscape(info));
+        if (!line.empty() && line.back() == static_cast<char>(kiss::FEND) && in.ConsumeBool())
+            frame.erase(0, 1);  // this frame opens on the last one's closing FEND
+        line += frame;
+        line.append(in.ConsumeIntegralInRange<int>(0, 2), static_cast<char>(kiss::FEND));
+        sent.push_back(info.substr(0, kMaxStoredInformation));
+    }
+    channel.bytes = line;
+    UiFrameReader reader(rule);
+    std::vector<std::string> got;
+    while (const auto frame = reader.readUiFrame(channel)) {
+        FUZZ_CHECK(frame->header == header);
+        got.push_back(frame->information);
+    }
+    FUZZ_CHECK(got == sent);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -113,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto rule : {KissCommandRule::TakeOne, KissCommandRule::SkipToZero}) {
         readArbitrary(data, size, rule);
         writeAndReadBack(data, size, rule);
+        noFrameLostToADelimiter(data, size, rule);
     }
     return 0;
 }
