@@ -20,7 +20,7 @@ class StreamLineSink final : public LineSink {
 public:
     explicit StreamLineSink(std::FILE* out) : out_(out) {}
 
-    void appendLine(std::string line) override
+    void AppendLine(std::string line) override
     {
         // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal
         // or in a pipe it would split the item in two, so it is not written.

@@ -7,5 +7,5 @@ class LineSink {
 public:
     virtual ~LineSink() = default;
     // Called on the receive worker's thread, one line at a time, in order of arrival.
-    virtual void appendLine(std::string line) = 0;
+    virtual void AppendLine(std::string line) = 0;
 };

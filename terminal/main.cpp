@@ -37,5 +37,5 @@ int main(int argc, char** argv)
     }
     QApplication app(qtArgc, argv);
     MessageBoxNotifier notifier;
-    return TerminalApp(commandLine.options, notifier).run();
+    return TerminalApp(commandLine.options, notifier).InitInstance();
 }

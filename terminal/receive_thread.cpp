@@ -12,7 +12,7 @@ void receiveLines(ByteChannel& port, LineSink& sink)
     LineCutter cutter;
     while (const auto frame = reader.readUiFrame(port)) {
         for (std::string& line : cutter.cut(frame->information))
-            sink.appendLine(std::move(line));
+            sink.AppendLine(std::move(line));
     }
 }
 

@@ -23,7 +23,7 @@ TerminalSettings TerminalApp::startupSettings()
     return settings;
 }
 
-int TerminalApp::run()
+int TerminalApp::InitInstance()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));

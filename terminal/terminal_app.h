@@ -11,7 +11,7 @@ public:
     TerminalApp(TerminalOptions options, UserNotifier& notifier);
 
     // Needs a QApplication. Returns the process exit status once the main window has closed.
-    int run();
+    int InitInstance();
 
     // The settings the window starts with: read from the profile and, on a first run, read again
     // after the port dialog, whichever way it ended.

@@ -117,15 +117,9 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
     setTabOrder(server_, callsign_);
     setTabOrder(callsign_, device_);
 
-    // Members to controls. An index outside its range checks or selects nothing.
-    if (QAbstractButton* checked = ports_->button(chosen_.port))
-        checked->setChecked(true);
-    speeds_->setCurrentIndex(chosen_.baudrate >= 0 && chosen_.baudrate < speeds_->count() ? chosen_.baudrate : -1);
-    tncTypes_->setCurrentIndex(chosen_.tnc >= 0 && chosen_.tnc < tncTypes_->count() ? chosen_.tnc : -1);
     server_->setMaxLength(kMaxCallsignLength);
-    server_->setText(fromBytes(chosen_.server));
     callsign_->setMaxLength(kMaxCallsignLength);
-    callsign_->setText(fromBytes(chosen_.callsign));
+    DoDataExchange(false);
 
     for (int i = 0; i < kPortCount; ++i) {
         loadedDevices_[i] = effectiveDevice(i, configuredDevice(*comPortName(i)));
@@ -152,13 +146,35 @@ void TerminalPortDialog::showDeviceOf(int portIndex)
     device_->setText(deviceShownFor_ >= 0 ? QString::fromStdString(devices_[portIndex]) : QString());
 }
 
-void TerminalPortDialog::accept()
+void TerminalPortDialog::DoDataExchange(bool toMembers)
 {
-    chosen_.port = ports_->checkedId();
+    if (!toMembers) {
+        // An index outside its range checks or selects nothing.
+        if (QAbstractButton* checked = ports_->button(chosen_.port))
+            checked->setChecked(true);
+        speeds_->setCurrentIndex(chosen_.baudrate >= 0 && chosen_.baudrate < speeds_->count() ? chosen_.baudrate : -1);
+        tncTypes_->setCurrentIndex(chosen_.tnc >= 0 && chosen_.tnc < tncTypes_->count() ? chosen_.tnc : -1);
+        server_->setText(fromBytes(chosen_.server));
+        callsign_->setText(fromBytes(chosen_.callsign));
+        return;
+    }
+    chosen_.port = ports_->checkedId();  // -1 when none is checked
     chosen_.baudrate = speeds_->currentIndex();
     chosen_.tnc = tncTypes_->currentIndex();
-    chosen_.server = upperCased(toBytes(server_->text()));
-    chosen_.callsign = upperCased(toBytes(callsign_->text()));
+    chosen_.server = toBytes(server_->text());
+    chosen_.callsign = toBytes(callsign_->text());
+}
+
+void TerminalPortDialog::accept()
+{
+    OnOK();
+}
+
+void TerminalPortDialog::OnOK()
+{
+    DoDataExchange(true);
+    chosen_.server = upperCased(chosen_.server);
+    chosen_.callsign = upperCased(chosen_.callsign);
     storeTerminalSettings(chosen_);
     for (const auto& [index, device] : devices_) {
         if (device != loadedDevices_[index])

@@ -22,11 +22,14 @@ public:
     // The settings OK stored (callsigns upper-cased); meaningful once the dialog was accepted.
     const TerminalSettings& chosen() const { return chosen_; }
 
-    // OK: controls to settings, profile written (server, callsign, port, tnc, baudrate; then the
-    // devices changed), dialog closed.
-    void accept() override;
+    // OK: controls to settings, callsigns upper-cased, profile written (server, callsign, port, tnc,
+    // baudrate; then the devices changed), dialog closed.
+    void OnOK();
+    void accept() override;  // the OK button and Enter
 
 private:
+    // Settings to controls (false, on opening) or controls to settings (true, on OK).
+    void DoDataExchange(bool toMembers);
     void showDeviceOf(int portIndex);
 
     TerminalSettings chosen_;

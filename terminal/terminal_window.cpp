@@ -97,12 +97,12 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setTabOrder(clearBuffer, port);
     textToSend_->setFocus();
 
-    connect(send_, &QPushButton::clicked, this, &TerminalWindow::onSend);
+    connect(send_, &QPushButton::clicked, this, &TerminalWindow::OnSend);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::onClearBuffer);
-    connect(port, &QPushButton::clicked, this, &TerminalWindow::onPort);
+    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
+    connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
 
-    link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { appendLine(line); });
+    link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { AppendLine(line); });
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
 }
 
@@ -122,7 +122,7 @@ void TerminalWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);  // Esc: the dialog's cancel
 }
 
-void TerminalWindow::onSend()
+void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
     const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
@@ -134,13 +134,13 @@ void TerminalWindow::onSend()
     }
 }
 
-void TerminalWindow::onClearBuffer()
+void TerminalWindow::OnClearBuffer()
 {
     list_->clear();
     list_->repaint();
 }
 
-void TerminalWindow::onPort()
+void TerminalWindow::OnPort()
 {
     TerminalPortDialog dialog(nullptr);
     if (dialog.exec() != QDialog::Accepted)
@@ -151,7 +151,7 @@ void TerminalWindow::onPort()
         options_.notifier->warn(this, kPortChangesMessage);
 }
 
-void TerminalWindow::appendLine(const std::string& line)
+void TerminalWindow::AppendLine(const std::string& line)
 {
     list_->addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     const int count = list_->count();

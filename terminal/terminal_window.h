@@ -40,15 +40,15 @@ public:
 
     const TerminalStation& station() const { return *station_; }
 
-    void onSend();
-    void onClearBuffer();
-    void onPort();
+    void OnSend();
+    void OnClearBuffer();
+    void OnPort();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void appendLine(const std::string& line);
+    void AppendLine(const std::string& line);
 
     Options options_;
     QListWidget* list_ = nullptr;

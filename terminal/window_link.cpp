@@ -27,7 +27,7 @@ WindowLink::~WindowLink()
         ::close(wakeFd_);
 }
 
-void WindowLink::appendLine(std::string line)
+void WindowLink::AppendLine(std::string line)
 {
     std::unique_lock lock(mutex_);
     if (cut_ || wakeFd_ < 0)

@@ -23,7 +23,7 @@ public:
     WindowLink& operator=(const WindowLink&) = delete;
 
     // Worker thread: waits until the window's thread has appended the line, or the link is cut.
-    void appendLine(std::string line) override;
+    void AppendLine(std::string line) override;
 
     // Window thread: no append reaches the window from now on, and a worker waiting is let go.
     void cutOff();

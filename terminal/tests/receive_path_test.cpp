@@ -17,7 +17,7 @@ namespace {
 
 class RecordingSink final : public LineSink {
 public:
-    void appendLine(std::string line) override
+    void AppendLine(std::string line) override
     {
         std::lock_guard lock(mutex);
         lines.push_back(std::move(line));
@@ -55,7 +55,7 @@ TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
     std::mutex seenMutex;
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i) {
-            link.appendLine("line " + std::to_string(i));
+            link.AppendLine("line " + std::to_string(i));
             // The window thread wrote `appended` before it let this call return.
             std::lock_guard lock(seenMutex);
             seenOnReturn.push_back(static_cast<std::size_t>(returned.fetch_add(1) + 1));
@@ -78,7 +78,7 @@ TEST(WindowLinkTest, CutOffReleasesAWaitingWorkerAndNothingIsAppendedAfter)
         WindowLink link(&owner, [&](const std::string&) { ++appended; });
         std::thread worker([&] {
             for (int i = 0; i < 3; ++i)
-                link.appendLine("x");
+                link.AppendLine("x");
         });
         link.cutOff();
         worker.join();  // would hang if a waiting worker were not let go

@@ -223,7 +223,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).run(), 0);
+    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -250,7 +250,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).run(), 0);
+    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
     EXPECT_EQ(messagesWhenWindowRan, 1u);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));

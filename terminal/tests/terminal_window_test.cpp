@@ -289,7 +289,7 @@ TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
 {
     clearProfile();
     struct NullSink final : LineSink {
-        void appendLine(std::string) override {}
+        void AppendLine(std::string) override {}
     } sink;
     TerminalSettings settings;  // port 12
     TerminalStation station(settings, sink, 0ms, configuredDevice);
