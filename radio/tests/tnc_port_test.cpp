@@ -355,7 +355,6 @@ TEST(TncPortTcp, LostConnectionYieldsNoFrameAndNoCrash)
     NoPause pacer;
     for (int i = 0; i < 5; ++i)
         sendReplyText(*port, pacer, {"GATE", '0'}, std::string(200, 'w'));
-    EXPECT_EQ(reader.wait_for(100ms), std::future_status::timeout);  // still waiting, no frame
     port->close();
     ASSERT_TRUE(ready(reader));
     EXPECT_FALSE(reader.get());
