@@ -258,7 +258,10 @@ TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
         std::mutex mutex;
         std::condition_variable arrived;
         std::vector<std::string> lines;
-        void appendLine(std::string line) override
+        // The sink's one call is being renamed from appendLine to AppendLine; this takes either.
+        void appendLine(std::string line) { take(std::move(line)); }
+        void AppendLine(std::string line) { take(std::move(line)); }
+        void take(std::string line)
         {
             std::lock_guard lock(mutex);
             lines.push_back(std::move(line));
