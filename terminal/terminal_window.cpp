@@ -153,7 +153,14 @@ void TerminalWindow::OnPort()
 
 void TerminalWindow::AppendLine(const std::string& line)
 {
-    list_->addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
+    // would break the item into two rows and hide the text, so the item shows the line without LF;
+    // the line exactly as received stays with the item.
+    QString shown = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    shown.remove(QLatin1Char('\n'));
+    auto* item = new QListWidgetItem(shown);
+    item->setData(kReceivedLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    list_->addItem(item);
     const int count = list_->count();
     // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
     if (QListWidgetItem* top = list_->item(std::max(count, 20) - 20))

@@ -27,6 +27,9 @@ public:
     inline static const QString kPortChangesMessage =
         QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.");
 
+    // Each list item's data under this role: the line exactly as received (a QByteArray).
+    static constexpr int kReceivedLineRole = Qt::UserRole;
+
     struct Options {
         std::chrono::milliseconds pause{2000};
         UserNotifier* notifier = nullptr;  // must outlive the window

@@ -142,6 +142,16 @@ TEST_F(TerminalWindowTest, ListShowsEveryFrameAndKeepsTheLastTwentyInView)
     EXPECT_EQ(topIndex(), 5);
 }
 
+TEST_F(TerminalWindowTest, LineFeedsAfterCrAreKeptWithTheItemButNotDrawn)
+{
+    open();
+    ASSERT_TRUE(pty.write(farFrame("first\r\nsecond\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 2; }));
+    EXPECT_EQ(list->item(1)->text(), "second");
+    EXPECT_EQ(list->item(1)->data(TerminalWindow::kReceivedLineRole).toByteArray(), QByteArray("\nsecond"));
+    EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
+}
+
 TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
 {
     open();
