@@ -3,6 +3,7 @@
 // must stay flat; the process must then stop cleanly (under LeakSanitizer: with no leak reported).
 #include "http_test_server.h"
 #include "kiss_frame.h"
+#include "program_process.h"
 #include "station_view.h"
 #include "tnc_setup.h"
 
@@ -10,21 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <csignal>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -101,137 +93,10 @@ private:
     std::size_t at_ = 0;
 };
 
-// corvgate with its standard error (the journal: one line a request) drained by a thread of the test,
-// so a thousand journal lines never fill the pipe; the pipe's end tells that the process has gone.
-class Gateway {
-public:
-    Gateway(const std::vector<std::string>& args, const std::string& folder)
-    {
-        int err[2];
-        if (::pipe2(err, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
-                env.emplace_back(*e);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + folder + "/config");
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argStrings{CORVGATE_PATH};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStrings)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-        if (::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(err[1]);
-        drain_ = std::thread([this, fd = err[0]] {
-            char block[4096];
-            for (;;) {
-                const ssize_t got = ::read(fd, block, sizeof block);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                std::lock_guard lock(mutex_);
-                if (got <= 0) {
-                    ended_ = true;
-                    changed_.notify_all();
-                    break;
-                }
-                errors_.append(block, static_cast<std::size_t>(got));
-                changed_.notify_all();
-            }
-            ::close(fd);
-        });
-    }
-    ~Gateway()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (drain_.joinable())
-            drain_.join();
-    }
-    Gateway(const Gateway&) = delete;
-    Gateway& operator=(const Gateway&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    // True once standard error holds `text`.
-    bool waitFor(const std::string& text)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kLimit, [&] { return errors_.find(text) != std::string::npos || ended_; }) &&
-               errors_.find(text) != std::string::npos;
-    }
-
-    // SIGTERM, then the exit status once the process has gone (empty when it did not within the limit).
-    std::optional<int> stop()
-    {
-        ::kill(pid_, SIGTERM);
-        {
-            std::unique_lock lock(mutex_);
-            if (!changed_.wait_for(lock, 30s, [&] { return ended_; }))
-                return std::nullopt;
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_)
-            return std::nullopt;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string errors()
-    {
-        std::lock_guard lock(mutex_);
-        return errors_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::thread drain_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string errors_;
-    bool ended_ = false;
-};
-
 struct Usage {
     long residentKiB = -1;
     int openFds = -1;
 };
-
-Usage usageOf(pid_t pid)
-{
-    Usage usage;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            usage.residentKiB = std::stol(line.substr(6));
-    }
-    usage.openFds = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        ++usage.openFds;
-    return usage;
-}
 
 TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
 {
@@ -257,12 +122,13 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
         << "\n";
     std::ofstream(folder + "/allowed.txt", std::ios::binary) << "127.0.0.1\r\n";
 
-    Gateway gateway({"--headless", "--pause", "0", "--http-port", std::to_string(server.port())}, folder);
+    ProgramProcess gateway(CORVGATE_PATH, {"--headless", "--pause", "0", "--http-port", std::to_string(server.port())},
+                           folder);
     ASSERT_GT(gateway.pid(), 0);
     const std::string setup = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup) << gateway.errors();
     // The lists are loaded once the start line is out; a request before it would meet empty lists.
-    ASSERT_TRUE(gateway.waitFor("corvgate: serving as")) << gateway.errors();
+    ASSERT_TRUE(gateway.waitForError("corvgate: serving as")) << gateway.errors();
 
     PtyStation station(pty.masterFd());
     UiFrameReader reader(KissCommandRule::SkipToZero);
@@ -288,9 +154,9 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
             firstRelayed = relayed;
         ASSERT_EQ(relayed, firstRelayed) << "request " << i;
         if (i == kFirstSample)
-            atFirst = usageOf(gateway.pid());
+            atFirst = {gateway.residentKiB(), gateway.openFds()};
         if (i == kRequests)
-            atLast = usageOf(gateway.pid());
+            atLast = {gateway.residentKiB(), gateway.openFds()};
     }
     EXPECT_GT(firstRelayed, 255u);  // the page takes several frames
 
