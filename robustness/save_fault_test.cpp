@@ -85,6 +85,26 @@ TEST_F(SaveFault, TemporaryFileBlockedLeavesThePreviousFileWholeAndSaysWhy)
     EXPECT_TRUE(fs::exists(dir_ / "services.txt.tmp" / "inside"));  // what stood in the way is untouched
 }
 
+// A full disk without a full disk: the temporary file's name leads to /dev/full, where every write
+// fails with "No space left on device".
+TEST_F(SaveFault, FullDiskLeavesThePreviousFileWholeAndSaysWhy)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    const fs::path file = dir_ / "banned.txt";
+    writeFile(file, "old.example\r\n");
+    fs::create_symlink("/dev/full", dir_ / "banned.txt.tmp");
+
+    LocationList list;
+    list.add("new.example");
+    const SaveResult result = saveLocationFile(file.string(), list);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+    EXPECT_EQ(contentOf(file), "old.example\r\n");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "banned.txt.tmp"));  // the failed temporary name is cleared away
+}
+
 TEST_F(SaveFault, FileThatIsAFolderOrAMissingFolderFailsAndLeavesNoTemporaryFile)
 {
     fs::create_directories(dir_ / "allowed.txt" / "inside");
