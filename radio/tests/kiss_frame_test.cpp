@@ -213,6 +213,9 @@ TEST(KissFrame, ReadUiFrameOnCraftedStreams)
         {"stream ends in the header", wire("whole") + bytes({0xC0, 0x00}) + kHttpHeader.substr(0, 9), {"whole"}},
         {"stream ends after FESC", wire("whole") + bytes({0xC0, 0x00}) + kHttpHeader + bytes({'a', 0xDB}), {"whole"}},
         {"stream ends in an oversize frame's tail", wire("whole") + bytes({0xC0, 0x00}) + kHttpHeader + longInfo, {"whole", std::string(255, 'L')}},
+        {"noise burst cut short inside the header", bytes({0xC0, 0x01, 0x02}) + wire("after"), {"after"}},
+        {"a TNC's short answer before the frame", bytes({0xC0, 0x06, 'O', 'K'}) + wire("after"), {"after"}},
+        {"two short bursts in a row", bytes({0xC0, 0x01, 0xC0, 0x02, 0x03}) + wire("after"), {"after"}},
         {"no FEND at all", "just noise", {}},
         {"nothing", "", {}},
     };
