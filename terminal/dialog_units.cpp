@@ -1,3 +1,4 @@
+// Dialog-unit geometry from the dialog font's metrics.
 #include "dialog_units.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// Line cutting of received frame texts.
 #include "line_cutter.h"
 
 std::vector<std::string> LineCutter::cut(std::string_view information)

@@ -1,3 +1,4 @@
+// corvterm --cli: standard input to frames, received lines to standard output.
 #include "line_mode.h"
 
 #include "line_sink.h"

@@ -1,3 +1,4 @@
+// The receive worker's loop: frames in, lines out.
 #include "receive_thread.h"
 
 #include "kiss_frame.h"

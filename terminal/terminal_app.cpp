@@ -1,3 +1,4 @@
+// The windowed start-up: first-run dialog, main window, end.
 #include "terminal_app.h"
 
 #include "terminal_port_dialog.h"

@@ -1,3 +1,4 @@
+// corvterm's command-line parsing and usage text.
 #include "terminal_options.h"
 
 #include <charconv>

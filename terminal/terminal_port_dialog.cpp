@@ -1,3 +1,4 @@
+// The port dialog: layout from its dialog template, data exchange and OK.
 #include "terminal_port_dialog.h"
 
 #include "dialog_units.h"

@@ -1,3 +1,4 @@
+// The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
 #include <QSettings>

@@ -1,3 +1,4 @@
+// Set-up, sending and shut-down of the terminal's radio side.
 #include "terminal_station.h"
 
 #include "station_id.h"

@@ -1,3 +1,4 @@
+// The main window: layout from its dialog template, sending, Clear Buffer, Port, the list.
 #include "terminal_window.h"
 
 #include "dialog_units.h"

@@ -1,3 +1,4 @@
+// Message boxes for the user.
 #include "user_notifier.h"
 
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// The blocking hand-over of lines from the receive worker to the window's thread.
 #include "window_link.h"
 
 #include <QSocketNotifier>
