@@ -109,8 +109,8 @@ void writeAndReadBack(const std::uint8_t* data, std::size_t size, KissCommandRul
     FUZZ_CHECK(frames == (text.size() + kGatewayPieceLength - 1) / kGatewayPieceLength);
 }
 
-// Well-formed frames of any length with shared FENDs or runs of FENDs between them: every frame
-// is read, in order, with its first 255 information bytes, under either rule.
+// Well-formed frames of any length with shared FENDs, runs of FENDs or short noise bursts between
+// them: every frame is read, in order, with its first 255 information bytes, under either rule.
 void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCommandRule rule)
 {
     FuzzedDataProvider in(data, size);
@@ -121,8 +121,14 @@ void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCom
     while (in.remaining_bytes() > 0 && sent.size() < 64) {
         const std::string info = in.ConsumeRandomLengthString(400);
         std::string frame = buildKissFrame(header, kissEscape(info));
-        if (!line.empty() && line.back() == static_cast<char>(kiss::FEND) && in.ConsumeBool())
+        if (in.ConsumeBool()) {
+            // A burst of line noise too short to be a frame, ended by this frame's own FEND.
+            std::string noise = in.ConsumeRandomLengthString(16);
+            std::erase(noise, static_cast<char>(kiss::FEND));
+            line += noise;
+        } else if (!line.empty() && line.back() == static_cast<char>(kiss::FEND) && in.ConsumeBool()) {
             frame.erase(0, 1);  // this frame opens on the last one's closing FEND
+        }
         line += frame;
         line.append(in.ConsumeIntegralInRange<int>(0, 2), static_cast<char>(kiss::FEND));
         sent.push_back(info.substr(0, kMaxStoredInformation));
