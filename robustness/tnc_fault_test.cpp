@@ -258,10 +258,7 @@ TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
         std::mutex mutex;
         std::condition_variable arrived;
         std::vector<std::string> lines;
-        // The sink's one call is being renamed from appendLine to AppendLine; this takes either.
-        void appendLine(std::string line) { take(std::move(line)); }
-        void AppendLine(std::string line) { take(std::move(line)); }
-        void take(std::string line)
+        void AppendLine(std::string line) override
         {
             std::lock_guard lock(mutex);
             lines.push_back(std::move(line));
