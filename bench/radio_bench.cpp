@@ -1,8 +1,12 @@
 // Throughput of the gateway's frame writer and of the frame reader over a 64 KiB page text.
 #include "kiss_frame.h"
 #include "memory_channel.h"
+#include "pty_pair.h"
+#include "tnc_port.h"
 
 #include <benchmark/benchmark.h>
+
+#include <thread>
 
 namespace {
 
@@ -62,5 +66,30 @@ void BM_ReadUiFrameTakeOne(benchmark::State& state) { readAll(state, KissCommand
 void BM_ReadUiFrameSkipToZero(benchmark::State& state) { readAll(state, KissCommandRule::SkipToZero); }
 BENCHMARK(BM_ReadUiFrameTakeOne);
 BENCHMARK(BM_ReadUiFrameSkipToZero);
+
+// The same frames through the real serial layer: a pty, poll and one read per byte.
+void BM_ReadUiFrameFromPty(benchmark::State& state)
+{
+    MemoryChannel writer;
+    NoPause pacer;
+    sendRelayText(writer, pacer, {"GATE", '1'}, pageText());
+    const std::string stream = writer.output();
+    const std::size_t frames = writer.writes().size();
+    PtyPair pty;
+    const auto port = openTncDevice(pty.slavePath(), 115200);
+    if (!pty.ok() || !port->isOpen()) {
+        state.SkipWithError("cannot open a pty");
+        return;
+    }
+    for (auto _ : state) {
+        std::thread feed([&] { pty.write(stream); });
+        UiFrameReader reader(KissCommandRule::TakeOne);
+        for (std::size_t i = 0; i < frames; ++i)
+            benchmark::DoNotOptimize(reader.readUiFrame(*port));
+        feed.join();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
+}
+BENCHMARK(BM_ReadUiFrameFromPty)->UseRealTime();
 
 }  // namespace
