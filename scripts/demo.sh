@@ -172,7 +172,8 @@ if [ "$check" -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   sed "s|$work/term-tnc|$work/sender-tnc|" "$work/config/Corvina/corvterm.conf" >"$work/sender/Corvina/corvterm.conf"
   printf '%s\n' "$first_request" | XDG_CONFIG_HOME=$work/sender "$bin/corvterm" --cli >/dev/null 2>&1 || true
   say "sent a first request for you: $first_request  (the page arrives in the window)"
-  say "type your own requests in the window's text box; close the window or press Ctrl-C here to end."
+  say "type requests in the window's text box, for example WX://north% or http://127.0.0.1/nets/;"
+  say "close the window or press Ctrl-C here to end."
   wait "$term_pid" || true
   term_pid=""
   exit 0
@@ -206,7 +207,10 @@ if [ "$check" -eq 1 ]; then
   exit 0
 fi
 
-say "type a request and press Enter (for example WX://north%); Ctrl-C or Ctrl-D ends the demo."
+say "type a request and press Enter; Ctrl-C or Ctrl-D ends the demo. Try:"
+say "  WX://north%              a service with a parameter"
+say "  http://127.0.0.1/nets/   a direct address"
+say "  http://www.example.com/  a host the gateway does not allow"
 while IFS= read -r line; do
   alive "$term_pid" || fail "the terminal has ended; see the messages above."
   printf '%s\n' "$line" >&3
