@@ -2,16 +2,14 @@
 #include "line_mode.h"
 
 #include "line_sink.h"
+#include "stop_signals.h"
 #include "terminal_station.h"
 
 #include <cerrno>
 #include <mutex>
 #include <string>
 
-#include <csignal>
-
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -35,41 +33,6 @@ public:
 private:
     std::FILE* out_;
     std::mutex mutex_;
-};
-
-// SIGINT and SIGTERM as a readable fd, so Ctrl-C or a service stop ends the run the way end of
-// input does and the TNC is not left in KISS mode. Blocked before any thread starts, so the worker
-// inherits the mask and the signals come only here.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        if (::pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0)
-            fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
-    }
-    ~StopSignals()
-    {
-        if (fd_ >= 0) {
-            // Taken signals must not strike again once they are unblocked.
-            signalfd_siginfo info{};
-            while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            }
-            ::close(fd_);
-        }
-        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    int fd() const { return fd_; }
-
-private:
-    sigset_t set_{};
-    sigset_t previous_{};
-    int fd_ = -1;
 };
 
 // Reads lines of any bytes; the last one may lack its LF. False at end of input or on a stop signal.

@@ -1,5 +1,6 @@
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
+#include "stop_signals.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
 #include "user_notifier.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
         QCoreApplication app(qtArgc, argv);
         return runLineMode(commandLine.options, STDIN_FILENO, stdout, stderr);
     }
+    StopSignals stopSignals;  // before QApplication, whose threads must inherit the mask
     QApplication app(qtArgc, argv);
     MessageBoxNotifier notifier;
-    return TerminalApp(commandLine.options, notifier).InitInstance();
+    return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
 }

@@ -7,6 +7,9 @@
 #include "terminal_window.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <memory>
 
 TerminalApp::TerminalApp(TerminalOptions options, UserNotifier& notifier)
     : options_(options), notifier_(notifier)
@@ -24,7 +27,7 @@ TerminalSettings TerminalApp::startupSettings()
     return settings;
 }
 
-int TerminalApp::InitInstance()
+int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
@@ -37,6 +40,12 @@ int TerminalApp::InitInstance()
                                                "then start the terminal again.")
                                     .arg(QString::fromStdString(station.portDevice()),
                                          QString::fromStdString(station.portFailure())));
+    }
+    // A service stop or Ctrl-C in the launching shell closes the window, so the return frame goes out.
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (stopSignalFd >= 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window, &QDialog::reject);
     }
     window.exec();
     return 0;

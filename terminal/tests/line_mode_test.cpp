@@ -145,6 +145,21 @@ TEST_F(PtyLineModeTest, StopSignalLeavesKissModeAndEndsCleanly)
     EXPECT_EQ(terminal->waitExit(), 0);
 }
 
+// The window, too, closes as Quit does on a service stop or Ctrl-C, so the TNC leaves KISS mode.
+TEST_F(LineModeTest, WindowClosesOnStopSignalAndLeavesKissMode)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    writeProfile("[Skerry]\nport=0\nserver=GATE\ncallsign=ME1ABC\n[Devices]\nCOM1=" + pty.slavePath() + "\n");
+    ChildProcess window({CORVTERM_PATH, "--pause", "0"}, {{"XDG_CONFIG_HOME", home}, {"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(window.started());
+    const std::string setup = kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+    ASSERT_EQ(pty.readExactly(setup.size()), setup);
+    ::kill(window.pid(), SIGTERM);
+    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(window.waitExit(), 0);
+}
+
 // Two ptys joined by socat; kissutil is the far station on one end, corvterm opens the other.
 class FarStationTest : public LineModeTest {
 protected:
