@@ -62,10 +62,7 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    RequestServer(GatewayService& service, const StationId& own)
-        : service_(service), own_(own), pacer_(service.pacer)
-    {
-    }
+    explicit RequestServer(GatewayService& service) : service_(service), pacer_(service.pacer) {}
 
     RequestRecord serve(const UiFrame& frame)
     {
@@ -111,7 +108,7 @@ private:
         case FetchEnd::PageFull: {
             const std::string text = relayTextForPage(socket.page(), request.htmlMode, request.serviceIndex != -1,
                                                       request.fetchAfter, request.stopAt);
-            sendRelayText(service_.channel, pacer_, own_, text);
+            sendRelayText(service_.channel, pacer_, ownStation(), text);
             record_.bytesRelayed = text.size();
             return true;
         }
@@ -139,7 +136,15 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        sendReplyText(service_.channel, pacer_, own_, text);
+        sendReplyText(service_.channel, pacer_, ownStation(), text);
+    }
+
+    // Formed afresh for every text sent: a callsign changed during a long relay is the source of
+    // every frame from then on.
+    StationId ownStation() const
+    {
+        const GatewayStation station = service_.settings.station();
+        return gatewayStationId(station.callsign, station.ssidText);
     }
 
     void failureAfterOk(const std::string& line)
@@ -149,7 +154,6 @@ private:
     }
 
     GatewayService& service_;
-    const StationId own_;
     FrameCountingPacer pacer_;
     RequestRecord record_;
 };
@@ -168,7 +172,7 @@ void runReceiveLoop(GatewayService& service)
         if (destinationText(*frame) != gatewayStationText(station.callsign, station.ssidText) ||
             frame->information.size() > kMaxServedInformation)
             continue;
-        RequestServer server(service, gatewayStationId(station.callsign, station.ssidText));
+        RequestServer server(service);
         const RequestRecord record = server.serve(*frame);
         if (service.onRequestServed)
             service.onRequestServed(record);

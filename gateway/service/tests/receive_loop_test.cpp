@@ -406,4 +406,26 @@ TEST_F(ReceiveLoop, NewCallsignTakesEffectWithTheNextFrame)
     EXPECT_EQ(records.at(1).text, "c\r");
 }
 
+TEST_F(ReceiveLoop, CallsignChangedDuringAFetchIsTheSourceOfTheFramesSentAfterIt)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>one"), 1, 1ms, true});
+    FedChannel channel;
+    GatewayService service = serviceFor(channel, server.port());
+    std::thread worker([&] { runReceiveLoop(service); });
+    channel.feed(frameTo(kGate, "http://127.0.0.1/\r"));
+    ASSERT_TRUE(server.waitForRequests(1));  // the "OK " line has gone out; the page is held
+    settings.setStation({"NEWGW", "2"});
+    server.release();
+    ASSERT_TRUE(waitForRecords(1));
+    channel.end();
+    worker.join();
+    MemoryChannel written(channel.output());
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    std::vector<std::pair<std::string, std::string>> sent;  // source callsign, information
+    while (const auto frame = reader.readUiFrame(written))
+        sent.emplace_back(sourceCallsign(*frame) + static_cast<char>(frame->header[13] >> 1), frame->information);
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
+                        {"GATE  0", "OK N0CAL: 127.0.0.1/\r"}, {"NEWGW 2", "one"}, {"NEWGW 2", "\x1a"}}));
+}
+
 }  // namespace
