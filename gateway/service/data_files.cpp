@@ -117,8 +117,13 @@ SaveResult saveFileAtomically(const std::string& path, std::string_view content)
         }
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int saved = errno;
+    // Closed whatever the flush gave, so a failed save leaves no descriptor behind.
+    const bool flushed = ::fsync(fd) == 0;
+    int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !closed) {
+        if (flushed)
+            saved = errno;
         ::unlink(temporary.c_str());
         errno = saved;
         return failed("write failed");

@@ -155,6 +155,23 @@ TEST_F(DataFilesOnDisk, FailedSaveReportsAndLeavesTheOldFileWhole)
     EXPECT_EQ(read(path("allowed.txt")), "old\r\n");
 }
 
+// Nothing to write, so only the flush to disk can fail: /dev/null refuses it. A failed save must
+// not leave its temporary file open, or every Quit the operator retries costs a descriptor.
+TEST_F(DataFilesOnDisk, FailedFlushReportsAndClosesTheTemporaryFile)
+{
+    write(path("banned.txt"), "old\r\n");
+    fs::create_symlink("/dev/null", path("banned.txt.tmp"));
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    const auto before = openDescriptors();
+    const SaveResult result = saveLocationFile(path("banned.txt"), LocationList{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(path("banned.txt")), std::string::npos) << result.error;
+    EXPECT_EQ(read(path("banned.txt")), "old\r\n");
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(DataFilesOnDisk, SaveOverADirectoryFailsAndLeavesNoTemporaryFile)
 {
     fs::create_directory(path("services.txt"));
