@@ -8,6 +8,7 @@
 #include "window_link.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,11 +29,17 @@ QFont listFont(int logicalDpiY)
     QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
                                                              : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(listFontPixelHeight(logicalDpiY));
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    // The height is the character cell's (ascent plus descent), which is taller than the pixel size:
+    // take the largest pixel size whose cell is no taller.
+    const int cell = listFontPixelHeight(logicalDpiY);
+    int size = cell;
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cell)
+        font.setPixelSize(--size);
     return font;
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -139,7 +140,11 @@ TEST_F(TerminalWindowTest, ListShowsEveryFrameAndKeepsTheLastTwentyInView)
     ASSERT_TRUE(pty.write(frames));
     ASSERT_TRUE(waitFor([&] { return list->count() == 25; }));
     EXPECT_EQ(list->item(24)->text(), "line 24");
-    EXPECT_EQ(topIndex(), 5);
+    // Item 5 on top, or as near to it as the list scrolls where more than 20 rows fit; either way
+    // the last 20 items, the newest included, are in view.
+    EXPECT_EQ(topIndex(), std::min(5, list->verticalScrollBar()->maximum()));
+    for (int i : {5, 24})
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) << i;
 }
 
 TEST_F(TerminalWindowTest, LineFeedsAfterCrAreKeptWithTheItemButNotDrawn)
@@ -271,7 +276,7 @@ TEST_F(TerminalWindowTest, ControlsSitWhereTheTemplatePutsThem)
     EXPECT_FALSE(window->windowIcon().isNull());
 
     // The list alone takes the fixed-pitch font; the edit keeps the dialog's.
-    EXPECT_EQ(list->font().pixelSize(), listFontPixelHeight(window->logicalDpiY()));
+    EXPECT_EQ(list->font(), listFont(window->logicalDpiY()));
     EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
     EXPECT_EQ(edit->font(), window->font());
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::NoSelection);
@@ -282,7 +287,16 @@ TEST(ListFont, EighteenPixelsAtOneHundredTwentyDpiElseFourteen)
     EXPECT_EQ(listFontPixelHeight(120), 18);
     for (int dpi : {72, 96, 119, 121, 144, 192})
         EXPECT_EQ(listFontPixelHeight(dpi), 14) << dpi;
-    EXPECT_EQ(listFont(120).pixelSize(), 18);
+    // The character cell (ascent plus descent) is that tall, as tall as the face allows without
+    // going over.
+    for (int dpi : {120, 96}) {
+        SCOPED_TRACE(dpi);
+        const QFont font = listFont(dpi);
+        EXPECT_LE(QFontMetrics(font).height(), listFontPixelHeight(dpi));
+        QFont oneLarger = font;
+        oneLarger.setPixelSize(font.pixelSize() + 1);
+        EXPECT_GT(QFontMetrics(oneLarger).height(), listFontPixelHeight(dpi));
+    }
 }
 
 TEST(DialogUnitsTest, QuarterAverageWidthAndEighthHeight)
