@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace {
 
@@ -22,6 +23,10 @@ std::string readText(QSettings& profile, const QString& key, const std::string& 
     const QVariant value = profile.value(key);
     if (!value.isValid())
         return fallback;
+    // The INI reader splits an unquoted text at its commas (and drops the blanks around them), as
+    // in a hand-written "tnc=TAPR-2 (PacComm, MFJ, etc.)"; put the text back together.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", ")).toStdString();
     return value.toString().toStdString();
 }
 

@@ -77,6 +77,24 @@ TEST_F(ProfileFile, StoredValuesAreTakenAsTheyStand)
     EXPECT_EQ(got.tnc, "Old Kantronics (pre version 3)");
 }
 
+// A hand-written profile, as the operator's guide shows it, leaves the list texts unquoted; their
+// commas must not lose the text (an empty TNC text would select no KISS command at all).
+TEST_F(ProfileFile, UnquotedTextsWithCommasAreReadWhole)
+{
+    const struct {
+        const char* line;
+        const char* tnc;
+    } cases[] = {
+        {"tnc=TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)"},
+        {"tnc=Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)"},
+        {"tnc=\"Kantronics (KPC-3, KPC-9612,  etc.)\"", "Kantronics (KPC-3, KPC-9612,  etc.)"},
+    };
+    for (const auto& c : cases) {
+        const auto profile = profileWith(std::string("[CV2]\ncallsign=N0GW\n") + c.line + "\n");
+        EXPECT_EQ(load(*profile).tnc, c.tnc) << c.line;
+    }
+}
+
 TEST_F(ProfileFile, PartlyStoredProfileMixesStoredAndDefaults)
 {
     const auto profile = profileWith("[CV2]\ncallsign=nocall\nbaudrate=4800\n");
