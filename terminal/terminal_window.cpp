@@ -173,5 +173,8 @@ void TerminalWindow::AppendLine(const std::string& line)
     // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
     if (QListWidgetItem* top = list_->item(std::max(count, 20) - 20))
         list_->scrollToItem(top, QAbstractItemView::PositionAtTop);
+    // Where fewer than 20 rows fit (a small screen, a large font), the newest line still comes into
+    // view at the bottom rather than below the edge.
+    list_->scrollToItem(list_->item(count - 1), QAbstractItemView::EnsureVisible);
     list_->repaint();
 }

@@ -147,6 +147,24 @@ TEST_F(TerminalWindowTest, ListShowsEveryFrameAndKeepsTheLastTwentyInView)
         EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) << i;
 }
 
+TEST_F(TerminalWindowTest, NewestLineIsInViewWhereFewerThanTwentyRowsFit)
+{
+    open();
+    QFont large = list->font();
+    large.setPixelSize(40);
+    list->setFont(large);
+    int sent = 0;
+    for (const int count : {12, 25}) {
+        SCOPED_TRACE(count);
+        std::string frames;
+        for (; sent < count; ++sent)
+            frames += farFrame("line " + std::to_string(sent) + "\r");
+        ASSERT_TRUE(pty.write(frames));
+        ASSERT_TRUE(waitFor([&] { return list->count() == count; }));
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(count - 1))));
+    }
+}
+
 TEST_F(TerminalWindowTest, LineFeedsAfterCrAreKeptWithTheItemButNotDrawn)
 {
     open();
