@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QSettings>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier, StartPath start)
     : runtime_(runtime), profile_(profile), notifier_(notifier), start_(std::move(start))
 {
@@ -37,8 +41,27 @@ int GatewayApp::InitInstance()
     return 0;
 }
 
+std::string missingDisplayError(const std::function<const char*(const char*)>& environment)
+{
+    const auto isSet = [&](const char* name) {
+        const char* value = environment(name);
+        return value && *value;
+    };
+    const char* session = environment("XDG_SESSION_TYPE");
+    const bool waylandSession = session && std::string_view(session) == "wayland";
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || waylandSession)
+        return {};
+    return "corvgate: there is no display to show the gateway's window on (DISPLAY is not set); start it "
+           "in a desktop session, or run corvgate --headless to serve without a window.";
+}
+
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
 {
+    if (const std::string error = missingDisplayError([](const char* name) { return std::getenv(name); });
+        !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier;

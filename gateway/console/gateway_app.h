@@ -5,6 +5,7 @@
 #include "gateway_runtime.h"
 
 #include <functional>
+#include <string>
 
 class OperatorNotifier;
 class QSettings;
@@ -28,6 +29,11 @@ private:
     OperatorNotifier& notifier_;
     StartPath start_;
 };
+
+// Empty when a window can be shown; otherwise the one-sentence error for standard error. No
+// display and no platform named (`environment` looks a variable up, nullptr when unset) would make
+// the window system's start abort the program.
+std::string missingDisplayError(const std::function<const char*(const char*)>& environment);
 
 // Runs the windowed gateway to its end; returns the process exit status.
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options);
