@@ -1,7 +1,9 @@
 // Figures of the two programs as running processes: CPU use while idle for a while with a port open
 // (a pty) and with none, and resident memory idle and while a 64 KiB page is relayed between them
 // over a virtual radio link. Prints the rows of the benchmark table (Markdown), one figure a row.
+#include "child_process.h"
 #include "http_test_server.h"
+#include "process_figures.h"
 #include "pty_pair.h"
 
 #include <chrono>
@@ -10,19 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -30,129 +24,34 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A running program in a folder of its own (its profile, its data files, its standard error).
-class Program {
+// A running program in a folder of its own (its profile and its data files); its standard output and
+// error are taken in whenever they are looked at. Told to stop (SIGTERM) when it goes.
+class Program : public ChildProcess {
 public:
-    Program(std::vector<std::string> args, const fs::path& folder, bool pipeStdin) : folder_(folder)
+    Program(std::vector<std::string> args, const fs::path& folder, bool pipeStdin)
+        : ChildProcess(std::move(args), setup(folder, pipeStdin))
     {
-        int in[2] = {-1, -1};
-        int out[2] = {-1, -1};
-        if ((pipeStdin && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
-                env.push_back(entry);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+    }
+    ~Program() { stop(); }
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (pipeStdin)
-            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const std::string errors = (folder / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (pipeStdin) {
-            ::close(in[0]);
-            stdin_ = in[1];
-        }
-        ::close(out[1]);
-        stdout_ = out[0];
-        // Standard output is drained all the time, so a program that writes a lot never blocks on it.
-        drain_ = std::thread([this] {
-            char block[4096];
-            for (;;) {
-                const ssize_t got = ::read(stdout_, block, sizeof block);
-                if (got <= 0)
-                    return;
-                std::lock_guard lock(mutex_);
-                output_.append(block, static_cast<std::size_t>(got));
-            }
-        });
-    }
-    ~Program()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (stdin_ >= 0)
-            ::close(stdin_);
-        if (drain_.joinable())
-            drain_.join();
-        ::close(stdout_);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    void type(const std::string& line) const
-    {
-        [[maybe_unused]] const auto put = ::write(stdin_, line.data(), line.size());
-    }
-    bool saw(const std::string& text)
-    {
-        std::lock_guard lock(mutex_);
-        return output_.find(text) != std::string::npos;
-    }
-    std::string errors() const
-    {
-        std::ifstream in(folder_ / "stderr.txt");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void type(const std::string& line) { write(line); }
+    bool saw(const std::string& text) { return output().find(text) != std::string::npos; }
 
 private:
-    fs::path folder_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int stdout_ = -1;
-    std::thread drain_;
-    std::mutex mutex_;
-    std::string output_;
+    static ChildSetup setup(const fs::path& folder, bool pipeStdin)
+    {
+        ChildSetup setup = ChildSetup()
+                               .withEnv("XDG_CONFIG_HOME", (folder / "config").string())
+                               .withEnv("QT_QPA_PLATFORM", "offscreen")
+                               .inFolder(folder.string());
+        setup.input = pipeStdin;
+        return setup;
+    }
 };
 
-// CPU time of every thread of the process so far, in nanoseconds of run time.
 double cpuSeconds(pid_t pid)
 {
-    long long total = 0;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        long long ns = 0;
-        if (schedstat >> ns)
-            total += ns;
-    }
-    return static_cast<double>(total) / 1e9;
-}
-
-long residentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
+    return std::chrono::duration<double>(cpuTime(pid)).count();
 }
 
 struct Paths {

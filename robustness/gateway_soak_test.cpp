@@ -3,10 +3,11 @@
 // must stay flat; the process must then stop cleanly (under LeakSanitizer: with no leak reported).
 #include "http_test_server.h"
 #include "kiss_frame.h"
-#include "program_process.h"
 #include "station_view.h"
 #include "tnc_setup.h"
 
+#include "child_process.h"
+#include "process_figures.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,16 @@ private:
     std::size_t at_ = 0;
 };
 
+int openFds(pid_t pid)
+{
+    int count = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error); it != fs::directory_iterator();
+         it.increment(error))
+        ++count;
+    return count;
+}
+
 struct Usage {
     long residentKiB = -1;
     int openFds = -1;
@@ -122,8 +133,8 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
         << "\n";
     std::ofstream(folder + "/allowed.txt", std::ios::binary) << "127.0.0.1\r\n";
 
-    ProgramProcess gateway(CORVGATE_PATH, {"--headless", "--pause", "0", "--http-port", std::to_string(server.port())},
-                           folder);
+    ChildProcess gateway({CORVGATE_PATH, "--headless", "--pause", "0", "--http-port", std::to_string(server.port())},
+                         ChildSetup().withEnv("XDG_CONFIG_HOME", folder + "/config").inFolder(folder).withoutInput());
     ASSERT_GT(gateway.pid(), 0);
     const std::string setup = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup) << gateway.errors();
@@ -153,10 +164,11 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
         if (i == 1)
             firstRelayed = relayed;
         ASSERT_EQ(relayed, firstRelayed) << "request " << i;
+        gateway.collect();  // its journal lines would fill the pipe over the run
         if (i == kFirstSample)
-            atFirst = {gateway.residentKiB(), gateway.openFds()};
+            atFirst = {residentKiB(gateway.pid()), openFds(gateway.pid())};
         if (i == kRequests)
-            atLast = {gateway.residentKiB(), gateway.openFds()};
+            atLast = {residentKiB(gateway.pid()), openFds(gateway.pid())};
     }
     EXPECT_GT(firstRelayed, 255u);  // the page takes several frames
 

@@ -2,9 +2,10 @@
 // whose other side closes (a USB TNC unplugged) keep running without burning CPU, and still stop
 // cleanly when told to.
 #include "kiss_frame.h"
-#include "program_process.h"
 #include "station_view.h"
 
+#include "child_process.h"
+#include "process_figures.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,14 @@ protected:
             << settings << "\n[Devices]\nCOM1=" << pty_->slavePath() << "\n";
     }
 
+    // One of the programs with its profile under the folder's config and its data files in it.
+    ChildSetup inFolder(bool input = false) const
+    {
+        ChildSetup setup = ChildSetup().withEnv("XDG_CONFIG_HOME", folder_ + "/config").inFolder(folder_);
+        setup.input = input;
+        return setup;
+    }
+
     // The program has set up the line and its TNC once the KISS parameter frame has come out; bytes
     // sent before that could meet the pty's line editing.
     bool waitForSetup()
@@ -56,12 +65,12 @@ protected:
     }
 
     // The TNC goes; the program must keep waiting (not end, not spin) for the whole window.
-    void unplugAndWatch(ProgramProcess& program)
+    void unplugAndWatch(ChildProcess& program)
     {
         pty_.reset();
-        const auto before = program.cpuTime();
-        EXPECT_FALSE(program.exitStatus(kSpinWindow)) << program.errors();
-        EXPECT_LT(program.cpuTime() - before, kMaxCpuInWindow);
+        const auto before = cpuTime(program.pid());
+        EXPECT_FALSE(program.waitExit(kSpinWindow)) << program.errors();
+        EXPECT_LT(cpuTime(program.pid()) - before, kMaxCpuInWindow);
     }
 
     std::optional<PtyPair> pty_{std::in_place};
@@ -71,7 +80,7 @@ protected:
 TEST_F(ProgramTncLoss, HeadlessGatewayWaitsQuietlyAndStops)
 {
     profile("corvgate", "[CV2]\nport=0\ncallsign=GATE\nssid=0\nbaudrate=9600\ntnc=TAPR\n");
-    ProgramProcess gateway(CORVGATE_PATH, {"--headless", "--pause", "0"}, folder_);
+    ChildProcess gateway({CORVGATE_PATH, "--headless", "--pause", "0"}, inFolder());
     ASSERT_TRUE(waitForSetup()) << gateway.errors();
     ASSERT_TRUE(gateway.waitForError("corvgate: serving as")) << gateway.errors();
     ASSERT_TRUE(pty_->write(requestFrame("W1ABC", "nothing\r")));
@@ -86,7 +95,7 @@ TEST_F(ProgramTncLoss, HeadlessGatewayWaitsQuietlyAndStops)
 TEST_F(ProgramTncLoss, LineModeTerminalWaitsQuietlyAndEndsWithItsInput)
 {
     profile("corvterm", "[Skerry]\nport=0\nserver=GATE\ncallsign=W1ABC\nbaudrate=3\ntnc=0\n");
-    ProgramProcess terminal(CORVTERM_PATH, {"--cli", "--pause", "0"}, folder_, true);
+    ChildProcess terminal({CORVTERM_PATH, "--cli", "--pause", "0"}, inFolder(true));
     ASSERT_TRUE(waitForSetup()) << terminal.errors();
     ASSERT_TRUE(pty_->write(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r"))));
     ASSERT_TRUE(terminal.waitForOutput("before\n")) << terminal.errors();
@@ -94,10 +103,10 @@ TEST_F(ProgramTncLoss, LineModeTerminalWaitsQuietlyAndEndsWithItsInput)
     unplugAndWatch(terminal);
 
     // A line typed now goes nowhere; the terminal neither stops nor fails on it.
-    EXPECT_TRUE(terminal.type("after\n"));
-    EXPECT_FALSE(terminal.exitStatus(100ms));
+    EXPECT_TRUE(terminal.write("after\n"));
+    EXPECT_FALSE(terminal.waitExit(100ms));
     terminal.closeInput();
-    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.errors();
+    EXPECT_EQ(terminal.waitExit(), 0) << terminal.errors();
     EXPECT_EQ(terminal.output(), "before\n");
 }
 

@@ -45,8 +45,7 @@ protected:
     std::unique_ptr<ChildProcess> corvterm(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), CORVTERM_PATH);
-        return std::make_unique<ChildProcess>(arguments, std::vector<std::pair<std::string, std::string>>{
-                                                             {"XDG_CONFIG_HOME", home}});
+        return std::make_unique<ChildProcess>(arguments, ChildSetup().withEnv("XDG_CONFIG_HOME", home));
     }
 
     std::string home;
@@ -151,7 +150,8 @@ TEST_F(LineModeTest, WindowClosesOnStopSignalAndLeavesKissMode)
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
     writeProfile("[Skerry]\nport=0\nserver=GATE\ncallsign=ME1ABC\n[Devices]\nCOM1=" + pty.slavePath() + "\n");
-    ChildProcess window({CORVTERM_PATH, "--pause", "0"}, {{"XDG_CONFIG_HOME", home}, {"QT_QPA_PLATFORM", "offscreen"}});
+    ChildProcess window({CORVTERM_PATH, "--pause", "0"},
+                        ChildSetup().withEnv("XDG_CONFIG_HOME", home).withEnv("QT_QPA_PLATFORM", "offscreen"));
     ASSERT_TRUE(window.started());
     const std::string setup = kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup);

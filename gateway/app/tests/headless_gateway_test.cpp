@@ -1,5 +1,6 @@
 // corvgate --headless as a process: profile in a temporary XDG folder, the TNC on a pty, pages from a
 // loopback web server. Every wait is a poll on a pipe or the pty with a generous limit.
+#include "child_process.h"
 #include "http_test_server.h"
 #include "kiss_frame.h"
 #include "page_text.h"
@@ -12,20 +13,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -76,131 +72,32 @@ private:
     int fd_;
 };
 
-// One corvgate process with its standard error on a pipe; killed if a test leaves it running.
-class GatewayProcess {
+// corvgate with its profile under folder/config and its data files in folder.
+class GatewayProcess : public ChildProcess {
 public:
     GatewayProcess(const std::vector<std::string>& args, const std::string& folder)
+        : ChildProcess(command(args),
+                       ChildSetup().withEnv("XDG_CONFIG_HOME", folder + "/config").inFolder(folder).withoutInput())
     {
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-            return;
-        errRead_ = pipeFds[0];
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
-                env.emplace_back(*e);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + folder + "/config");
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argStrings{CORVGATE_PATH};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStrings)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-        if (::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
     }
 
-    ~GatewayProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (errRead_ >= 0)
-            ::close(errRead_);
-    }
-    GatewayProcess(const GatewayProcess&) = delete;
-    GatewayProcess& operator=(const GatewayProcess&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    void signal(int number) const { ::kill(pid_, number); }
-
-    // The next whole line of standard error (without its line end); empty when none came in time.
-    std::optional<std::string> nextLine()
-    {
-        const auto end = std::chrono::steady_clock::now() + kLimit;
-        for (;;) {
-            if (const auto nl = pending_.find('\n'); nl != std::string::npos) {
-                std::string line = pending_.substr(0, nl);
-                pending_.erase(0, nl + 1);
-                seen_ += line + "\n";
-                return line;
-            }
-            if (!readMore(end))
-                return std::nullopt;
-        }
-    }
-
-    // Skips lines until one starts with `prefix`.
+    // Skips lines of standard error until one starts with `prefix`.
     std::optional<std::string> lineStartingWith(const std::string& prefix)
     {
-        while (const auto line = nextLine()) {
+        while (const auto line = readErrorLine()) {
             if (line->rfind(prefix, 0) == 0)
                 return line;
         }
         return std::nullopt;
     }
 
-    // Waits for the end of standard error (the process has gone), then for its exit status.
-    std::optional<int> exitStatus()
-    {
-        const auto end = std::chrono::steady_clock::now() + kLimit;
-        while (readMore(end)) {
-        }
-        if (!eof_)
-            return std::nullopt;
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_)
-            return std::nullopt;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string allOutput() const { return seen_ + pending_; }
-
 private:
-    bool readMore(std::chrono::steady_clock::time_point end)
+    static std::vector<std::string> command(const std::vector<std::string>& args)
     {
-        if (eof_)
-            return false;
-        pollfd p{errRead_, POLLIN, 0};
-        if (::poll(&p, 1, millisecondsLeft(end)) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t got = ::read(errRead_, buffer, sizeof buffer);
-        if (got <= 0) {
-            eof_ = true;
-            return false;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(got));
-        return true;
+        std::vector<std::string> all{CORVGATE_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
     }
-
-    pid_t pid_ = -1;
-    int errRead_ = -1;
-    bool eof_ = false;
-    std::string pending_;
-    std::string seen_;
 };
 
 const std::string kSetupBytes = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
@@ -240,7 +137,7 @@ protected:
         EXPECT_TRUE(process->started());
         EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
         const auto start = process->lineStartingWith("corvgate: serving as");
-        EXPECT_EQ(start.value_or(process->allOutput()),
+        EXPECT_EQ(start.value_or(process->errors()),
                   "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
         return process;
     }
@@ -272,8 +169,8 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
     writeProfile("NOCALL");
     GatewayProcess process({"--headless", "--pause", "0"}, folder_);
     ASSERT_TRUE(process.started());
-    EXPECT_EQ(process.exitStatus(), 2);
-    EXPECT_EQ(process.allOutput(),
+    EXPECT_EQ(process.waitExit(), 2);
+    EXPECT_EQ(process.errors(),
               "corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in section "
               "[CV2] of " + folder_ + "/config/Corvina/corvgate.conf, or run corvgate once with its window to set "
               "them.\n");
@@ -307,12 +204,12 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\n\r\n");
 
     const RequestRecord record{"N0CAL ", "http://127.0.0.1/a/\r", "OK N0CAL: 127.0.0.1/a/", expectedText.size(), frames};
-    EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(gateway->allOutput()),
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(gateway->errors()),
               formatRequestJournalLine(record));
 
     gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
-    EXPECT_EQ(gateway->exitStatus(), 0) << gateway->allOutput();
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
     EXPECT_FALSE(exists("banned.txt") || exists("services.txt"));  // headless writes none of the files
 }
 
@@ -330,7 +227,7 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 
     writeFile("allowed.txt", "127.0.0.1\r\n");
     gateway->signal(SIGHUP);
-    EXPECT_EQ(gateway->nextLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    EXPECT_EQ(gateway->readErrorLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
 
     sendRequest("http://127.0.0.1/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
@@ -341,7 +238,7 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 
     gateway->signal(SIGINT);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
-    EXPECT_EQ(gateway->exitStatus(), 0) << gateway->allOutput();
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
 }
 
 TEST_F(HeadlessGateway, SigtermEndsAFetchUnderWayAtOnce)
@@ -359,7 +256,7 @@ TEST_F(HeadlessGateway, SigtermEndsAFetchUnderWayAtOnce)
     // The fetch limit is 60 s: only the stop can end it within the test's wait.
     gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
-    EXPECT_EQ(gateway->exitStatus(), 0) << gateway->allOutput();
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
     server.release();
 }
 

@@ -1,4 +1,5 @@
 // kisslink as a process: programs' set-up bytes stay at their own TNC, data frames cross the link.
+#include "child_process.h"
 #include "kiss_frame.h"
 #include "station_id.h"
 #include "tnc_setup.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +19,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 using namespace std::chrono_literals;
@@ -131,38 +128,11 @@ std::optional<HostEnd> connectTcp(const std::string& endpoint)
     return HostEnd(fd);
 }
 
-// The link process, its endpoints read from its standard output.
+// The link process, its endpoints and reports read from its standard output and error, taken as one.
 class LinkProcess {
 public:
-    explicit LinkProcess(const std::vector<std::string>& args)
+    explicit LinkProcess(const std::vector<std::string>& args) : process_(command(args), ChildSetup().withErrorsInOutput())
     {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        std::vector<std::string> all{KISSLINK_PATH, "--verbose"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, KISSLINK_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        stdout_ = out[0];
-    }
-    ~LinkProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (stdout_ >= 0)
-            ::close(stdout_);
     }
 
     // The first `count` endpoint lines it prints, or fewer when 5 s pass.
@@ -170,11 +140,11 @@ public:
     {
         std::vector<std::string> lines;
         while (lines.size() < count) {
-            const std::string line = nextLine();
-            if (line.empty())
+            const auto line = process_.readLine(5s);
+            if (!line || line->empty())
                 break;
-            if (line.rfind("kisslink: ", 0) != 0)
-                lines.push_back(line);
+            if (line->rfind("kisslink: ", 0) != 0)
+                lines.push_back(*line);
         }
         return lines;
     }
@@ -182,8 +152,8 @@ public:
     // Waits (bounded) until it reports a line holding `text`; false when none comes.
     bool waitForReport(const std::string& text)
     {
-        for (std::string line = nextLine(); !line.empty(); line = nextLine()) {
-            if (line.find(text) != std::string::npos)
+        for (auto line = process_.readLine(5s); line && !line->empty(); line = process_.readLine(5s)) {
+            if (line->find(text) != std::string::npos)
                 return true;
         }
         return false;
@@ -192,46 +162,20 @@ public:
     // Sends the signal and waits (bounded) for the end; the exit status, or -1.
     int stop(int signal)
     {
-        ::kill(pid_, signal);
-        while (readMore()) {
-        }  // standard output closes when the process ends
-        int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        process_.signal(signal);
+        const auto status = process_.waitExit(5s);
+        return status && *status < 128 ? *status : -1;
     }
 
 private:
-    std::string nextLine()
+    static std::vector<std::string> command(const std::vector<std::string>& args)
     {
-        for (;;) {
-            const auto nl = pending_.find('\n');
-            if (nl != std::string::npos) {
-                std::string line = pending_.substr(0, nl);
-                pending_.erase(0, nl + 1);
-                return line;
-            }
-            if (!readMore())
-                return {};
-        }
+        std::vector<std::string> all{KISSLINK_PATH, "--verbose"};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
     }
 
-    bool readMore()
-    {
-        pollfd p{stdout_, POLLIN, 0};
-        if (::poll(&p, 1, 5000) != 1)
-            return false;
-        char buffer[256];
-        const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int stdout_ = -1;
-    std::string pending_;
+    ChildProcess process_;
 };
 
 void writeReturnFrame(ByteChannel& host)
