@@ -6,6 +6,7 @@
 #include "user_notifier.h"
 #include "terminal_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -45,7 +46,21 @@ int TerminalApp::InitInstance(int stopSignalFd)
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (stopSignalFd >= 0) {
         stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window, &QDialog::reject);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
+                         [&window, notifier = stopNotifier.get()] {
+                             // The fd stays readable: one stop is acted on once, not on every pass.
+                             notifier->setEnabled(false);
+                             // A dialog or message box open over the window ends first, as Cancel
+                             // would end it; the window's run cannot end while its loop runs.
+                             for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
+                                 modal->close();
+                                 QWidget* next = QApplication::activeModalWidget();
+                                 if (next == modal)
+                                     break;  // it would not close; the window closes after it
+                                 modal = next;
+                             }
+                             window.reject();
+                         });
     }
     window.exec();
     return 0;

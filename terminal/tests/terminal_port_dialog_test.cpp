@@ -12,8 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +257,36 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
     EXPECT_EQ(messagesWhenWindowRan, 1u);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
+}
+
+// A stop (SIGINT, SIGTERM) while a dialog is open over the window closes that dialog as Cancel, then
+// the window, instead of leaving the dialog up and the window's stop handler firing on and on.
+TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
+{
+    clearProfile();
+    TerminalSettings stored;
+    stored.server = "GATE";  // no first run; port 12, so nothing is opened
+    storeTerminalSettings(stored);
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);  // stands for the stop signals' fd: readable once a signal came
+    RecordingNotifier notifier;
+    bool dialogClosedByStop = false;
+    ModalDriver driver(
+        [&](QWidget* modal) {
+            if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
+                // Port runs its dialog in a loop of its own: start it from the event loop.
+                QTimer::singleShot(0, window->findChild<QPushButton*>("1020"), &QPushButton::click);
+            } else if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal)) {
+                ASSERT_EQ(::write(stop[1], "s", 1), 1);
+                dialogClosedByStop = waitFor([&] { return !dialog->isVisible(); }, std::chrono::seconds(3));
+            }
+        },
+        std::chrono::seconds(8));
+    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_TRUE(dialogClosedByStop);
+    EXPECT_TRUE(notifier.messages.empty());  // the dialog ended as Cancel: no message about port changes
+    ::close(stop[0]);
+    ::close(stop[1]);
 }
 
 }  // namespace
