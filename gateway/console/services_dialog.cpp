@@ -145,16 +145,25 @@ void ServicesDialog::done(int result)
 
 void ServicesDialog::OnAddService()
 {
+    storeEditedFields();
+    // "Add" stores into the lowest free row, which is this one when its template was emptied.
+    const int target = services_.firstFreeRow();
     AddServiceDialog dialog(services_, notifier_, this);
     dialog.exec();
     const auto& keyword = dialog.storedKeyword();
-    if (!keyword || keyword->empty())
+    if (!keyword)
         return;
-    const int selected = keywords_->currentIndex();
-    addKeywordItem(*keyword);
-    // The combo box would select the first item put into an empty list; the selection stays as it was.
-    if (selected < 0)
-        keywords_->setCurrentIndex(-1);
+    if (!keyword->empty()) {
+        const int selected = keywords_->currentIndex();
+        addKeywordItem(*keyword);
+        // The combo box would select the first item put into an empty list; the selection stays as it was.
+        if (selected < 0)
+            keywords_->setCurrentIndex(-1);
+    }
+    // The shown row now holds the new service: the boxes follow the selected keyword's lookup again
+    // rather than edit the new service under another keyword.
+    if (target >= 0 && target == currentRow_)
+        OnSelChange();
 }
 
 void ServicesDialog::OnDeleteService()

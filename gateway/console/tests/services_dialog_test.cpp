@@ -315,6 +315,32 @@ TEST_F(ServicesDialogTest, AKeywordWithoutRowShowsNothingEditsNothingAndDeletesO
     EXPECT_TRUE(boxes.url->isEnabled());
 }
 
+// The operator empties the shown row's template, so "Add" takes that very row: the boxes must not
+// go on editing it as if it were still the selected keyword's row.
+TEST_F(ServicesDialogTest, AddIntoTheShownRowLeavesTheNewServiceAlone)
+{
+    ServiceTable table;
+    table.setRow(0, service("alpha", "alpha.example", "A<", ">A"));
+    table.setRow(1, service("news", "news.example"));
+    RecordingNotifier notifier;
+    ServicesDialog dialog(table, notifier);
+    showActive(&dialog);
+    Boxes boxes(&dialog);
+    ASSERT_EQ(dialog.currentRow(), 0);
+    retype(boxes.url, "", boxes.after);
+    ASSERT_EQ(table.row(0).urlTemplate, "");
+
+    addThroughDialog(&dialog, service("fresh", "fresh.example"));
+    ASSERT_EQ(table.row(0), service("fresh", "fresh.example"));
+    EXPECT_EQ(boxes.keywords->currentText(), "alpha");
+    EXPECT_EQ(dialog.currentRow(), -1);
+    EXPECT_EQ(boxes.shown(), QStringList({"", "", ""}));
+    showActive(&dialog);  // back from "Add New Service", so focus changes reach the boxes
+    retype(boxes.after, "typed", boxes.keywords);
+    EXPECT_EQ(table.row(0), service("fresh", "fresh.example"));
+    EXPECT_EQ(table.row(1), service("news", "news.example"));
+}
+
 TEST_F(ServicesDialogTest, EveryServiceBoxHoldsAtMost127Characters)
 {
     ServiceTable table;
