@@ -8,6 +8,7 @@
 #include "stop_signal.h"
 #include "tnc_port.h"
 
+#include "loopback_port.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -84,27 +85,11 @@ private:
 // A loopback listener standing in for a software modem's KISS port.
 class TcpTnc {
 public:
-    TcpTnc() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TcpTnc()
-    {
-        stop();
-        if (listener_ >= 0)
-            ::close(listener_);
-    }
-    std::string device() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
+    ~TcpTnc() { stop(); }
+    std::string device() const { return listener_.device(); }
     bool accept()
     {
-        connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        connection_ = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         return connection_ >= 0;
     }
     void send(const std::string& bytes) const { ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
@@ -114,15 +99,12 @@ public:
         if (connection_ >= 0)
             ::close(connection_);
         connection_ = -1;
-        if (listener_ >= 0)
-            ::close(listener_);
-        listener_ = -1;
+        listener_.close();
     }
 
 private:
-    int listener_;
+    LoopbackPort listener_{1};
     int connection_ = -1;
-    int port_ = 0;
 };
 
 // Where the TNC comes from, and how it goes away.

@@ -1,4 +1,5 @@
 #include "kiss_frame.h"
+#include "loopback_port.h"
 #include "pty_pair.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
@@ -209,46 +210,26 @@ TEST(TncPortPty, CloseEndsAWaitingReader)
 // A loopback listener on a free port.
 class Listener {
 public:
-    Listener()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-    }
+    Listener() = default;
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
     ~Listener()
     {
-        stop();
         if (peer_ >= 0)
             ::close(peer_);
     }
 
-    bool ok() const { return fd_ >= 0; }
-    std::string device() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
-    void stop()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
+    bool ok() const { return port_.ok(); }
+    std::string device() const { return port_.device(); }
+    void stop() { port_.close(); }
 
     // The connection the port made (it waits in the backlog until taken).
     bool accept()
     {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{port_.fd(), POLLIN, 0};
         if (::poll(&p, 1, 5000) != 1)
             return false;
-        peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        peer_ = ::accept4(port_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         return peer_ >= 0;
     }
     void hangUp()
@@ -277,9 +258,8 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    LoopbackPort port_{4};
     int peer_ = -1;
-    int port_ = 0;
 };
 
 TEST(TncPortTcp, CarriesSetupFramesAndReturnFrame)

@@ -1,6 +1,7 @@
 // The fetch over real loopback sockets: the request bytes, gathering, and every way a fetch ends.
 #include "fetch_socket.h"
 #include "http_test_server.h"
+#include "loopback_port.h"
 #include "page_text.h"
 #include "stop_signal.h"
 
@@ -17,27 +18,6 @@ FetchOptions optionsFor(int port, std::chrono::milliseconds limit = 10s)
 {
     return {port, limit};
 }
-
-// A loopback port that is bound but not listening: a connection to it is refused.
-class RefusingPort {
-public:
-    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
 
 TEST(HttpRequestText, PlainPathIsExactlyTheRequestLineAndAnEmptyLine)
 {
@@ -114,7 +94,7 @@ TEST(FetchLimits, ServerThatNeverClosesIsEndedAtTheTimeLimit)
 
 TEST(FetchLimits, RefusedConnectionEndsAtOnceAfterOpen)
 {
-    RefusingPort refusing;
+    LoopbackPort refusing(0);  // bound but not listening: a connection to it is refused
     FetchSocket socket("/", optionsFor(refusing.port(), 10s));
     const auto start = std::chrono::steady_clock::now();
     // Linux reports a loopback refusal after the connect call, as a connection under way.

@@ -2,6 +2,8 @@
 // one after another on its own thread, with a scripted behaviour; it records the requests it got.
 #pragma once
 
+#include "loopback_port.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -42,17 +44,6 @@ class HttpTestServer {
 public:
     explicit HttpTestServer(HttpTestScript script = {}) : script_(std::move(script))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
         wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         thread_ = std::thread([this] { serve(); });
     }
@@ -67,14 +58,13 @@ public:
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
         thread_.join();
-        ::close(listener_);
         ::close(wake_);
     }
 
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
 
     // For the connections accepted from now on.
     void setScript(HttpTestScript script)
@@ -110,12 +100,12 @@ private:
     void serve()
     {
         for (;;) {
-            pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            pollfd fds[2] = {{listener_.fd(), POLLIN, 0}, {wake_, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0)
                 continue;
             if (fds[1].revents)
                 return;
-            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int connection = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
                 continue;
             HttpTestScript script;
@@ -195,9 +185,8 @@ private:
         ::close(connection);
     }
 
-    int listener_ = -1;
+    LoopbackPort listener_{8, true};
     int wake_ = -1;
-    int port_ = 0;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     HttpTestScript script_;

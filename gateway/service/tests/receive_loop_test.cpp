@@ -1,6 +1,7 @@
 // The receive loop end to end: frames in, a real loopback web server, the exact reply frames out.
 #include "http_test_server.h"
 #include "kiss_frame.h"
+#include "loopback_port.h"
 #include "memory_channel.h"
 #include "page_text.h"
 #include "receive_loop.h"
@@ -247,18 +248,12 @@ TEST_F(ReceiveLoop, FetchAfterAtTheEndRelaysNothingBetweenOkAndClosingFrames)
 TEST_F(ReceiveLoop, RefusedConnectionGetsCantConnectAfterOk)
 {
     // Bound but not listening: loopback refuses once the connection is under way.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    LoopbackPort refusing(0);
     services.setRow(0, {"k", "127.0.0.1/p", "", ""});
-    EXPECT_EQ(serve(frameTo(kGate, "k\r") + frameTo(kGate, "nothing\r"), ntohs(address.sin_port)),
+    EXPECT_EQ(serve(frameTo(kGate, "k\r") + frameTo(kGate, "nothing\r"), refusing.port()),
               (Replies{"OK N0CAL: 127.0.0.1/p\r", "Can't Connect 127.0.0.1\r", "\r", "\x1a",
                        "N0CAL : Service not found.\r"}));
-    ::close(fd);
+    refusing.close();
     EXPECT_EQ(records.at(0).outcome, "OK N0CAL: 127.0.0.1/p, then Can't Connect 127.0.0.1");
 }
 
