@@ -1,5 +1,5 @@
 // Refuses input whose UTF-8 form is longer than a limit: the data files keep 127 bytes a line, so a
-// longer text would come back cut at the next start.
+// longer text would come back cut at the next start. Drops line ends, which would split the line.
 #pragma once
 
 #include <QValidator>

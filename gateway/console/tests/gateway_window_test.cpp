@@ -5,6 +5,8 @@
 #include "gateway_runtime.h"
 #include "gateway_window.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,6 +136,17 @@ TEST_F(GatewayWindowTest, AddPutsEveryTextAtItsSortedPlaceAndEmptiesTheBox)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(readFile("allowed.txt"), "\r\n Blank \r\nmid.example\r\nmid.example\r\n");
     EXPECT_EQ(readFile("banned.txt"), "bad.example\r\n");
+}
+
+// A pasted line end would make one entry two lines of allowed.txt, so two entries at the next start.
+TEST_F(GatewayWindowTest, APastedLineEndStaysOutOfTheEntry)
+{
+    auto window = openWindow();
+    auto* box = child<QLineEdit>(window.get(), "1015");
+    QGuiApplication::clipboard()->setText("copied.example\r\n");
+    box->paste();
+    QTest::mouseClick(child<QPushButton>(window.get(), "1017"), Qt::LeftButton);
+    EXPECT_EQ(held(runtime_.lists().allowed), QStringList{"copied.example"});
 }
 
 TEST_F(GatewayWindowTest, DeleteRemovesTheSelectedEntryAndDoubleClickRemovesTheClickedOne)

@@ -5,7 +5,9 @@
 #include "service_table.h"
 #include "services_dialog.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -373,4 +375,34 @@ TEST_F(ServicesDialogTest, EveryServiceBoxHoldsAtMost127Characters)
     }
 }
 
+// A text copied with its line end (a triple-clicked line) must not carry the line end into the
+// table: services.txt would gain a line and every later row would shift at the next start.
+TEST_F(ServicesDialogTest, PastedLineEndsNeverReachTheTable)
+{
+    ServiceTable table;
+    table.setRow(0, service("wx", "old.example"));
+    RecordingNotifier notifier;
+    ServicesDialog dialog(table, notifier);
+    showActive(&dialog);
+    Boxes boxes(&dialog);
+    QGuiApplication::clipboard()->setText("new.example/%1\r\n");
+    boxes.url->setFocus();
+    boxes.url->selectAll();
+    QTest::keySequence(boxes.url, QKeySequence::Paste);
+    boxes.after->setFocus();
+    EXPECT_EQ(table.row(0).urlTemplate, "new.example/%1");
+
+    QGuiApplication::clipboard()->setText("Fore\ncast");
+    boxes.after->paste();  // the context menu's Paste
+    boxes.stop->setFocus();
+    EXPECT_EQ(table.row(0).fetchAfter, "Forecast");
+
+    AddServiceDialog add(table, notifier);
+    auto* keyword = child<QLineEdit>(&add, "1015");
+    QGuiApplication::clipboard()->setText("metar\n");
+    keyword->paste();
+    EXPECT_EQ(keyword->text(), "metar");
+}
+
 }  // namespace
+
