@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "process_figures.h"
+#include "pty_master_channel.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -27,72 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRequests = 1000;
 constexpr int kFirstSample = 100;
-constexpr auto kLimit = 10s;
 constexpr long kMarginKiB = 512;
-
-int millisecondsLeft(std::chrono::steady_clock::time_point end)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// The pty master as a station's channel: reads in blocks, ends when nothing comes within the limit.
-class PtyStation final : public ByteChannel {
-public:
-    explicit PtyStation(int fd) : fd_(fd) {}
-
-    std::optional<std::uint8_t> readByte() override
-    {
-        if (at_ == buffer_.size() && !fill())
-            return std::nullopt;
-        return static_cast<std::uint8_t>(buffer_[at_++]);
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        for (; count < n; ++count) {
-            const auto b = readByte();
-            if (!b)
-                break;
-            out[count] = *b;
-        }
-        return count;
-    }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
-    {
-        while (n > 0) {
-            const ssize_t put = ::write(fd_, data, n);
-            if (put <= 0)
-                return;
-            data += put;
-            n -= static_cast<std::size_t>(put);
-        }
-    }
-
-private:
-    bool fill()
-    {
-        const auto end = std::chrono::steady_clock::now() + kLimit;
-        for (;;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, millisecondsLeft(end)) <= 0 || !(p.revents & POLLIN))
-                return false;
-            char block[4096];
-            const ssize_t got = ::read(fd_, block, sizeof block);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            buffer_.assign(block, static_cast<std::size_t>(got));
-            at_ = 0;
-            return true;
-        }
-    }
-
-    int fd_;
-    std::string buffer_;
-    std::size_t at_ = 0;
-};
 
 int openFds(pid_t pid)
 {
@@ -141,7 +76,7 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
     // The lists are loaded once the start line is out; a request before it would meet empty lists.
     ASSERT_TRUE(gateway.waitForError("corvgate: serving as")) << gateway.errors();
 
-    PtyStation station(pty.masterFd());
+    PtyMasterChannel station(pty.masterFd());
     UiFrameReader reader(KissCommandRule::SkipToZero);
     Usage atFirst;
     Usage atLast;

@@ -4,13 +4,13 @@
 #include "http_test_server.h"
 #include "kiss_frame.h"
 #include "page_text.h"
+#include "pty_master_channel.h"
 #include "pty_pair.h"
 #include "request_journal.h"
 #include "tnc_setup.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -19,58 +19,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kLimit = 10s;
-
-int millisecondsLeft(std::chrono::steady_clock::time_point end)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// The pty master as the frame reader's channel; a read that finds nothing within the limit ends it.
-class PtyMasterChannel final : public ByteChannel {
-public:
-    explicit PtyMasterChannel(int fd) : fd_(fd) {}
-
-    std::optional<std::uint8_t> readByte() override
-    {
-        const auto end = std::chrono::steady_clock::now() + kLimit;
-        for (;;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, millisecondsLeft(end)) <= 0 || !(p.revents & POLLIN))
-                return std::nullopt;
-            std::uint8_t b = 0;
-            const ssize_t got = ::read(fd_, &b, 1);
-            if (got == 1)
-                return b;
-            if (got < 0 && errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        for (; count < n; ++count) {
-            const auto b = readByte();
-            if (!b)
-                break;
-            out[count] = *b;
-        }
-        return count;
-    }
-    void writeBytes(const std::uint8_t*, std::size_t) override {}
-
-private:
-    int fd_;
-};
 
 // corvgate with its profile under folder/config and its data files in folder.
 class GatewayProcess : public ChildProcess {

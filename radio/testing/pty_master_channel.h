@@ -1,0 +1,79 @@
+// Test support: a pty master (or any fd) as a ByteChannel for the frame reader and writers. Reads go
+// through poll in blocks; a read that finds nothing within the limit ends the stream.
+#pragma once
+
+#include "byte_channel.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <poll.h>
+#include <unistd.h>
+
+class PtyMasterChannel final : public ByteChannel {
+public:
+    explicit PtyMasterChannel(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10))
+        : fd_(fd), limit_(limit)
+    {
+    }
+
+    std::optional<std::uint8_t> readByte() override
+    {
+        if (at_ == buffer_.size() && !fill())
+            return std::nullopt;
+        return static_cast<std::uint8_t>(buffer_[at_++]);
+    }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    {
+        std::size_t count = 0;
+        for (; count < n; ++count) {
+            const auto b = readByte();
+            if (!b)
+                break;
+            out[count] = *b;
+        }
+        return count;
+    }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    {
+        while (n > 0) {
+            const ssize_t put = ::write(fd_, data, n);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return;
+            data += put;
+            n -= static_cast<std::size_t>(put);
+        }
+    }
+
+private:
+    bool fill()
+    {
+        const auto end = std::chrono::steady_clock::now() + limit_;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) <= 0 || !(p.revents & POLLIN))
+                return false;
+            char block[4096];
+            const ssize_t got = ::read(fd_, block, sizeof block);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            buffer_.assign(block, static_cast<std::size_t>(got));
+            at_ = 0;
+            return true;
+        }
+    }
+
+    int fd_;
+    std::chrono::milliseconds limit_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+};
