@@ -6,6 +6,7 @@
 #include "terminal_station.h"
 
 #include <cerrno>
+#include <csignal>
 #include <mutex>
 #include <string>
 
@@ -94,6 +95,9 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                    err);
         return 2;
     }
+    // Standard output may be a pipe whose reader leaves (corvterm --cli | head -1): a line written
+    // then fails quietly instead of ending the program before the TNC has left KISS mode.
+    std::signal(SIGPIPE, SIG_IGN);
     StopSignals stopSignals;
     StreamLineSink sink(out);
     TerminalStation station(settings, sink, options.pause, configuredDevice);

@@ -13,6 +13,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -142,6 +144,55 @@ TEST_F(PtyLineModeTest, StopSignalLeavesKissModeAndEndsCleanly)
     ::kill(terminal->pid(), SIGTERM);
     EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(terminal->waitExit(), 0);
+}
+
+// Bytes the process has read so far (all its threads, every kind of file).
+long long bytesReadBy(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return -1;
+}
+
+// `corvterm --cli | head -1`: once the reader of standard output has gone, a line written there
+// must not end the program by SIGPIPE, which would leave the TNC in KISS mode.
+TEST_F(LineModeTest, OutputReaderGoneStillEndsAtEndOfInputWithTheReturnFrame)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    writeProfile("[Skerry]\nport=0\nserver=GATE\ncallsign=ME1ABC\n[Devices]\nCOM1=" + pty.slavePath() + "\n");
+    const std::string fifo = home + "/out";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // This test ignores SIGPIPE, and a child would inherit that: give corvterm the default back.
+    ChildProcess terminal({"/bin/sh", "-c", "exec env --default-signal=PIPE \"$0\" --cli --pause 0 > \"$1\"",
+                           CORVTERM_PATH, fifo},
+                          ChildSetup().withEnv("XDG_CONFIG_HOME", home));
+    ASSERT_TRUE(terminal.started());
+    const std::string setup = kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+    ASSERT_EQ(pty.readExactly(setup.size()), setup);  // its standard output is open by now
+    ::close(reader);
+
+    // Once the worker has read the whole frame it writes the line before it can end, since the end
+    // of input waits for it; so end the input only after that.
+    const long long before = bytesReadBy(terminal.pid());
+    const std::string heard = buildKissFrame(buildUiHeader({"ME1ABC", '0'}, {"GATE", '0'}), "nobody reads this\r");
+    ASSERT_TRUE(pty.write(heard));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (bytesReadBy(terminal.pid()) < before + static_cast<long long>(heard.size()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        ::poll(nullptr, 0, 1);
+    }
+    ASSERT_GE(bytesReadBy(terminal.pid()), before + static_cast<long long>(heard.size()));
+    terminal.closeInput();
+    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(terminal.waitExit(), 0);
 }
 
 // The window, too, closes as Quit does on a service stop or Ctrl-C, so the TNC leaves KISS mode.
