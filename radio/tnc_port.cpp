@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -195,6 +196,13 @@ int openSerial(const std::string& path, int speedBps, std::string& failure)
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         failure = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    // The device is ours alone: a second program reading the same TNC would take part of every
+    // frame's bytes, so while another port holds it this one stays not open.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        failure = "cannot open " + path + ": it is in use by another program; stop that program or choose another port";
+        ::close(fd);
         return -1;
     }
     termios tio{};

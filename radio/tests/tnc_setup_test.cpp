@@ -1,4 +1,5 @@
 #include "memory_channel.h"
+#include "pty_pair.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 
@@ -135,6 +136,25 @@ TEST(TncSetup, DeviceThatCannotOpenGivesAPortNotOpenWithAReason)
     port->writeBytes(&byte, 1);
     port->close();
     EXPECT_EQ(port->readByte(), std::nullopt);  // a closed port reads nothing at once
+}
+
+TEST(TncSetup, DeviceInUseGivesAPortNotOpenWithAReason)
+{
+    // A second program on the same TNC would take part of every frame's bytes: the device is ours alone.
+    using namespace std::chrono_literals;
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    auto first = openTncDevice(pty.slavePath(), 1200);
+    ASSERT_TRUE(first->isOpen());
+    const auto second = openTncDevice(pty.slavePath(), 1200);
+    EXPECT_FALSE(second->isOpen());
+    EXPECT_NE(second->failure().find(pty.slavePath()), std::string::npos) << second->failure();
+    EXPECT_NE(second->failure().find("in use"), std::string::npos) << second->failure();
+    enterKissMode(*second, kTapr);  // goes nowhere
+    EXPECT_EQ(pty.readAvailable(50ms), "");
+    first->close();
+    const auto third = openTncDevice(pty.slavePath(), 1200);  // free again once closed
+    EXPECT_TRUE(third->isOpen()) << third->failure();
 }
 
 }  // namespace
