@@ -9,6 +9,11 @@ StopSignals::StopSignals()
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    // A hang-up (the SSH session or the launching terminal gone) ends the run the same way, unless
+    // the program was started to outlive it (nohup leaves SIGHUP ignored).
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaddset(&set_, SIGHUP);
     if (::pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0)
         fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
 }

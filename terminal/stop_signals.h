@@ -1,12 +1,12 @@
-// SIGINT and SIGTERM as a readable fd, so Ctrl-C or a service stop ends the terminal the way Quit or
-// end of input does and the TNC is not left in KISS mode.
+// SIGINT, SIGTERM and SIGHUP as a readable fd, so Ctrl-C, a service stop or a hang-up ends the
+// terminal the way Quit or end of input does and the TNC is not left in KISS mode.
 #pragma once
 
 #include <csignal>
 
 class StopSignals {
 public:
-    // Blocks the two signals on the calling thread: create it before any thread starts (Qt's own
+    // Blocks the signals on the calling thread: create it before any thread starts (Qt's own
     // included), so every thread inherits the mask and the signals arrive only at fd().
     StopSignals();
     ~StopSignals();

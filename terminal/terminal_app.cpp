@@ -42,7 +42,8 @@ int TerminalApp::InitInstance(int stopSignalFd)
                                     .arg(QString::fromStdString(station.portDevice()),
                                          QString::fromStdString(station.portFailure())));
     }
-    // A service stop or Ctrl-C in the launching shell closes the window, so the return frame goes out.
+    // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
+    // frame goes out.
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (stopSignalFd >= 0) {
         stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);

@@ -102,6 +102,11 @@ protected:
         ASSERT_TRUE(pty.ok());
         writeProfile("[Skerry]\nport=1\nserver=GATE-5\ncallsign=ME1ABC-2\nbaudrate=9\ntnc=3\n[Devices]\nCOM2=" +
                      pty.slavePath() + "\n");
+        start();
+    }
+
+    void start()
+    {
         terminal = corvterm({"--cli", "--pause", "0"});
         ASSERT_TRUE(terminal->started());
         // PK-232's command block (tnc 3), then the parameter frame.
@@ -136,14 +141,22 @@ TEST_F(PtyLineModeTest, EachInputLineIsOneFrameAndEndOfInputLeavesKissMode)
     EXPECT_EQ(terminal->waitExit(), 1);  // a refused line is not a clean run
 }
 
-TEST_F(PtyLineModeTest, StopSignalLeavesKissModeAndEndsCleanly)
+// A service stop, Ctrl-C, and the hang-up of a dropped SSH session.
+TEST_F(PtyLineModeTest, StopSignalsAndHangUpLeaveKissModeAndEndCleanly)
 {
-    ASSERT_TRUE(terminal->write("ping\n"));
-    const std::string frame = lineFrame("ping");
-    ASSERT_EQ(pty.readExactly(frame.size()), frame);
-    ::kill(terminal->pid(), SIGTERM);
-    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
-    EXPECT_EQ(terminal->waitExit(), 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        if (!terminal) {
+            ASSERT_NO_FATAL_FAILURE(start());
+        }
+        ASSERT_TRUE(terminal->write("ping\n"));
+        const std::string frame = lineFrame("ping");
+        ASSERT_EQ(pty.readExactly(frame.size()), frame);
+        terminal->signal(signal);
+        EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+        EXPECT_EQ(terminal->waitExit(), 0);
+        terminal.reset();
+    }
 }
 
 // Bytes the process has read so far (all its threads, every kind of file).
@@ -175,7 +188,8 @@ TEST_F(LineModeTest, OutputReaderGoneStillEndsAtEndOfInputWithTheReturnFrame)
                            CORVTERM_PATH, fifo},
                           ChildSetup().withEnv("XDG_CONFIG_HOME", home));
     ASSERT_TRUE(terminal.started());
-    const std::string setup = kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+    const std::string setup =
+        kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup);  // its standard output is open by now
     ::close(reader);
 
