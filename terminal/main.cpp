@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ int main(int argc, char** argv)
     if (commandLine.options.lineMode) {
         QCoreApplication app(qtArgc, argv);
         return runLineMode(commandLine.options, STDIN_FILENO, stdout, stderr);
+    }
+    // Without a display Qt would abort with a core dump and a page of plugin names.
+    if (const std::string error = missingDisplayError([](const char* name) { return std::getenv(name); });
+        !error.empty()) {
+        std::fprintf(stderr, "corvterm: %s\n", error.c_str());
+        return 2;
     }
     StopSignals stopSignals;  // before QApplication, whose threads must inherit the mask
     QApplication app(qtArgc, argv);

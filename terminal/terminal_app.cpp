@@ -11,6 +11,21 @@
 #include <QSocketNotifier>
 
 #include <memory>
+#include <string_view>
+
+std::string missingDisplayError(const std::function<const char*(const char*)>& environment)
+{
+    const auto isSet = [&](const char* name) {
+        const char* value = environment(name);
+        return value && *value;
+    };
+    const char* session = environment("XDG_SESSION_TYPE");
+    const bool waylandSession = session && std::string_view(session) == "wayland";
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || waylandSession)
+        return {};
+    return "There is no display to show the terminal's window on (DISPLAY is not set); start corvterm in a "
+           "desktop session, or run corvterm --cli to use it without a window.";
+}
 
 TerminalApp::TerminalApp(TerminalOptions options, UserNotifier& notifier)
     : options_(options), notifier_(notifier)

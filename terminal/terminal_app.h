@@ -4,7 +4,14 @@
 #include "terminal_options.h"
 #include "terminal_settings.h"
 
+#include <functional>
+#include <string>
+
 class UserNotifier;
+
+// The sentence for standard error when the window has no display to go on (no X11 or Wayland
+// display named, no Qt platform chosen), or "" when there may be one. `environment` is getenv.
+std::string missingDisplayError(const std::function<const char*(const char*)>& environment);
 
 class TerminalApp {
 public:

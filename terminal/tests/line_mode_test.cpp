@@ -44,10 +44,14 @@ protected:
         std::ofstream(home + "/Corvina/corvterm.conf") << text;
     }
 
-    std::unique_ptr<ChildProcess> corvterm(std::vector<std::string> arguments)
+    std::unique_ptr<ChildProcess> corvterm(std::vector<std::string> arguments,
+                                           const std::vector<std::pair<std::string, std::string>>& env = {})
     {
         arguments.insert(arguments.begin(), CORVTERM_PATH);
-        return std::make_unique<ChildProcess>(arguments, ChildSetup().withEnv("XDG_CONFIG_HOME", home));
+        ChildSetup setup = ChildSetup().withEnv("XDG_CONFIG_HOME", home);
+        for (const auto& [name, value] : env)
+            setup.withEnv(name, value);
+        return std::make_unique<ChildProcess>(arguments, setup);
     }
 
     std::string home;
@@ -58,7 +62,11 @@ struct ExitCase {
     std::string profile;
     int status;
     std::string errorWords;  // in the one sentence on standard error; empty: nothing expected
+    std::vector<std::pair<std::string, std::string>> env = {};  // set for the child
 };
+
+const std::vector<std::pair<std::string, std::string>> kNoDisplay = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}};
 
 TEST_F(LineModeTest, ExitStatusesAndSentences)
 {
@@ -68,11 +76,12 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
         {{"--cli"}, "", 2, "not configured"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=12\n", 2, "No COM port"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 1, "did not open"},
+        {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "no display", kNoDisplay},  // the window, over SSH
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.arguments.back() + " / " + c.profile);
         writeProfile(c.profile);
-        auto child = corvterm(c.arguments);
+        auto child = corvterm(c.arguments, c.env);
         ASSERT_TRUE(child->started());
         child->closeInput();
         EXPECT_EQ(child->waitExit(), c.status);
