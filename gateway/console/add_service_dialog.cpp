@@ -1,8 +1,7 @@
 #include "add_service_dialog.h"
 
-#include "byte_length_validator.h"
-#include "data_files.h"
 #include "operator_notifier.h"
+#include "service_fields.h"
 #include "service_table.h"
 
 #include <QDialogButtonBox>
@@ -10,20 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLineEdit* serviceTextBox(const char* id)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(id));
-    // A longer text would not survive services.txt, whose lines hold 127 characters.
-    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
-    box->setMinimumWidth(320);
-    return box;
-}
-
-}  // namespace
 
 AddServiceDialog::AddServiceDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent)
     : QDialog(parent), services_(services), notifier_(notifier)
@@ -35,11 +20,7 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, OperatorNotifier& not
     fetchAfter_ = serviceTextBox("1030");
     stopAt_ = serviceTextBox("1028");
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Keyword:"), keyword_);
-    form->addRow(QStringLiteral("URL Template:"), urlTemplate_);
-    form->addRow(QStringLiteral("Fetch Text After:"), fetchAfter_);
-    form->addRow(QStringLiteral("Stop Fetching Text At:"), stopAt_);
+    QFormLayout* form = serviceForm(keyword_, urlTemplate_, fetchAfter_, stopAt_);
 
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("1"));

@@ -1,9 +1,8 @@
 #include "services_dialog.h"
 
 #include "add_service_dialog.h"
-#include "byte_length_validator.h"
-#include "data_files.h"
 #include "location_list.h"
+#include "service_fields.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -13,19 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* fieldBox(const char* id)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(id));
-    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
-    box->setMinimumWidth(320);
-    return box;
-}
-
-}  // namespace
-
 ServicesDialog::ServicesDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent)
     : QDialog(parent), services_(services), notifier_(notifier)
 {
@@ -33,17 +19,13 @@ ServicesDialog::ServicesDialog(ServiceTable& services, OperatorNotifier& notifie
 
     keywords_ = new QComboBox;
     keywords_->setObjectName(QStringLiteral("1014"));
-    urlTemplate_ = fieldBox("1015");
-    fetchAfter_ = fieldBox("1028");
-    stopAt_ = fieldBox("1029");
+    urlTemplate_ = serviceTextBox("1015");
+    fetchAfter_ = serviceTextBox("1028");
+    stopAt_ = serviceTextBox("1029");
     for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
         box->installEventFilter(this);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Keyword:"), keywords_);
-    form->addRow(QStringLiteral("URL Template:"), urlTemplate_);
-    form->addRow(QStringLiteral("Fetch Text After:"), fetchAfter_);
-    form->addRow(QStringLiteral("Stop Fetching Text At:"), stopAt_);
+    QFormLayout* form = serviceForm(keywords_, urlTemplate_, fetchAfter_, stopAt_);
 
     auto* add = new QPushButton(QStringLiteral("Add Service"));
     add->setObjectName(QStringLiteral("1017"));

@@ -1,0 +1,13 @@
+// The boxes and form rows both service dialogs show: the same labels, limits and width.
+#pragma once
+
+class QFormLayout;
+class QLineEdit;
+class QWidget;
+
+// A box for one services.txt field, named `objectName`; a longer text would not survive the file,
+// whose lines hold 127 characters.
+QLineEdit* serviceTextBox(const char* objectName);
+
+// The four rows of a service: its keyword (a box or a list), URL template, and the two markers.
+QFormLayout* serviceForm(QWidget* keyword, QLineEdit* urlTemplate, QLineEdit* fetchAfter, QLineEdit* stopAt);
