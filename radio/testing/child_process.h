@@ -3,6 +3,8 @@
 // child never blocks on a full pipe while the test waits for something else from it.
 #pragma once
 
+#include "write_all.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -137,19 +139,7 @@ public:
     }
 
     // Writes all of `bytes` to its standard input; false when the pipe took them not.
-    bool write(const std::string& bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t put = ::write(input_, bytes.data() + done, bytes.size() - done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += static_cast<std::size_t>(put);
-        }
-        return true;
-    }
+    bool write(const std::string& bytes) { return writeAll(input_, bytes.data(), bytes.size()); }
     void closeInput() { closeFd(input_); }
 
     // The next whole line of standard output or error (without its LF); nothing when `limit` passes

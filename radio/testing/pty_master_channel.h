@@ -3,6 +3,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <chrono>
@@ -37,18 +38,7 @@ public:
         }
         return count;
     }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
-    {
-        while (n > 0) {
-            const ssize_t put = ::write(fd_, data, n);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return;
-            data += put;
-            n -= static_cast<std::size_t>(put);
-        }
-    }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override { writeAll(fd_, data, n); }
 
 private:
     bool fill()

@@ -2,6 +2,8 @@
 // through poll so a test never blocks for ever on a device that stays silent.
 #pragma once
 
+#include "write_all.h"
+
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
@@ -93,19 +95,7 @@ public:
     }
 
     // Writes all bytes to the master; false when the pty refused them.
-    bool write(std::string_view bytes) const
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += static_cast<std::size_t>(put);
-        }
-        return true;
-    }
+    bool write(std::string_view bytes) const { return writeAll(master_, bytes.data(), bytes.size()); }
 
 private:
     // One poll and one read; false on timeout, hang-up or error.

@@ -3,6 +3,7 @@
 #include "kiss_frame.h"
 #include "station_id.h"
 #include "tnc_setup.h"
+#include "write_all.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,7 @@ public:
 
     std::optional<std::uint8_t> readByte() override { return std::nullopt; }
     std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
-    {
-        while (n > 0) {
-            const ssize_t put = ::write(fd_, data, n);
-            if (put <= 0)
-                return;
-            data += put;
-            n -= static_cast<std::size_t>(put);
-        }
-    }
+    void writeBytes(const std::uint8_t* data, std::size_t n) override { writeAll(fd_, data, n); }
 
     // Everything that arrives until nothing more comes for `quiet`.
     std::string readUntilQuiet(std::chrono::milliseconds quiet)
