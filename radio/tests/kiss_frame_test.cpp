@@ -1,3 +1,4 @@
+#include "frame_bytes.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
 
@@ -11,19 +12,6 @@ struct CountingPacer final : Pacer {
     int pauses = 0;
     void pauseAfterFrame() override { ++pauses; }
 };
-
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (const int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
-
-std::string headerBytes(const std::array<std::uint8_t, 16>& header)
-{
-    return std::string(reinterpret_cast<const char*>(header.data()), header.size());
-}
 
 const StationId kGate{"GATE", '1'};
 const std::string kHttpHeader = headerBytes(buildUiHeader(kHttpStation, kGate));

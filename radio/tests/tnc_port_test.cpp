@@ -1,3 +1,4 @@
+#include "frame_bytes.h"
 #include "kiss_frame.h"
 #include "loopback_port.h"
 #include "pty_pair.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -27,19 +29,6 @@ struct NoPause final : Pacer {
     void pauseAfterFrame() override {}
 };
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (const int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
-
-std::string headerBytes(const std::array<std::uint8_t, 16>& header)
-{
-    return std::string(reinterpret_cast<const char*>(header.data()), header.size());
-}
-
 std::string wireFrame(const StationId& destination, const StationId& source, const std::string& info)
 {
     return buildKissFrame(buildUiHeader(destination, source), kissEscape(info));
@@ -50,6 +39,22 @@ template <typename T>
 bool ready(std::future<T>& f, std::chrono::seconds limit = 5s)
 {
     return f.wait_for(limit) == std::future_status::ready;
+}
+
+// A reader waiting for one frame on `port` on a thread of its own, started once this returns; true
+// when it got a frame.
+std::future<bool> startReader(TncPort& port)
+{
+    // The reader holds the promise too, so it outlives the set_value this thread waits on.
+    auto started = std::make_shared<std::promise<void>>();
+    auto done = started->get_future();
+    auto reader = std::async(std::launch::async, [&port, started] {
+        started->set_value();
+        UiFrameReader r(KissCommandRule::TakeOne);
+        return r.readUiFrame(port).has_value();
+    });
+    done.wait();
+    return reader;
 }
 
 TEST(TncPortPty, SetsRawEightNoneOneAtTheSpeed)
@@ -193,13 +198,7 @@ TEST(TncPortPty, CloseEndsAWaitingReader)
     ASSERT_TRUE(pty.ok());
     const auto port = openTncDevice(pty.slavePath(), 1200);
     ASSERT_TRUE(port->isOpen());
-    std::promise<void> started;
-    auto reader = std::async(std::launch::async, [&] {
-        started.set_value();
-        UiFrameReader r(KissCommandRule::TakeOne);
-        return r.readUiFrame(*port).has_value();
-    });
-    started.get_future().wait();
+    auto reader = startReader(*port);
     port->close();
     ASSERT_TRUE(ready(reader));
     EXPECT_FALSE(reader.get());
@@ -320,13 +319,7 @@ TEST(TncPortTcp, LostConnectionYieldsNoFrameAndNoCrash)
     ASSERT_TRUE(port->isOpen());
     ASSERT_TRUE(tnc.accept());
 
-    std::promise<void> started;
-    auto reader = std::async(std::launch::async, [&] {
-        started.set_value();
-        UiFrameReader r(KissCommandRule::TakeOne);
-        return r.readUiFrame(*port).has_value();
-    });
-    started.get_future().wait();
+    auto reader = startReader(*port);
     // Half a frame, then the TNC goes away.
     ASSERT_TRUE(tnc.send(bytes({0xC0, 0x00, 0x90})));
     tnc.hangUp();
