@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "process_figures.h"
+#include "program_folder.h"
 #include "pty_master_channel.h"
 #include "pty_pair.h"
 
@@ -15,7 +16,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
 
@@ -33,8 +33,8 @@ int openFds(pid_t pid)
 {
     int count = 0;
     std::error_code error;
-    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error); it != fs::directory_iterator();
-         it.increment(error))
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         it != fs::directory_iterator(); it.increment(error))
         ++count;
     return count;
 }
@@ -48,13 +48,8 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    char pattern[] = "/tmp/corvina-soak-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup() { fs::remove_all(folder); }
-    } cleanup{folder};
+    const ProgramFolder folder("corvina-soak");
+    ASSERT_TRUE(folder.ok());
 
     std::string body = "<html>\n";
     for (int line = 0; line < 12; ++line)
@@ -62,14 +57,13 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
     body += "</html>";
     HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse(body)});
 
-    fs::create_directories(folder + "/config/Corvina");
-    std::ofstream(folder + "/config/Corvina/corvgate.conf")
-        << "[CV2]\nport=0\ncallsign=GATE\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1=" << pty.slavePath()
-        << "\n";
-    std::ofstream(folder + "/allowed.txt", std::ios::binary) << "127.0.0.1\r\n";
+    folder.writeProfile("corvgate",
+                        "[CV2]\nport=0\ncallsign=GATE\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1=" +
+                            pty.slavePath() + "\n");
+    folder.writeFile("allowed.txt", "127.0.0.1\r\n");
 
     ChildProcess gateway({CORVGATE_PATH, "--headless", "--pause", "0", "--http-port", std::to_string(server.port())},
-                         ChildSetup().withEnv("XDG_CONFIG_HOME", folder + "/config").inFolder(folder).withoutInput());
+                         folder.setup().withoutInput());
     ASSERT_GT(gateway.pid(), 0);
     const std::string setup = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup) << gateway.errors();

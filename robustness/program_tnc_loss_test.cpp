@@ -6,18 +6,16 @@
 
 #include "child_process.h"
 #include "process_figures.h"
+#include "program_folder.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace robustness;
-namespace fs = std::filesystem;
 
 // A spinning process would burn most of this window; a waiting one next to nothing.
 constexpr auto kSpinWindow = 300ms;
@@ -28,25 +26,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty_->ok());
-        char pattern[] = "/tmp/corvina-tnc-loss-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::create_directories(folder_ + "/config/Corvina");
+        ASSERT_TRUE(folder_.ok());
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     void profile(const std::string& program, const std::string& settings)
     {
-        std::ofstream(folder_ + "/config/Corvina/" + program + ".conf")
-            << settings << "\n[Devices]\nCOM1=" << pty_->slavePath() << "\n";
-    }
-
-    // One of the programs with its profile under the folder's config and its data files in it.
-    ChildSetup inFolder(bool input = false) const
-    {
-        ChildSetup setup = ChildSetup().withEnv("XDG_CONFIG_HOME", folder_ + "/config").inFolder(folder_);
-        setup.input = input;
-        return setup;
+        folder_.writeProfile(program, settings + "\n[Devices]\nCOM1=" + pty_->slavePath() + "\n");
     }
 
     // The program has set up the line and its TNC once the KISS parameter frame has come out; bytes
@@ -74,13 +59,13 @@ protected:
     }
 
     std::optional<PtyPair> pty_{std::in_place};
-    std::string folder_;
+    ProgramFolder folder_{"corvina-tnc-loss"};
 };
 
 TEST_F(ProgramTncLoss, HeadlessGatewayWaitsQuietlyAndStops)
 {
     profile("corvgate", "[CV2]\nport=0\ncallsign=GATE\nssid=0\nbaudrate=9600\ntnc=TAPR\n");
-    ChildProcess gateway({CORVGATE_PATH, "--headless", "--pause", "0"}, inFolder());
+    ChildProcess gateway({CORVGATE_PATH, "--headless", "--pause", "0"}, folder_.setup().withoutInput());
     ASSERT_TRUE(waitForSetup()) << gateway.errors();
     ASSERT_TRUE(gateway.waitForError("corvgate: serving as")) << gateway.errors();
     ASSERT_TRUE(pty_->write(requestFrame("W1ABC", "nothing\r")));
@@ -95,7 +80,7 @@ TEST_F(ProgramTncLoss, HeadlessGatewayWaitsQuietlyAndStops)
 TEST_F(ProgramTncLoss, LineModeTerminalWaitsQuietlyAndEndsWithItsInput)
 {
     profile("corvterm", "[Skerry]\nport=0\nserver=GATE\ncallsign=W1ABC\nbaudrate=3\ntnc=0\n");
-    ChildProcess terminal({CORVTERM_PATH, "--cli", "--pause", "0"}, inFolder(true));
+    ChildProcess terminal({CORVTERM_PATH, "--cli", "--pause", "0"}, folder_.setup());
     ASSERT_TRUE(waitForSetup()) << terminal.errors();
     ASSERT_TRUE(pty_->write(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r"))));
     ASSERT_TRUE(terminal.waitForOutput("before\n")) << terminal.errors();

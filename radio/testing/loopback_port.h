@@ -12,7 +12,8 @@
 class LoopbackPort {
 public:
     // `backlog` 0: bound only. `reuseAddress`: SO_REUSEADDR before the bind.
-    explicit LoopbackPort(int backlog, bool reuseAddress = false) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit LoopbackPort(int backlog, bool reuseAddress = false)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         if (reuseAddress) {
             const int on = 1;

@@ -5,6 +5,7 @@
 #include "kiss_frame.h"
 #include "page_text.h"
 #include "pty_master_channel.h"
+#include "program_folder.h"
 #include "pty_pair.h"
 #include "request_journal.h"
 #include "tnc_setup.h"
@@ -13,8 +14,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,12 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// corvgate with its profile under folder/config and its data files in folder.
+// corvgate in the test's folder.
 class GatewayProcess : public ChildProcess {
 public:
-    GatewayProcess(const std::vector<std::string>& args, const std::string& folder)
-        : ChildProcess(command(args),
-                       ChildSetup().withEnv("XDG_CONFIG_HOME", folder + "/config").inFolder(folder).withoutInput())
+    GatewayProcess(const std::vector<std::string>& args, const ProgramFolder& folder)
+        : ChildProcess(command(args), folder.setup().withoutInput())
     {
     }
 
@@ -63,24 +61,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty_.ok());
-        char pattern[] = "/tmp/corvgate-headless-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::create_directories(folder_ + "/config/Corvina");
+        ASSERT_TRUE(folder_.ok());
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     void writeProfile(const std::string& callsign)
     {
-        std::ofstream(folder_ + "/config/Corvina/corvgate.conf")
-            << "[CV2]\nport=0\ncallsign=" << callsign << "\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1="
-            << pty_.slavePath() << "\n";
+        folder_.writeProfile("corvgate", "[CV2]\nport=0\ncallsign=" + callsign +
+                                             "\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1=" +
+                                             pty_.slavePath() + "\n");
     }
-    void writeFile(const std::string& name, const std::string& content)
-    {
-        std::ofstream(folder_ + "/" + name, std::ios::binary) << content;
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(folder_ + "/" + name); }
 
     std::unique_ptr<GatewayProcess> startConfigured(int httpPort)
     {
@@ -114,7 +103,7 @@ protected:
     PtyPair pty_;
     PtyMasterChannel channel_{pty_.masterFd()};
     UiFrameReader reader_{KissCommandRule::TakeOne};
-    std::string folder_;
+    ProgramFolder folder_{"corvgate-headless"};
 };
 
 TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
@@ -125,17 +114,17 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
     EXPECT_EQ(process.waitExit(), 2);
     EXPECT_EQ(process.errors(),
               "corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in section "
-              "[CV2] of " + folder_ + "/config/Corvina/corvgate.conf, or run corvgate once with its window to set "
+              "[CV2] of " + folder_.profilePath("corvgate") + ", or run corvgate once with its window to set "
               "them.\n");
     EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the process has ended: anything written is there
-    EXPECT_FALSE(exists("allowed.txt") || exists("banned.txt") || exists("services.txt"));
+    EXPECT_FALSE(folder_.exists("allowed.txt") || folder_.exists("banned.txt") || folder_.exists("services.txt"));
 }
 
 TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 {
     const std::string page = httpTestResponse("<HTML><BODY>Hello radio<P>73</BODY></HTML>");
     HttpTestServer server({HttpTestScript::Behaviour::Respond, page});
-    writeFile("allowed.txt", "127.0.0.1\r\n");
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     auto gateway = startConfigured(server.port());
 
     sendRequest("http://127.0.0.1/a/\r");
@@ -163,13 +152,13 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
-    EXPECT_FALSE(exists("banned.txt") || exists("services.txt"));  // headless writes none of the files
+    EXPECT_FALSE(folder_.exists("banned.txt") || folder_.exists("services.txt"));  // headless writes none of the files
 }
 
 TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 {
     HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
-    writeFile("allowed.txt", "");
+    folder_.writeFile("allowed.txt", "");
     auto gateway = startConfigured(server.port());
 
     sendRequest("http://127.0.0.1/\r");
@@ -178,7 +167,7 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
               "corvgate: request from N0CAL: \"http://127.0.0.1/\\r\" -> \"N0CAL : That page not allowed.\"; "
               "0 bytes relayed, 1 frame sent");
 
-    writeFile("allowed.txt", "127.0.0.1\r\n");
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     gateway->signal(SIGHUP);
     EXPECT_EQ(gateway->readErrorLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
 
@@ -199,7 +188,7 @@ TEST_F(HeadlessGateway, SigtermEndsAFetchUnderWayAtOnce)
     HttpTestScript script{HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>late</HTML>")};
     script.holdUntilReleased = true;  // the server never answers on its own
     HttpTestServer server(script);
-    writeFile("allowed.txt", "127.0.0.1\r\n");
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     auto gateway = startConfigured(server.port());
 
     sendRequest("http://127.0.0.1/slow/\r");
