@@ -1,6 +1,7 @@
 // Saves that cannot finish: a place where the temporary file cannot go, a folder that is missing, a
 // file that is a folder, and a program killed in the middle of saving. The previous file stays whole.
 #include "data_files.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -18,19 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // Kills and reaps the child however the test leaves its scope, so no saver outlives a failed check.
 class ChildGuard {
@@ -81,7 +67,7 @@ TEST_F(SaveFault, TemporaryFileBlockedLeavesThePreviousFileWholeAndSaysWhy)
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("unchanged"), std::string::npos) << result.error;
-    EXPECT_EQ(contentOf(file), "old line\r\n");
+    EXPECT_EQ(readFile(file), "old line\r\n");
     EXPECT_TRUE(fs::exists(dir_ / "services.txt.tmp" / "inside"));  // what stood in the way is untouched
 }
 
@@ -101,7 +87,7 @@ TEST_F(SaveFault, FullDiskLeavesThePreviousFileWholeAndSaysWhy)
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
-    EXPECT_EQ(contentOf(file), "old.example\r\n");
+    EXPECT_EQ(readFile(file), "old.example\r\n");
     EXPECT_FALSE(fs::is_symlink(dir_ / "banned.txt.tmp"));  // the failed temporary name is cleared away
 }
 
@@ -129,8 +115,8 @@ TEST_F(SaveFault, ServicesAndListsReportTheFailureToo)
     LocationList list;
     list.add("example.org");
     ASSERT_TRUE(saveLocationFile(allowed.string(), list).ok);
-    const std::string servicesBefore = contentOf(services);
-    const std::string allowedBefore = contentOf(allowed);
+    const std::string servicesBefore = readFile(services);
+    const std::string allowedBefore = readFile(allowed);
 
     fs::create_directory(services.string() + ".tmp");
     fs::create_directory(allowed.string() + ".tmp");
@@ -138,8 +124,8 @@ TEST_F(SaveFault, ServicesAndListsReportTheFailureToo)
     list.add("example.net");
     EXPECT_FALSE(saveServicesFile(services.string(), table).ok);
     EXPECT_FALSE(saveLocationFile(allowed.string(), list).ok);
-    EXPECT_EQ(contentOf(services), servicesBefore);
-    EXPECT_EQ(contentOf(allowed), allowedBefore);
+    EXPECT_EQ(readFile(services), servicesBefore);
+    EXPECT_EQ(readFile(allowed), allowedBefore);
 
     // Once the way is clear again the next save goes through.
     fs::remove(services.string() + ".tmp");
@@ -182,11 +168,11 @@ TEST_F(SaveFault, ProgramKilledWhileSavingLeavesOldOrNewContent)
         const int status = guard.kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-        const std::string now = contentOf(file);
+        const std::string now = readFile(file);
         EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
         // The kill may leave a stale temporary file; the next save simply replaces it.
         ASSERT_TRUE(saveFileAtomically(file.string(), first).ok);
-        ASSERT_EQ(contentOf(file), first);
+        ASSERT_EQ(readFile(file), first);
     }
 }
 

@@ -7,8 +7,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
-#include <sstream>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -52,18 +50,6 @@ void showActive(QWidget* widget)
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 bool fileExists(const std::string& path)
 {

@@ -2,6 +2,7 @@
 // with an empty profile for each test, and a way to act on the next modal dialog.
 #pragma once
 
+#include "file_text.h"
 #include "operator_notifier.h"
 
 #include <QApplication>
@@ -45,6 +46,4 @@ T* child(QWidget* parent, const char* id)
     return found;
 }
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);

@@ -1,12 +1,11 @@
 // The three data files: line reading, formats, round trips, long lines and atomic saves.
 #include "data_files.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -87,29 +86,18 @@ protected:
     ~DataFilesOnDisk() override { fs::remove_all(dir_); }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-    static void write(const std::string& file, const std::string& content)
-    {
-        std::ofstream(file, std::ios::binary) << content;
-    }
 
     fs::path dir_;
 };
 
 TEST_F(DataFilesOnDisk, ListFileLoadsSortedAndSavesInListOrderWithCrLf)
 {
-    write(path("allowed.txt"), "zeta\r\nAlpha\n\r\n beta \r\nlast");
+    writeFile(path("allowed.txt"), "zeta\r\nAlpha\n\r\n beta \r\nlast");
     LocationList list;
     loadLocationFile(path("allowed.txt"), list, MissingFile::Leave);
     EXPECT_EQ(list.entries(), (Lines{"", " beta ", "Alpha", "last", "zeta"}));
     ASSERT_TRUE(saveLocationFile(path("allowed.txt"), list).ok);
-    EXPECT_EQ(read(path("allowed.txt")), "\r\n beta \r\nAlpha\r\nlast\r\nzeta\r\n");
+    EXPECT_EQ(readFile(path("allowed.txt")), "\r\n beta \r\nAlpha\r\nlast\r\nzeta\r\n");
     LocationList again;
     loadLocationFile(path("allowed.txt"), again, MissingFile::Leave);
     EXPECT_EQ(again.entries(), list.entries());
@@ -145,21 +133,21 @@ TEST_F(DataFilesOnDisk, MissingFileIsCreatedEmptyOnlyWhenAsked)
 // CI runs as root, where permissions stop no write, so a directory stands in the way instead.
 TEST_F(DataFilesOnDisk, FailedSaveReportsAndLeavesTheOldFileWhole)
 {
-    write(path("allowed.txt"), "old\r\n");
+    writeFile(path("allowed.txt"), "old\r\n");
     fs::create_directory(path("allowed.txt.tmp"));
     LocationList list;
     list.add("new");
     const SaveResult result = saveLocationFile(path("allowed.txt"), list);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(path("allowed.txt")), std::string::npos) << result.error;
-    EXPECT_EQ(read(path("allowed.txt")), "old\r\n");
+    EXPECT_EQ(readFile(path("allowed.txt")), "old\r\n");
 }
 
 // Nothing to write, so only the flush to disk can fail: /dev/null refuses it. A failed save must
 // not leave its temporary file open, or every Quit the operator retries costs a descriptor.
 TEST_F(DataFilesOnDisk, FailedFlushReportsAndClosesTheTemporaryFile)
 {
-    write(path("banned.txt"), "old\r\n");
+    writeFile(path("banned.txt"), "old\r\n");
     fs::create_symlink("/dev/null", path("banned.txt.tmp"));
     const auto openDescriptors = [] {
         return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
@@ -168,7 +156,7 @@ TEST_F(DataFilesOnDisk, FailedFlushReportsAndClosesTheTemporaryFile)
     const SaveResult result = saveLocationFile(path("banned.txt"), LocationList{});
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(path("banned.txt")), std::string::npos) << result.error;
-    EXPECT_EQ(read(path("banned.txt")), "old\r\n");
+    EXPECT_EQ(readFile(path("banned.txt")), "old\r\n");
     EXPECT_EQ(openDescriptors(), before);
 }
 
