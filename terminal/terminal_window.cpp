@@ -8,6 +8,7 @@
 #include "window_link.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
@@ -28,6 +29,16 @@ QFont listFont(int logicalDpiY)
     const QString wanted = QStringLiteral("Courier New");
     QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
                                                              : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The system's "monospace" may resolve to a face the font database does not know as fixed pitch
+    // (Noto Sans Mono, for one); then take the first face that is.
+    if (!QFontInfo(font).fixedPitch()) {
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).fixedPitch()) {
+                font = QFont(family);
+                break;
+            }
+        }
+    }
     font.setStyleHint(QFont::TypeWriter);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
