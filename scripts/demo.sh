@@ -160,14 +160,47 @@ wait_for "the gateway's start" 15 gateway_ready
 say "gateway GATE serving (its journal: $work/gateway.log)"
 say "the pause after each frame is 300 ms for the demo; on the air it is 2000 ms"
 
-terminal_ready() { alive "$term_pid" || fail "the terminal ended at once; see the messages above."; grep -q "station 2: TNC parameter frame consumed" "$work/kisslink.log"; }
+# Waits (at most 15 s) until the terminal has set up its TNC on the link; the count of set-ups
+# seen before it started is $1. Returns 1 when the terminal ended first (its status then in
+# $ended_status), 2 when time ran out. Called with standard error closed so that bash's own note on
+# a program that aborted stays out of the demo's messages.
+terminal_setups() { grep -c "station 2: TNC parameter frame consumed" "$work/kisslink.log" || true; }
+terminal_started() {  # set-ups before
+  local before=$1 waited=0
+  until [ "$(terminal_setups)" -gt "$before" ]; do
+    if ! alive "$term_pid"; then
+      ended_status=0
+      wait "$term_pid" || ended_status=$?
+      term_pid=""
+      return 1
+    fi
+    [ "$waited" -lt 150 ] || return 2
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
 
+window=0
 if [ "$check" -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  # The terminal's window. The first request goes out from a line-mode terminal on the third pty;
-  # the window hears the gateway's reply as every station on the channel does.
+  # The terminal's window; when it cannot open (a display named but not reachable, as after
+  # "ssh" without a running X server), the terminal runs in line mode instead.
+  before=$(terminal_setups)
   setsid "$bin/corvterm" </dev/null >/dev/null 2>"$work/terminal.log" &
   term_pid=$!
-  wait_for "the terminal's start" 15 terminal_ready
+  started=0
+  terminal_started "$before" 2>/dev/null || started=$?
+  case $started in
+    0) window=1 ;;
+    1) reason=$(head -n 1 "$work/terminal.log")
+       [ -n "$reason" ] || reason="it ended with status $ended_status"
+       say "the terminal's window could not open ($reason); the terminal runs here in line mode instead." ;;
+    *) fail "the terminal's window did not start within 15 s; see $work/terminal.log." ;;
+  esac
+fi
+
+if [ "$window" -eq 1 ]; then
+  # The first request goes out from a line-mode terminal on the third pty; the window hears the
+  # gateway's reply as every station on the channel does.
   mkdir -p "$work/sender/Corvina"
   sed "s|$work/term-tnc|$work/sender-tnc|" "$work/config/Corvina/corvterm.conf" >"$work/sender/Corvina/corvterm.conf"
   printf '%s\n' "$first_request" | XDG_CONFIG_HOME=$work/sender "$bin/corvterm" --cli >/dev/null 2>&1 || true
@@ -180,6 +213,7 @@ if [ "$check" -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # The terminal in line mode; its input comes from this script.
+before=$(terminal_setups)
 mkfifo "$work/terminal-input"
 if [ "$check" -eq 1 ]; then
   setsid "$bin/corvterm" --cli <"$work/terminal-input" >"$work/terminal.out" 2>"$work/terminal.log" &
@@ -189,7 +223,14 @@ fi
 term_pid=$!
 exec 3>"$work/terminal-input"
 term_input_open=1
-wait_for "the terminal's start" 15 terminal_ready
+started=0
+terminal_started "$before" 2>/dev/null || started=$?
+if [ "$check" -eq 1 ]; then terminal_messages="see $work/terminal.log"; else terminal_messages="see its messages above"; fi
+case $started in
+  0) ;;
+  1) fail "the terminal ended at once with status $ended_status; $terminal_messages." ;;
+  *) fail "the terminal did not start within 15 s; $terminal_messages." ;;
+esac
 
 printf '%s\n' "$first_request" >&3
 say "sent a first request for you: $first_request"
