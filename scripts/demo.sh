@@ -26,7 +26,7 @@ for program in corvgate corvterm kisslink; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-demo.XXXXXX")
-site_pid="" link_pid="" gate_pid="" term_pid="" term_input_open=0
+site_pid="" link_pid="" gate_pid="" term_pid="" term_input_open=0 gate_started=0
 first_request="http://127.0.0.1/"
 page_text="Welcome, station. This page came to you over packet radio."
 
@@ -58,21 +58,38 @@ cleanup() {
     exec 3>&-
     term_input_open=0
     stop_process "$term_pid" 10 0  # no signal: the end of input does the work
-  else
+    term_status=$ended_status
+  elif [ -n "$term_pid" ]; then
     stop_process "$term_pid" 10 TERM
+    term_status=$ended_status
   fi
-  term_status=$ended_status
   stop_process "$gate_pid" 10 TERM
   gate_status=$ended_status
   stop_process "$link_pid" 5 TERM
   stop_process "$site_pid" 5 TERM
   term_pid="" gate_pid="" link_pid="" site_pid=""
 }
+# Both programs' TNCs got their return frame: out of KISS mode, as a real TNC must be left.
+kiss_mode_left() {
+  grep -q "station 1: return frame consumed" "$work/kisslink.log" &&
+    grep -q "station 2: return frame consumed" "$work/kisslink.log"
+}
 on_exit() {
   local status=$?
   cleanup
+  if [ "$check" -eq 0 ] && [ "$status" -eq 0 ] && [ "$gate_started" -eq 1 ]; then
+    if [ "$term_status" -ne 0 ] || [ "$gate_status" -ne 0 ]; then
+      say "the terminal ended with status $term_status and the gateway with status $gate_status, where 0 was expected; see their messages."
+      status=1
+    elif ! kiss_mode_left; then
+      say "a program did not take its TNC out of KISS mode; see kisslink.log."
+      status=1
+    else
+      say "both programs took their TNCs out of KISS mode and ended; nothing is left running."
+    fi
+  fi
   if [ "$check" -eq 1 ] || [ "$status" -ne 0 ]; then
-    [ "$status" -eq 0 ] || say "logs are in $work (gateway.log, kisslink.log, lighttpd.log)."
+    [ "$status" -eq 0 ] || say "logs are in $work: $(cd "$work" && echo *.log)."
   fi
   [ "$status" -ne 0 ] || rm -rf "$work"
   exit "$status"
@@ -155,6 +172,7 @@ cp demo/services.txt demo/allowed.txt demo/banned.txt "$work/gateway/"
 (cd "$work/gateway" && exec setsid "$bin/corvgate" --headless --http-port "$http_port" --pause 300) \
   </dev/null >/dev/null 2>"$work/gateway.log" &
 gate_pid=$!
+gate_started=1
 gateway_ready() { alive "$gate_pid" || fail "the gateway ended at once: $(cat "$work/gateway.log")"; grep -q "station 1: TNC parameter frame consumed" "$work/kisslink.log"; }
 wait_for "the gateway's start" 15 gateway_ready
 say "gateway GATE serving (its journal: $work/gateway.log)"
@@ -207,8 +225,10 @@ if [ "$window" -eq 1 ]; then
   say "sent a first request for you: $first_request  (the page arrives in the window)"
   say "type requests in the window's text box, for example WX://north% or http://127.0.0.1/nets/;"
   say "close the window or press Ctrl-C here to end."
-  wait "$term_pid" || true
+  term_status=0
+  wait "$term_pid" || term_status=$?
   term_pid=""
+  if [ "$term_status" -eq 0 ]; then say "the window was closed: ending the demo"; else say "the terminal's window ended with status $term_status: ending the demo"; fi
   exit 0
 fi
 
