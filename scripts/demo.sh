@@ -221,8 +221,16 @@ if [ "$window" -eq 1 ]; then
   # gateway's reply as every station on the channel does.
   mkdir -p "$work/sender/Corvina"
   sed "s|$work/term-tnc|$work/sender-tnc|" "$work/config/Corvina/corvterm.conf" >"$work/sender/Corvina/corvterm.conf"
-  printf '%s\n' "$first_request" | XDG_CONFIG_HOME=$work/sender "$bin/corvterm" --cli >/dev/null 2>&1 || true
-  say "sent a first request for you: $first_request  (the page arrives in the window)"
+  sent=0
+  printf '%s\n' "$first_request" |
+    XDG_CONFIG_HOME=$work/sender timeout 15 "$bin/corvterm" --cli >/dev/null 2>"$work/sender.log" || sent=$?
+  if [ "$sent" -eq 0 ]; then
+    say "sent a first request for you: $first_request  (the page arrives in the window)"
+  else
+    reason=$(head -n 1 "$work/sender.log")
+    [ -n "$reason" ] || reason="the sending terminal ended with status $sent"
+    say "the first request could not be sent ($reason); type $first_request in the window."
+  fi
   say "type requests in the window's text box, for example WX://north% or http://127.0.0.1/nets/;"
   say "close the window or press Ctrl-C here to end."
   term_status=0
