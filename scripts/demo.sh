@@ -26,7 +26,7 @@ for program in corvgate corvterm kisslink; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-demo.XXXXXX")
-site_pid="" link_pid="" gate_pid="" term_pid="" term_input_open=0 gate_started=0
+site_pid="" link_pid="" gate_pid="" term_pid="" term_input_open=0 gate_ready=0 term_ready=0 stderr_on_4=0
 first_request="http://127.0.0.1/"
 page_text="Welcome, station. This page came to you over packet radio."
 
@@ -69,23 +69,30 @@ cleanup() {
   stop_process "$site_pid" 5 TERM
   term_pid="" gate_pid="" link_pid="" site_pid=""
 }
-# Both programs' TNCs got their return frame: out of KISS mode, as a real TNC must be left.
+# Each program that had set up its TNC sent the return frame: out of KISS mode, as a real TNC must
+# be left.
 kiss_mode_left() {
-  grep -q "station 1: return frame consumed" "$work/kisslink.log" &&
-    grep -q "station 2: return frame consumed" "$work/kisslink.log"
+  { [ "$gate_ready" -eq 0 ] || grep -q "station 1: return frame consumed" "$work/kisslink.log"; } &&
+    { [ "$term_ready" -eq 0 ] || grep -q "station 2: return frame consumed" "$work/kisslink.log"; }
 }
 on_exit() {
   local status=$?
+  [ "$stderr_on_4" -eq 0 ] || exec 2>&4
   cleanup
-  if [ "$check" -eq 0 ] && [ "$status" -eq 0 ] && [ "$gate_started" -eq 1 ]; then
-    if [ "$term_status" -ne 0 ] || [ "$gate_status" -ne 0 ]; then
-      say "the terminal ended with status $term_status and the gateway with status $gate_status, where 0 was expected; see their messages."
+  if [ "$check" -eq 0 ] && [ "$status" -eq 0 ] && [ "$gate_ready" -eq 1 ]; then
+    if [ "$gate_status" -ne 0 ]; then
+      say "the gateway ended with status $gate_status, where 0 was expected; see gateway.log."
+      status=1
+    elif [ "$term_ready" -eq 1 ] && [ "$term_status" -ne 0 ]; then
+      say "the terminal ended with status $term_status, where 0 was expected; see its messages."
       status=1
     elif ! kiss_mode_left; then
       say "a program did not take its TNC out of KISS mode; see kisslink.log."
       status=1
-    else
+    elif [ "$term_ready" -eq 1 ]; then
       say "both programs took their TNCs out of KISS mode and ended; nothing is left running."
+    else
+      say "the gateway took its TNC out of KISS mode and ended; nothing is left running."
     fi
   fi
   if [ "$check" -eq 1 ] || [ "$status" -ne 0 ]; then
@@ -95,7 +102,7 @@ on_exit() {
   exit "$status"
 }
 trap on_exit EXIT
-trap 'echo >&2; say "ending the demo"; exit 0' INT TERM
+trap '[ "$stderr_on_4" -eq 0 ] || exec 2>&4; echo >&2; say "ending the demo"; exit 0' INT TERM
 
 # Waits (at most $2 s) until the command given after it succeeds.
 wait_for() {  # what, seconds, command...
@@ -172,18 +179,27 @@ cp demo/services.txt demo/allowed.txt demo/banned.txt "$work/gateway/"
 (cd "$work/gateway" && exec setsid "$bin/corvgate" --headless --http-port "$http_port" --pause 300) \
   </dev/null >/dev/null 2>"$work/gateway.log" &
 gate_pid=$!
-gate_started=1
 gateway_ready() { alive "$gate_pid" || fail "the gateway ended at once: $(cat "$work/gateway.log")"; grep -q "station 1: TNC parameter frame consumed" "$work/kisslink.log"; }
 wait_for "the gateway's start" 15 gateway_ready
+gate_ready=1
 say "gateway GATE serving (its journal: $work/gateway.log)"
 say "the pause after each frame is 300 ms for the demo; on the air it is 2000 ms"
 
 # Waits (at most 15 s) until the terminal has set up its TNC on the link; the count of set-ups
-# seen before it started is $1. Returns 1 when the terminal ended first (its status then in
-# $ended_status), 2 when time ran out. Called with standard error closed so that bash's own note on
-# a program that aborted stays out of the demo's messages.
+# seen before it started is $1. Sets $started to 1 when the terminal ended first (its status then
+# in $ended_status), to 2 when time ran out. The wait runs with standard error closed, so that
+# bash's own note on a program that aborted stays out of the demo's messages; the script's
+# standard error stays on fd 4 meanwhile, for a Ctrl-C that comes during the wait.
 terminal_setups() { grep -c "station 2: TNC parameter frame consumed" "$work/kisslink.log" || true; }
 terminal_started() {  # set-ups before
+  started=0
+  exec 4>&2
+  stderr_on_4=1
+  wait_for_terminal "$1" 2>/dev/null || started=$?
+  stderr_on_4=0
+  exec 4>&-
+}
+wait_for_terminal() {  # set-ups before
   local before=$1 waited=0
   until [ "$(terminal_setups)" -gt "$before" ]; do
     if ! alive "$term_pid"; then
@@ -205,10 +221,9 @@ if [ "$check" -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   before=$(terminal_setups)
   setsid "$bin/corvterm" </dev/null >/dev/null 2>"$work/terminal.log" &
   term_pid=$!
-  started=0
-  terminal_started "$before" 2>/dev/null || started=$?
+  terminal_started "$before"
   case $started in
-    0) window=1 ;;
+    0) window=1 term_ready=1 ;;
     1) reason=$(head -n 1 "$work/terminal.log")
        [ -n "$reason" ] || reason="it ended with status $ended_status"
        say "the terminal's window could not open ($reason); the terminal runs here in line mode instead." ;;
@@ -251,11 +266,10 @@ fi
 term_pid=$!
 exec 3>"$work/terminal-input"
 term_input_open=1
-started=0
-terminal_started "$before" 2>/dev/null || started=$?
+terminal_started "$before"
 if [ "$check" -eq 1 ]; then terminal_messages="see $work/terminal.log"; else terminal_messages="see its messages above"; fi
 case $started in
-  0) ;;
+  0) term_ready=1 ;;
   1) fail "the terminal ended at once with status $ended_status; $terminal_messages." ;;
   *) fail "the terminal did not start within 15 s; $terminal_messages." ;;
 esac
