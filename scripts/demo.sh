@@ -14,8 +14,9 @@ case "${1:-}" in
   *) echo "demo.sh: unknown option $1; run scripts/demo.sh or scripts/demo.sh --check." >&2; exit 2 ;;
 esac
 
-say() { printf 'demo: %s\n' "$*" >&2; }
-fail() { printf 'demo: %s\n' "$*" >&2; exit 1; }
+# A console that has gone (hang-up) must not stop the clean-up half way: messages never fail.
+say() { printf 'demo: %s\n' "$*" >&2 2>/dev/null || true; }
+fail() { say "$*"; exit 1; }
 
 scripts/deps.sh
 say "building (the first time takes a few minutes)"
@@ -52,7 +53,7 @@ term_status=0 gate_status=0
 cleanup() {
   [ "$cleanup_done" -eq 0 ] || return 0
   cleanup_done=1
-  trap '' INT TERM
+  trap '' INT TERM HUP
   # The terminal first: end of input makes a line-mode terminal leave KISS mode and exit.
   if [ "$term_input_open" -eq 1 ]; then
     exec 3>&-
@@ -102,7 +103,8 @@ on_exit() {
   exit "$status"
 }
 trap on_exit EXIT
-trap '[ "$stderr_on_4" -eq 0 ] || exec 2>&4; echo >&2; say "ending the demo"; exit 0' INT TERM
+# A hang-up (the console closed) ends the demo as Ctrl-C does.
+trap '[ "$stderr_on_4" -eq 0 ] || exec 2>&4; printf "\n" >&2 2>/dev/null || true; say "ending the demo"; exit 0' INT TERM HUP
 
 # Waits (at most $2 s) until the command given after it succeeds.
 wait_for() {  # what, seconds, command...
