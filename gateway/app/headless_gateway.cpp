@@ -1,6 +1,7 @@
 #include "headless_gateway.h"
 
 #include "request_journal.h"
+#include "signal_watch.h"
 
 #include <QSettings>
 
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include <pthread.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -29,49 +28,6 @@ void journal(const std::string& line)
         done += static_cast<std::size_t>(put);
     }
 }
-
-// Owns the signalfd of the blocked stop and reload signals.
-class SignalWatch {
-public:
-    SignalWatch()
-    {
-        sigemptyset(&mask_);
-        sigaddset(&mask_, SIGINT);
-        sigaddset(&mask_, SIGTERM);
-        sigaddset(&mask_, SIGHUP);
-        // Blocked before any thread starts, so every thread inherits the mask and the signals wait
-        // in the signalfd for the main thread.
-        if (::pthread_sigmask(SIG_BLOCK, &mask_, nullptr) == 0)
-            fd_ = ::signalfd(-1, &mask_, SFD_CLOEXEC);
-    }
-    ~SignalWatch()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    SignalWatch(const SignalWatch&) = delete;
-    SignalWatch& operator=(const SignalWatch&) = delete;
-
-    bool ok() const { return fd_ >= 0; }
-
-    // Blocks until one of the three signals arrives; 0 when the wait failed.
-    int next() const
-    {
-        signalfd_siginfo info{};
-        for (;;) {
-            const ssize_t got = ::read(fd_, &info, sizeof info);
-            if (got == static_cast<ssize_t>(sizeof info))
-                return static_cast<int>(info.ssi_signo);
-            if (got < 0 && errno == EINTR)
-                continue;
-            return 0;
-        }
-    }
-
-private:
-    sigset_t mask_{};
-    int fd_ = -1;
-};
 
 std::string stationTextOf(const GatewayStation& station)
 {

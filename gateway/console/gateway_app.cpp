@@ -5,12 +5,15 @@
 #include "gateway_profile.h"
 #include "gateway_window.h"
 #include "operator_notifier.h"
+#include "signal_watch.h"
 
 #include <QApplication>
 #include <QSettings>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier, StartPath start)
@@ -27,7 +30,7 @@ void GatewayApp::firstRun()
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
 
-int GatewayApp::InitInstance()
+int GatewayApp::InitInstance(const SignalWatch* stopSignals)
 {
     const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
     if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
@@ -36,6 +39,29 @@ int GatewayApp::InitInstance()
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        std::unique_ptr<QSocketNotifier> stopNotifier;
+        if (stopSignals && stopSignals->ok()) {
+            stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
+            QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
+                             [&window, stopSignals, notifier = stopNotifier.get()] {
+                                 const int signal = stopSignals->next();
+                                 if (signal == SIGHUP && stopSignals->hangUpIgnoredAtStart())
+                                     return;
+                                 // No second stop while this one's save may show a message box.
+                                 notifier->setEnabled(false);
+                                 // A dialog open over the window ends first, as Cancel would end it.
+                                 for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
+                                     modal->close();
+                                     QWidget* next = QApplication::activeModalWidget();
+                                     if (next == modal)
+                                         break;
+                                     modal = next;
+                                 }
+                                 window.reject();
+                                 // A failed save keeps the window open; a later stop tries again.
+                                 notifier->setEnabled(true);
+                             });
+        }
         window.exec();
     }
     return 0;
@@ -62,11 +88,12 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    const SignalWatch stopSignals;  // before QApplication, whose threads must inherit the mask
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier;
     const auto profile = openGatewayProfile();
     GatewayRuntime runtime(options);
     GatewayApp app(runtime, *profile, notifier);
-    return app.InitInstance();
+    return app.InitInstance(&stopSignals);
 }

@@ -9,6 +9,7 @@
 
 class OperatorNotifier;
 class QSettings;
+class SignalWatch;
 
 class GatewayApp {
 public:
@@ -18,8 +19,10 @@ public:
     GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
                StartPath start = startGateway);
 
-    // Runs to the end of the main window; returns the process exit status.
-    int InitInstance();
+    // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
+    // signal (or a hang-up, unless it was ignored at start) closes the window as its close command
+    // does: the files are saved and the TNC leaves KISS mode.
+    int InitInstance(const SignalWatch* stopSignals = nullptr);
 
 private:
     void firstRun();

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +155,23 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
     EXPECT_FALSE(folder_.exists("banned.txt") || folder_.exists("services.txt"));  // headless writes none of the files
+}
+
+// The window, too: a stop signal closes it as its close command does, so the lists are saved and
+// the TNC leaves KISS mode.
+TEST_F(HeadlessGateway, TheWindowSavesAndLeavesKissModeOnAStopSignal)
+{
+    writeProfile("N0GW");
+    folder_.writeFile("allowed.txt", "b.example\r\na.example\r\n");  // the window keeps it sorted
+    ChildProcess window({CORVGATE_PATH, "--pause", "0"},
+                        folder_.setup().withoutInput().withEnv("QT_QPA_PLATFORM", "offscreen"));
+    ASSERT_TRUE(window.started());
+    ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    window.signal(SIGTERM);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(window.waitExit(), 0) << window.errors();
+    std::ifstream saved(folder_.path() + "/allowed.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a.example\r\nb.example\r\n");
 }
 
 TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
