@@ -2,6 +2,7 @@
 // text read back whole.
 #include "fuzz_check.h"
 #include "kiss_frame.h"
+#include "memory_channel.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -40,30 +41,6 @@ private:
     std::size_t position_ = 0;
 };
 
-class StringChannel final : public ByteChannel {
-public:
-    std::string bytes;
-    std::size_t position = 0;
-
-    std::optional<std::uint8_t> readByte() override
-    {
-        if (position >= bytes.size())
-            return std::nullopt;
-        return static_cast<std::uint8_t>(bytes[position++]);
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        while (count < n && position < bytes.size())
-            out[count++] = static_cast<std::uint8_t>(bytes[position++]);
-        return count;
-    }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
-    {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-    }
-};
-
 struct NoPause final : Pacer {
     void pauseAfterFrame() override {}
 };
@@ -93,9 +70,10 @@ void readArbitrary(const std::uint8_t* data, std::size_t size, KissCommandRule r
 void writeAndReadBack(const std::uint8_t* data, std::size_t size, KissCommandRule rule)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    StringChannel channel;
+    MemoryChannel written;
     NoPause pacer;
-    sendRelayText(channel, pacer, {"GATE", '1'}, text);
+    sendRelayText(written, pacer, {"GATE", '1'}, text);
+    MemoryChannel channel(written.output());
     UiFrameReader reader(rule);
     std::string seen;
     std::size_t frames = 0;
@@ -115,7 +93,6 @@ void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCom
 {
     FuzzedDataProvider in(data, size);
     const auto header = buildUiHeader({"GATE", '1'}, {"N0CALL", '3'});
-    StringChannel channel;
     std::vector<std::string> sent;
     std::string line(in.ConsumeIntegralInRange<int>(0, 3), static_cast<char>(kiss::FEND));
     while (in.remaining_bytes() > 0 && sent.size() < 64) {
@@ -133,7 +110,7 @@ void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCom
         line.append(in.ConsumeIntegralInRange<int>(0, 2), static_cast<char>(kiss::FEND));
         sent.push_back(info.substr(0, kMaxStoredInformation));
     }
-    channel.bytes = line;
+    MemoryChannel channel(line);
     UiFrameReader reader(rule);
     std::vector<std::string> got;
     while (const auto frame = reader.readUiFrame(channel)) {
