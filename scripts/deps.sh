@@ -9,6 +9,8 @@ packages=(
   dpkg-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  libcurl4-openssl-dev libxml2-dev zlib1g-dev openssl ca-certificates
+  w3m lintian
 )
 missing=()
 for p in "${packages[@]}"; do
