@@ -1,5 +1,8 @@
 #include "tnc_port.h"
 
+#include "unique_fd.h"
+#include "write_fully.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -16,13 +19,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-std::optional<std::string> comPortName(int portIndex)
-{
-    if (portIndex < 0 || portIndex > 7)
-        return std::nullopt;
-    return "COM" + std::to_string(portIndex + 1);
-}
-
 std::string tncDeviceFor(const std::string& comName, const std::string& configuredDevice)
 {
     if (!configuredDevice.empty())
@@ -33,7 +29,7 @@ std::string tncDeviceFor(const std::string& comName, const std::string& configur
 
 struct TncPort::Impl {
     std::atomic<int> fd{-1};
-    int wakeFd = -1;                 // written once by close(): ends every wait at once
+    UniqueFd wakeFd;                 // written once by close(): ends every wait at once
     std::atomic<bool> closed{false};
     std::atomic<bool> failed{false};  // the device went away; readers wait for close()
     std::mutex closeMutex;
@@ -42,10 +38,7 @@ struct TncPort::Impl {
 
     ~Impl()
     {
-        if (fd >= 0)
-            ::close(fd.load());
-        if (wakeFd >= 0)
-            ::close(wakeFd);
+        UniqueFd(fd.exchange(-1)).close();
     }
 
     // Waits until fd is readable or the port is closed. False when the port is closed.
@@ -54,7 +47,7 @@ struct TncPort::Impl {
         for (;;) {
             if (closed.load())
                 return false;
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {failed.load() ? -1 : fd.load(), POLLIN, 0}};
+            pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {failed.load() ? -1 : fd.load(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, -1);
             if (ready < 0) {
                 if (errno == EINTR)
@@ -131,27 +124,8 @@ void TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen() || impl_->failed.load())
         return;
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::send(impl_->fd, data + done, n - done, MSG_NOSIGNAL);
-        if (put < 0 && errno == ENOTSOCK) {
-            const ssize_t w = ::write(impl_->fd, data + done, n - done);
-            if (w > 0) {
-                done += static_cast<std::size_t>(w);
-                continue;
-            }
-            if (w < 0 && errno == EINTR)
-                continue;
-            return;
-        }
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        return;  // a failed write is not reported; the link gives no way to tell
-    }
+    // A failed write is not reported; the link gives no way to tell.
+    writeFully(impl_->fd.load(), data, n);
 }
 
 void TncPort::close()
@@ -159,15 +133,14 @@ void TncPort::close()
     std::lock_guard lock(impl_->closeMutex);
     if (impl_->closed.exchange(true))
         return;
-    if (impl_->wakeFd >= 0) {
+    if (impl_->wakeFd.valid()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = ::write(impl_->wakeFd, &one, sizeof one);
+        [[maybe_unused]] const auto ignored = ::write(impl_->wakeFd.get(), &one, sizeof one);
     }
     // A reader may still be inside poll() or read() on fd: let it leave before the fd goes.
     for (int readers = impl_->activeReaders.load(); readers != 0; readers = impl_->activeReaders.load())
         impl_->activeReaders.wait(readers);
-    if (const int fd = impl_->fd.exchange(-1); fd >= 0)
-        ::close(fd);
+    UniqueFd(impl_->fd.exchange(-1)).close();
 }
 
 namespace {
@@ -193,7 +166,8 @@ int openSerial(const std::string& path, int speedBps, std::string& failure)
 {
     // O_NONBLOCK only for the open itself: a line without carrier detect and with CLOCAL clear
     // would otherwise hold open() until the TNC raises DCD, which many never do.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    UniqueFd owned(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const int fd = owned.get();
     if (fd < 0) {
         failure = "cannot open " + path + ": " + std::strerror(errno);
         return -1;
@@ -202,7 +176,6 @@ int openSerial(const std::string& path, int speedBps, std::string& failure)
     // frame's bytes, so while another port holds it this one stays not open.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         failure = "cannot open " + path + ": it is in use by another program; stop that program or choose another port";
-        ::close(fd);
         return -1;
     }
     termios tio{};
@@ -219,7 +192,7 @@ int openSerial(const std::string& path, int speedBps, std::string& failure)
     // Reads and writes block from here on, as the frame reader expects.
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return owned.release();
 }
 
 int connectTcp(const std::string& hostPort, std::string& failure)
@@ -238,24 +211,23 @@ int connectTcp(const std::string& hostPort, std::string& failure)
         failure = "cannot find TNC host " + host + ": " + ::gai_strerror(rc);
         return -1;
     }
-    int fd = -1;
+    UniqueFd fd;
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0)
+        fd.reset(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+        if (!fd.valid())
             continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+        if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) == 0)
             break;
         failure = "cannot connect to TNC at " + hostPort + ": " + std::strerror(errno);
-        ::close(fd);
-        fd = -1;
+        fd.reset();
     }
     ::freeaddrinfo(found);
-    if (fd >= 0) {
+    if (fd.valid()) {
         const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         failure.clear();
     }
-    return fd;
+    return fd.release();
 }
 
 }  // namespace
@@ -263,14 +235,14 @@ int connectTcp(const std::string& hostPort, std::string& failure)
 std::unique_ptr<TncPort> notOpenTncPort()
 {
     auto impl = std::make_unique<TncPort::Impl>();
-    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    impl->wakeFd.reset(::eventfd(0, EFD_CLOEXEC));
     return std::unique_ptr<TncPort>(new TncPort(std::move(impl)));
 }
 
 std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps)
 {
     auto impl = std::make_unique<TncPort::Impl>();
-    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    impl->wakeFd.reset(::eventfd(0, EFD_CLOEXEC));
     if (device.rfind("tcp:", 0) == 0)
         impl->fd = connectTcp(device.substr(4), impl->failure);
     else

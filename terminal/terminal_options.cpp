@@ -1,7 +1,7 @@
 // corvterm's command-line parsing and usage text.
 #include "terminal_options.h"
 
-#include <charconv>
+#include "number_option.h"
 
 namespace {
 
@@ -39,12 +39,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             } else {
                 value = argument.substr(8);
             }
-            long long ms = -1;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-            if (error != std::errc() || end != value.data() + value.size() || ms < 0 || ms > 3'600'000)
+            const auto ms = parseNumberOption(value, 0, 3'600'000);
+            if (!ms)
                 return badUse("The pause \"" + value +
                               "\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000.");
-            line.options.pause = std::chrono::milliseconds(ms);
+            line.options.pause = std::chrono::milliseconds(*ms);
         } else {
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }

@@ -1,6 +1,7 @@
 // The port dialog: layout from its dialog template, data exchange and OK.
 #include "terminal_port_dialog.h"
 
+#include "ascii_case.h"
 #include "dialog_units.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const char* const kSpeedTexts[] = {"1200", "2400", "4800", "9600", "19200"};
-constexpr int kPortCount = 8;
 
 QString fromBytes(const std::string& bytes)
 {
@@ -72,8 +72,8 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
     du.place(frame, 98, 9, 161, 33);
     ports_ = new QButtonGroup(this);
     ports_->setExclusive(true);
-    for (int i = 0; i < kPortCount; ++i) {
-        auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), this);
+    for (int i = 0; i < kComPortCount; ++i) {
+        auto* radio = new QRadioButton(QString::fromStdString(*comPortName(i)), this);
         radio->setObjectName(QString::number(1010 + i));
         radio->setFocusPolicy(Qt::ClickFocus);
         du.place(radio, 100 + 39 * (i / 2), 19 + 12 * (i % 2), 36, 10);
@@ -122,7 +122,7 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
     callsign_->setMaxLength(kMaxCallsignLength);
     DoDataExchange(false);
 
-    for (int i = 0; i < kPortCount; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         loadedDevices_[i] = effectiveDevice(i, configuredDevice(*comPortName(i)));
         devices_[i] = loadedDevices_[i];
     }
@@ -174,8 +174,8 @@ void TerminalPortDialog::accept()
 void TerminalPortDialog::OnOK()
 {
     DoDataExchange(true);
-    chosen_.server = upperCased(chosen_.server);
-    chosen_.callsign = upperCased(chosen_.callsign);
+    chosen_.server = asciiUpperCased(chosen_.server);
+    chosen_.callsign = asciiUpperCased(chosen_.callsign);
     storeTerminalSettings(chosen_);
     for (const auto& [index, device] : devices_) {
         if (device != loadedDevices_[index])

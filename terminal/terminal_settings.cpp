@@ -68,16 +68,6 @@ bool isFirstRun(const TerminalSettings& settings)
     return settings.server == TerminalSettings::kUnconfigured;
 }
 
-std::string upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 std::string configuredDevice(const std::string& comName)
 {
     QSettings profile(kOrganization, kApplication);

@@ -31,9 +31,6 @@ void storeTerminalSettings(const TerminalSettings& settings);
 // The server text is exactly "NOCALL" (compared before any upper-casing): never configured.
 bool isFirstRun(const TerminalSettings& settings);
 
-// ASCII letters to upper case; every other byte as it is.
-std::string upperCased(std::string_view text);
-
 // The profile's device for "COM1".."COM8": a path or tcp:HOST:PORT; "" when none is set.
 std::string configuredDevice(const std::string& comName);
 void storeConfiguredDevice(const std::string& comName, const std::string& device);

@@ -2,6 +2,7 @@
 
 #include "request_journal.h"
 #include "signal_watch.h"
+#include "write_fully.h"
 
 #include <QSettings>
 
@@ -18,15 +19,7 @@ namespace {
 void journal(const std::string& line)
 {
     const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        done += static_cast<std::size_t>(put);
-    }
+    writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
 std::string stationTextOf(const GatewayStation& station)

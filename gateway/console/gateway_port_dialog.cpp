@@ -49,7 +49,7 @@ int leadingNumber(const QString& text)
 
 QString comName(int index)
 {
-    return QStringLiteral("COM%1").arg(index + 1);
+    return QString::fromStdString(comPortName(index).value_or(""));
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     portBox->setObjectName(QStringLiteral("portGroup"));
     auto* portGrid = new QGridLayout(portBox);
     ports_ = new QButtonGroup(this);
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         auto* button = new QRadioButton(comName(i));
         button->setObjectName(QString::number(1006 + i));
         ports_->addButton(button, i);
@@ -146,7 +146,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     if (tncItem < 0)
         tnc_->setEditText(tncText);
 
-    if (stored.portIndex >= 0 && stored.portIndex < GatewayPortSettings::kComPorts)
+    if (stored.portIndex >= 0 && stored.portIndex < kComPortCount)
         ports_->button(stored.portIndex)->setChecked(true);
     else
         showDevice(-1);

@@ -27,7 +27,7 @@ private:
 
     OperatorNotifier& notifier_;
     GatewayPortSettings values_;
-    std::array<std::string, GatewayPortSettings::kComPorts> devices_;
+    std::array<std::string, kComPortCount> devices_;
 
     QComboBox* speed_;
     QButtonGroup* ports_;

@@ -1,5 +1,6 @@
 #include "gateway_port_settings.h"
 
+#include "com_port_name.h"
 #include "gateway_runtime.h"
 
 #include <QSettings>
@@ -9,7 +10,7 @@ namespace {
 
 QString deviceKey(int index)
 {
-    return QStringLiteral("Devices/COM%1").arg(index + 1);
+    return QStringLiteral("Devices/") + QString::fromStdString(*comPortName(index));
 }
 
 }  // namespace
@@ -25,8 +26,8 @@ GatewayPortSettings readGatewayPortSettings(QSettings& profile)
     values.ssid = station.ssidText;
     values.speed = stored.speed;
     values.tncText = stored.tncText;
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i)
-        values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, "COM" + std::to_string(i + 1));
+    for (int i = 0; i < kComPortCount; ++i)
+        values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, *comPortName(i));
     return values;
 }
 
@@ -41,9 +42,9 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     profile.setValue(QStringLiteral("CV2/tnc"), QString::fromStdString(chosen.tncText));
     profile.setValue(QStringLiteral("CV2/baudrate"), chosen.speed);
 
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         const std::string& device = chosen.devices[static_cast<std::size_t>(i)];
-        if (device == configuredDevice(profile, "COM" + std::to_string(i + 1)))
+        if (device == configuredDevice(profile, *comPortName(i)))
             continue;
         if (device.empty())
             profile.remove(deviceKey(i));

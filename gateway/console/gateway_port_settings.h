@@ -2,6 +2,7 @@
 // running station.
 #pragma once
 
+#include "com_port_name.h"
 #include "gateway_settings.h"
 
 #include <array>
@@ -10,15 +11,13 @@
 class QSettings;
 
 struct GatewayPortSettings {
-    static constexpr int kComPorts = 8;
-
     int portIndex = GatewayRadioSettings::kDefaultPort;
     std::string callsign = GatewayRadioSettings::kDefaultCallsign;
     std::string ssid = GatewayRadioSettings::kDefaultSsid;
     int speed = GatewayRadioSettings::kDefaultSpeed;
     std::string tncText = GatewayRadioSettings::kDefaultTnc;
     // Devices/COM1..COM8 of the profile; "" stands for the port's default device.
-    std::array<std::string, kComPorts> devices;
+    std::array<std::string, kComPortCount> devices;
 
     bool operator==(const GatewayPortSettings&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "receive_loop.h"
 
+#include "ascii_case.h"
 #include "direct_address.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
@@ -32,16 +33,7 @@ private:
 
 bool isHtmlMode(const std::string& information)
 {
-    static constexpr char kHtml[] = "HTML";
-    if (information.size() < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = information[i];
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper != kHtml[i])
-            return false;
-    }
-    return true;
+    return asciiStartsWithNoCase(information, "HTML");
 }
 
 std::string withoutTrailingBlanks(const std::string& text)

@@ -1,0 +1,30 @@
+#include "ascii_case.h"
+
+#include <gtest/gtest.h>
+
+TEST(AsciiCase, OnlyAsciiLettersChangeForEveryByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool lower = b >= 'a' && b <= 'z';
+        const bool upper = b >= 'A' && b <= 'Z';
+        EXPECT_EQ(asciiUpper(c), lower ? static_cast<char>(b - 32) : c) << b;
+        EXPECT_EQ(asciiLower(c), upper ? static_cast<char>(b + 32) : c) << b;
+    }
+}
+
+TEST(AsciiCase, TextAndPrefixes)
+{
+    EXPECT_EQ(asciiUpperCased("gate-5 \xE9t\xE9"), "GATE-5 \xE9T\xE9");
+    struct Case {
+        const char* text;
+        const char* prefix;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"html cnn", "HTML", true}, {"HtMl", "HTML", true}, {"HTM", "HTML", false},
+        {"xhtml", "HTML", false},   {"", "", true},         {"\xE8TML", "\xC8TML", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(asciiStartsWithNoCase(c.text, c.prefix), c.starts) << c.text;
+}
