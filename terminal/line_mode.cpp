@@ -2,7 +2,7 @@
 #include "line_mode.h"
 
 #include "line_sink.h"
-#include "stop_signals.h"
+#include "signal_watcher.h"
 #include "terminal_station.h"
 
 #include <cerrno>
@@ -98,7 +98,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // Standard output may be a pipe whose reader leaves (corvterm --cli | head -1): a line written
     // then fails quietly instead of ending the program before the TNC has left KISS mode.
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stopSignals;
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     StreamLineSink sink(out);
     TerminalStation station(settings, sink, options.pause, configuredDevice);
     if (!station.portOpen()) {

@@ -1,6 +1,6 @@
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
-#include "stop_signals.h"
+#include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
 #include "user_notifier.h"
@@ -43,7 +43,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "corvterm: %s\n", error.c_str());
         return 2;
     }
-    StopSignals stopSignals;  // before QApplication, whose threads must inherit the mask
+    // Before QApplication, whose threads must inherit the mask.
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     QApplication app(qtArgc, argv);
     MessageBoxNotifier notifier;
     return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());

@@ -18,7 +18,7 @@ public:
     TerminalApp(TerminalOptions options, UserNotifier& notifier);
 
     // Needs a QApplication. Returns the process exit status once the main window has closed.
-    // `stopSignalFd` (StopSignals::fd, or -1): when it becomes readable the window closes as Quit does.
+    // `stopSignalFd` (SignalWatcher::fd, or -1): when it becomes readable the window closes as Quit does.
     int InitInstance(int stopSignalFd = -1);
 
     // The settings the window starts with: read from the profile and, on a first run, read again

@@ -1,7 +1,7 @@
 #include "gateway_runtime.h"
 
 #include "socket_startup.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 
@@ -21,7 +21,7 @@ struct GatewayRuntime::State {
     // The radio of one start; replaced only by a start after a stop.
     std::unique_ptr<TncPort> port;
     std::unique_ptr<SleepPacer> pacer;
-    std::unique_ptr<StopSignal> stop;
+    std::unique_ptr<StopFlag> stop;
     std::unique_ptr<GatewayService> service;
     std::thread worker;
     bool running = false;
@@ -104,7 +104,7 @@ void GatewayRuntime::startRadio()
     enterKissMode(*s.port, command);
 
     s.pacer = std::make_unique<SleepPacer>(s.options.pause);
-    s.stop = std::make_unique<StopSignal>();
+    s.stop = std::make_unique<StopFlag>();
     s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, s.options.fetch,
                                        s.stop.get(),
                                        [&s](const RequestRecord& record) { s.notifyObserver(record); }});

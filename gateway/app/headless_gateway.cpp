@@ -1,7 +1,7 @@
 #include "headless_gateway.h"
 
 #include "request_journal.h"
-#include "signal_watch.h"
+#include "signal_watcher.h"
 #include "write_fully.h"
 
 #include <QSettings>
@@ -34,7 +34,7 @@ std::string stationTextOf(const GatewayStation& station)
 
 int runHeadlessGateway(const GatewayOptions& options)
 {
-    const SignalWatch watch;
+    const SignalWatcher watch(SignalWatcher::HangUp::Reload);
     if (!watch.ok()) {
         journal(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
                 "); the headless gateway needs signalfd, available on every current Linux kernel.");
@@ -60,13 +60,13 @@ int runHeadlessGateway(const GatewayOptions& options)
     journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portDescription()));
 
     for (;;) {
-        const int signal = watch.next();
-        if (signal == SIGHUP) {
+        const SignalWatcher::Event event = watch.next();
+        if (event == SignalWatcher::Event::Reload) {
             runtime.loadFiles(MissingFile::Leave);
             journal("corvgate: reloaded allowed.txt, banned.txt and services.txt");
             continue;
         }
-        if (signal == 0)
+        if (event == SignalWatcher::Event::Failed)
             journal(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
         break;
     }

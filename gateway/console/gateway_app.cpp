@@ -5,7 +5,7 @@
 #include "gateway_profile.h"
 #include "gateway_window.h"
 #include "operator_notifier.h"
-#include "signal_watch.h"
+#include "signal_watcher.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -30,7 +30,7 @@ void GatewayApp::firstRun()
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
 
-int GatewayApp::InitInstance(const SignalWatch* stopSignals)
+int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 {
     const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
     if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
@@ -44,9 +44,7 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
                              [&window, stopSignals, notifier = stopNotifier.get()] {
-                                 const int signal = stopSignals->next();
-                                 if (signal == SIGHUP && stopSignals->hangUpIgnoredAtStart())
-                                     return;
+                                 stopSignals->next();  // taken, so it is acted on once
                                  // No second stop while this one's save may show a message box.
                                  notifier->setEnabled(false);
                                  // A dialog open over the window ends first, as Cancel would end it.
@@ -88,7 +86,8 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const SignalWatch stopSignals;  // before QApplication, whose threads must inherit the mask
+    // Before QApplication, whose threads must inherit the mask.
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier;

@@ -9,7 +9,7 @@
 
 class OperatorNotifier;
 class QSettings;
-class SignalWatch;
+class SignalWatcher;
 
 class GatewayApp {
 public:
@@ -20,9 +20,9 @@ public:
                StartPath start = startGateway);
 
     // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
-    // signal (or a hang-up, unless it was ignored at start) closes the window as its close command
-    // does: the files are saved and the TNC leaves KISS mode.
-    int InitInstance(const SignalWatch* stopSignals = nullptr);
+    // signal (or a hang-up, as its policy says) closes the window as its close command does: the
+    // files are saved and the TNC leaves KISS mode.
+    int InitInstance(const SignalWatcher* stopSignals = nullptr);
 
 private:
     void firstRun();

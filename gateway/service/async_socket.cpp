@@ -1,6 +1,6 @@
 #include "async_socket.h"
 
-#include "stop_signal.h"
+#include "stop_flag.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -114,7 +114,7 @@ void AsyncSocket::close()
 }
 
 AsyncSocket::LoopEnd AsyncSocket::runEventLoop(std::chrono::steady_clock::time_point deadline,
-                                               const StopSignal* stop)
+                                               const StopFlag* stop)
 {
     loopEnded_ = false;
     while (!loopEnded_) {

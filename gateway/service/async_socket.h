@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-class StopSignal;
+class StopFlag;
 
 class AsyncSocket {
 public:
@@ -37,7 +37,7 @@ public:
         Stopped,   // the stop signal was raised first
     };
     // Waits for the socket's events and calls the handlers until one of them ends the loop.
-    LoopEnd runEventLoop(std::chrono::steady_clock::time_point deadline, const StopSignal* stop);
+    LoopEnd runEventLoop(std::chrono::steady_clock::time_point deadline, const StopFlag* stop);
     void endEventLoop() { loopEnded_ = true; }
 
 protected:

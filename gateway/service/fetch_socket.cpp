@@ -20,7 +20,7 @@ std::string httpRequestText(std::string_view path)
     return text;
 }
 
-FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop)
+FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop)
     : requestText_(httpRequestText(path)), options_(options), stop_(stop),
       receiveBuffer_(new char[kPageBufferSize])
 {

@@ -9,7 +9,7 @@
 #include "page_text.h"
 #include "service_expansion.h"
 #include "station_id.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 
 namespace {
 

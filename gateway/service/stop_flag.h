@@ -1,22 +1,22 @@
 // A one-way stop flag with a file descriptor, so a poll loop can wait on it beside its sockets.
+// Raised by the program itself (its window or its signal watcher), not an operating-system signal.
 #pragma once
+
+#include "unique_fd.h"
 
 #include <atomic>
 
-class StopSignal {
+class StopFlag {
 public:
-    StopSignal();
-    ~StopSignal();
-    StopSignal(const StopSignal&) = delete;
-    StopSignal& operator=(const StopSignal&) = delete;
+    StopFlag();
 
     // Any thread, also a signal handler; stays raised. Ends a fetch under way at once and the receive loop after it.
     void raise();
     bool raised() const;
     // Readable once raised; never read from, so it stays readable for every waiter.
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
-    int fd_;
+    UniqueFd fd_;
     std::atomic<bool> raised_{false};
 };
