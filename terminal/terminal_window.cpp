@@ -4,7 +4,7 @@
 #include "dialog_units.h"
 #include "terminal_port_dialog.h"
 #include "terminal_station.h"
-#include "user_notifier.h"
+#include "notifier.h"
 #include "window_link.h"
 
 #include <QFontDatabase>

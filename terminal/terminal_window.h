@@ -13,7 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TerminalStation;
-class UserNotifier;
+class Notifier;
 class WindowLink;
 
 // The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
@@ -32,7 +32,7 @@ public:
 
     struct Options {
         std::chrono::milliseconds pause{2000};
-        UserNotifier* notifier = nullptr;  // must outlive the window
+        Notifier* notifier = nullptr;  // must outlive the window
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-class OperatorNotifier;
+class Notifier;
 class QLineEdit;
 class ServiceTable;
 
 class AddServiceDialog : public QDialog {
 public:
-    AddServiceDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    AddServiceDialog(ServiceTable& services, Notifier& notifier, QWidget* parent = nullptr);
 
     // The keyword of the service stored by "Add"; nothing after Cancel.
     const std::optional<std::string>& storedKeyword() const { return storedKeyword_; }
@@ -21,7 +21,7 @@ private:
     void OnAdd();
 
     ServiceTable& services_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     std::optional<std::string> storedKeyword_;
     QLineEdit* keyword_;
     QLineEdit* urlTemplate_;

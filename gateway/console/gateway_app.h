@@ -5,9 +5,8 @@
 #include "gateway_runtime.h"
 
 #include <functional>
-#include <string>
 
-class OperatorNotifier;
+class Notifier;
 class QSettings;
 class SignalWatcher;
 
@@ -16,7 +15,7 @@ public:
     using StartPath = std::function<GatewayStartResult(GatewayRuntime&, const GatewayStartup&)>;
 
     // `start` is the shared start-up path; tests give one whose socket check fails.
-    GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+    GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier,
                StartPath start = startGateway);
 
     // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
@@ -29,14 +28,9 @@ private:
 
     GatewayRuntime& runtime_;
     QSettings& profile_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     StartPath start_;
 };
-
-// Empty when a window can be shown; otherwise the one-sentence error for standard error. No
-// display and no platform named (`environment` looks a variable up, nullptr when unset) would make
-// the window system's start abort the program.
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment);
 
 // Runs the windowed gateway to its end; returns the process exit status.
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options);

@@ -1,6 +1,6 @@
 #include "gateway_port_dialog.h"
 
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 #include "typed_length_edit.h"
@@ -54,7 +54,7 @@ QString comName(int index)
 
 }  // namespace
 
-GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier,
+GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier,
                                      QWidget* parent)
     : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices)
 {

@@ -7,14 +7,14 @@
 
 #include <QDialog>
 
-class OperatorNotifier;
+class Notifier;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 
 class GatewayPortDialog : public QDialog {
 public:
-    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr);
 
     // The values taken at OK (callsign in capitals); the stored ones until then.
     const GatewayPortSettings& chosen() const { return values_; }
@@ -25,7 +25,7 @@ private:
     void OnOK();
     void showDevice(int portIndex);
 
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     GatewayPortSettings values_;
     std::array<std::string, kComPortCount> devices_;
 

@@ -246,7 +246,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
     std::size_t messagesWhenWindowRan = 99;
     ModalDriver driver([&](QWidget* modal) {
         if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
-            messagesWhenWindowRan = notifier.messages.size();
+            messagesWhenWindowRan = static_cast<std::size_t>(notifier.texts.size());
             window->reject();
         } else {
             ADD_FAILURE() << "only the main window was expected";
@@ -255,8 +255,8 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
     });
     EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
     EXPECT_EQ(messagesWhenWindowRan, 1u);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
+    ASSERT_EQ(notifier.texts.size(), 1);
+    EXPECT_TRUE(notifier.texts[0].contains("/nonexistent/tty-for-corvterm"));
 }
 
 // A stop (SIGINT, SIGTERM) while a dialog is open over the window closes that dialog as Cancel, then
@@ -284,7 +284,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
         std::chrono::seconds(8));
     EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
-    EXPECT_TRUE(notifier.messages.empty());  // the dialog ended as Cancel: no message about port changes
+    EXPECT_TRUE(notifier.texts.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);
     ::close(stop[1]);
 }
