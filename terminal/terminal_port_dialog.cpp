@@ -83,8 +83,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     label(this, du, "TNC Type:", 49, 56, 36, 8);
     tncTypes_ = new QComboBox(this);
     tncTypes_->setObjectName(QStringLiteral("1009"));
-    for (int i = 0; i < TncCommandTable::kTypeCount; ++i)
-        tncTypes_->addItem(fromBytes(TncCommandTable::terminalListTexts()[i]));
+    for (const TncType& type : TncCommandTable::types())
+        tncTypes_->addItem(fromBytes(std::string(type.terminalText)));
     placeDropDown(tncTypes_, du, 88, 54, 129);
 
     label(this, du, "Server Callsign:", 14, 80, 52, 9);
