@@ -2,6 +2,7 @@
 #include "kiss_frame.h"
 #include "memory_channel.h"
 #include "pty_pair.h"
+#include "test_pacers.h"
 #include "tnc_port.h"
 
 #include <benchmark/benchmark.h>
@@ -11,10 +12,6 @@
 namespace {
 
 constexpr std::size_t kTextSize = 64 * 1024;
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 // Page-like text with the two bytes that need escaping now and then.
 std::string pageText()

@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
+#include "test_pacers.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -39,10 +40,6 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t position_ = 0;
-};
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
 };
 
 void readArbitrary(const std::uint8_t* data, std::size_t size, KissCommandRule rule)

@@ -1,17 +1,13 @@
 #include "frame_bytes.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
+#include "test_pacers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-struct CountingPacer final : Pacer {
-    int pauses = 0;
-    void pauseAfterFrame() override { ++pauses; }
-};
 
 const StationId kGate{"GATE", '1'};
 const std::string kHttpHeader = headerBytes(buildUiHeader(kHttpStation, kGate));

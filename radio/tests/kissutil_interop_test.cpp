@@ -1,6 +1,7 @@
 // Interop with an independent KISS client: kissutil on one end of a socat pty pair, our TncPort on
 // the other, frames crossing in both directions.
 #include "kiss_frame.h"
+#include "test_pacers.h"
 #include "tnc_port.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 bool onPath(const std::string& tool)
 {

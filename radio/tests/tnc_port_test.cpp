@@ -2,6 +2,7 @@
 #include "kiss_frame.h"
 #include "loopback_port.h"
 #include "pty_pair.h"
+#include "test_pacers.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 
@@ -24,10 +25,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 std::string wireFrame(const StationId& destination, const StationId& source, const std::string& info)
 {

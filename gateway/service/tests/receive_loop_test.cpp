@@ -6,6 +6,7 @@
 #include "page_text.h"
 #include "receive_loop.h"
 #include "stop_signal.h"
+#include "test_pacers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Behaviour = HttpTestScript::Behaviour;
-
-struct CountingPacer final : Pacer {
-    std::atomic<int> pauses{0};
-    void pauseAfterFrame() override { ++pauses; }
-};
 
 // A channel whose reads wait until the test feeds bytes, as a serial port waits for the TNC.
 class FedChannel final : public ByteChannel {

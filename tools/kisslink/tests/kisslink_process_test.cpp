@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "kiss_frame.h"
 #include "station_id.h"
+#include "test_pacers.h"
 #include "tnc_setup.h"
 #include "write_all.h"
 
@@ -27,11 +28,6 @@
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-class NoPause final : public Pacer {
-public:
-    void pauseAfterFrame() override {}
-};
 
 // A program's end of the link: a device or TCP connection it writes KISS to and reads frames from.
 class HostEnd final : public ByteChannel {
