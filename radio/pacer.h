@@ -1,15 +1,25 @@
 // The pause after every frame written: the only pacing towards the TNC.
 #pragma once
 
+#include "byte_channel.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 
 class Pacer {
 public:
     virtual ~Pacer() = default;
     virtual void pauseAfterFrame() = 0;
 };
+
+// One whole frame as it goes on the line, with one write, then the pause after it.
+inline void sendFrame(ByteChannel& channel, Pacer& pacer, std::string_view frame)
+{
+    channel.writeBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+    pacer.pauseAfterFrame();
+}
 
 // The real pause: holds the writing thread for a fixed time (2000 ms unless --pause says otherwise).
 // interrupt() ends the pause under way and every later one at once, so a program can stop promptly

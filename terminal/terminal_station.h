@@ -7,6 +7,7 @@
 #include "pacer.h"
 #include "receive_thread.h"
 #include "terminal_settings.h"
+#include "terminal_line.h"
 #include "tnc_port.h"
 
 #include <chrono>

@@ -95,8 +95,8 @@ std::vector<std::string> repliesIn(const std::string& output, const StationId& o
     MemoryChannel written(output);
     UiFrameReader reader(KissCommandRule::TakeOne);
     while (const auto frame = reader.readUiFrame(written)) {
-        EXPECT_EQ(destinationText(*frame), "HTTP");
-        EXPECT_EQ(sourceCallsign(*frame), (own.callsign + "      ").substr(0, 6));
+        EXPECT_EQ(destinationText(frame->header), "HTTP");
+        EXPECT_EQ(sourceCallsign(frame->header), (own.callsign + "      ").substr(0, 6));
         replies.push_back(frame->information);
     }
     return replies;
@@ -388,10 +388,10 @@ TEST_F(ReceiveLoop, NewCallsignTakesEffectWithTheNextFrame)
     const std::string output = channel.output();
     MemoryChannel written(output);
     UiFrameReader reader(KissCommandRule::TakeOne);
-    EXPECT_EQ(sourceCallsign(*reader.readUiFrame(written)), "GATE  ");
+    EXPECT_EQ(sourceCallsign(reader.readUiFrame(written)->header), "GATE  ");
     const auto second = reader.readUiFrame(written);
     ASSERT_TRUE(second);
-    EXPECT_EQ(sourceCallsign(*second), "NEWGW ");
+    EXPECT_EQ(sourceCallsign(second->header), "NEWGW ");
     EXPECT_EQ(second->header[13] >> 1, '2');
     EXPECT_FALSE(reader.readUiFrame(written));
     EXPECT_EQ(records.at(1).text, "c\r");
@@ -414,7 +414,7 @@ TEST_F(ReceiveLoop, CallsignChangedDuringAFetchIsTheSourceOfTheFramesSentAfterIt
     UiFrameReader reader(KissCommandRule::TakeOne);
     std::vector<std::pair<std::string, std::string>> sent;  // source callsign, information
     while (const auto frame = reader.readUiFrame(written))
-        sent.emplace_back(sourceCallsign(*frame) + static_cast<char>(frame->header[13] >> 1), frame->information);
+        sent.emplace_back(sourceCallsign(frame->header) + static_cast<char>(frame->header[13] >> 1), frame->information);
     EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
                         {"GATE  0", "OK N0CAL: 127.0.0.1/\r"}, {"NEWGW 2", "one"}, {"NEWGW 2", "\x1a"}}));
 }

@@ -1,7 +1,9 @@
 // kisslink as a process: programs' set-up bytes stay at their own TNC, data frames cross the link.
 #include "child_process.h"
+#include "gateway_text.h"
 #include "kiss_frame.h"
 #include "station_id.h"
+#include "terminal_line.h"
 #include "test_pacers.h"
 #include "tnc_setup.h"
 #include "write_all.h"
@@ -208,7 +210,7 @@ TEST_F(KissLinkProcess, SetUpBytesStayAtTheirTncAndDataFramesCross)
     const std::string expected = frameBytes(gate_, user_, "news://x%");
     EXPECT_EQ(a->readExactly(expected.size()), expected);
 
-    sendReplyText(*a, noPause_, gate_, "OK N0CALL: h/x\r");
+    sendGatewayText(*a, noPause_, gate_, "OK N0CALL: h/x\r");
     const std::string reply = buildKissFrame(buildUiHeader(kHttpStation, gate_), "OK N0CALL: h/x\r");
     EXPECT_EQ(b->readExactly(reply.size()), reply);
 
@@ -275,7 +277,7 @@ TEST_F(KissLinkProcess, TcpConnectionsAndPtysShareTheChannel)
     EXPECT_EQ(a->readExactly(line.size()), line);
     EXPECT_EQ(t2->readExactly(line.size()), line);
 
-    sendReplyText(*a, noPause_, gate_, "\x1a");
+    sendGatewayText(*a, noPause_, gate_, "\x1a");
     const std::string end = buildKissFrame(buildUiHeader(kHttpStation, gate_), "\x1a");
     EXPECT_EQ(t1->readExactly(end.size()), end);
     EXPECT_EQ(t2->readExactly(end.size()), end);
