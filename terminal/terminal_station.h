@@ -16,6 +16,9 @@
 #include <string>
 #include <string_view>
 
+// The one place the terminal's pacer is built, from the pause its options give.
+std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause);
+
 class TerminalStation {
 public:
     using DeviceLookup = std::function<std::string(const std::string& comName)>;
@@ -50,7 +53,7 @@ private:
     TerminalSettings settings_;
     std::string device_;
     std::unique_ptr<TncPort> port_;
-    SleepPacer pacer_;
+    std::unique_ptr<Pacer> pacer_;
     std::unique_ptr<ReceiveThread> worker_;
     bool shutDown_ = false;
 };

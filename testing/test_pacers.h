@@ -4,13 +4,22 @@
 #include "pacer.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
+    void pauseAfterFrame(std::span<const std::uint8_t>) override {}
 };
 
-// Counts the pauses; the writer may run on another thread than the test that reads the count.
+// Counts the pauses and the frame bytes they were told of; the writer may run on another thread
+// than the test that reads the counts.
 struct CountingPacer final : Pacer {
     std::atomic<int> pauses{0};
-    void pauseAfterFrame() override { ++pauses; }
+    std::atomic<std::size_t> frameBytes{0};
+    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
+    {
+        ++pauses;
+        frameBytes += frame.size();
+    }
 };

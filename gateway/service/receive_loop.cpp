@@ -20,10 +20,10 @@ constexpr std::size_t kMaxServedInformation = 253;
 class FrameCountingPacer final : public Pacer {
 public:
     explicit FrameCountingPacer(Pacer& inner) : inner_(inner) {}
-    void pauseAfterFrame() override
+    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
     {
         ++frames;
-        inner_.pauseAfterFrame();
+        inner_.pauseAfterFrame(frame);
     }
     int frames = 0;
 

@@ -22,6 +22,7 @@ TEST(TerminalLine, TerminalLineIsOneFrameWithCarriageReturn)
     EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, bytes({'w', 'x', 0xC0})), TerminalSendResult::Sent);
     ASSERT_EQ(channel.writes().size(), 2u);
     EXPECT_EQ(pacer.pauses, 2);
+    EXPECT_EQ(pacer.frameBytes, channel.output().size());
     EXPECT_EQ(channel.writes()[0], bytes({0xC0, 0x00}) + header + bytes({0x0D, 0xC0}));
     EXPECT_EQ(channel.writes()[1], bytes({0xC0, 0x00}) + header + bytes({'w', 'x', 0xDB, 0xDC, 0x0D, 0xC0}));
 }

@@ -65,6 +65,8 @@ TEST(GatewayText, CutsBeforeEscaping)
         sendGatewayText(channel, pacer, kGate, c.text);
         ASSERT_EQ(channel.writes().size(), c.pieces.size()) << c.name;
         EXPECT_EQ(pacer.pauses, static_cast<int>(c.pieces.size())) << c.name;
+        // Each pause is told of the whole frame just written.
+        EXPECT_EQ(pacer.frameBytes, channel.output().size()) << c.name;
         std::string seen;
         for (std::size_t i = 0; i < c.pieces.size(); ++i) {
             const auto [from, to] = c.pieces[i];

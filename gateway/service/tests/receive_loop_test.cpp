@@ -126,10 +126,13 @@ protected:
     Replies serve(const std::string& frames, int port = 1, std::chrono::milliseconds limit = 10s)
     {
         pacer.pauses = 0;
+        pacer.frameBytes = 0;
         MemoryChannel channel(frames);
         GatewayService service = serviceFor(channel, port, limit);
         runReceiveLoop(service);
         EXPECT_EQ(pacer.pauses.load(), static_cast<int>(channel.writes().size()));
+        // The journal's frame count passes every frame on to the real pacer.
+        EXPECT_EQ(pacer.frameBytes.load(), channel.output().size());
         return repliesIn(channel.output());
     }
 
