@@ -4,6 +4,8 @@
 #include "location_check.h"
 #include "service_expansion.h"
 
+#include <utility>
+
 namespace {
 
 // Equal to testing the frame's first four information bytes: the text ends at the first zero byte,
