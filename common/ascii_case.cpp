@@ -9,6 +9,13 @@ std::string asciiUpperCased(std::string_view text)
     return upper;
 }
 
+std::string asciiLowerCased(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
+    return lower;
+}
+
 bool asciiStartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() &&

@@ -16,6 +16,7 @@ constexpr char asciiLower(char c)
 }
 
 std::string asciiUpperCased(std::string_view text);
+std::string asciiLowerCased(std::string_view text);
 
 // Whether `text` begins with `prefix`, letters compared without case.
 bool asciiStartsWithNoCase(std::string_view text, std::string_view prefix);

@@ -1,5 +1,5 @@
 // How the windows tell their user something: a message box in the programs, a recording in
-// tests (testing/recording_notifier.h), so no test ever waits on a modal box.
+// tests (recording_notifier.h in testing/), so no test ever waits on a modal box.
 #pragma once
 
 #include <QString>

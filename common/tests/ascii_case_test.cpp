@@ -16,6 +16,7 @@ TEST(AsciiCase, OnlyAsciiLettersChangeForEveryByte)
 TEST(AsciiCase, TextAndPrefixes)
 {
     EXPECT_EQ(asciiUpperCased("gate-5 \xE9t\xE9"), "GATE-5 \xE9T\xE9");
+    EXPECT_EQ(asciiLowerCased("Example.ORG \xC9T\xC9"), "example.org \xC9t\xC9");
     struct Case {
         const char* text;
         const char* prefix;

@@ -1,4 +1,4 @@
-// For tests: a notifier that keeps each warning's text instead of showing a box.
+// Test support: a notifier that keeps each warning's text instead of showing a box.
 #pragma once
 
 #include "notifier.h"
