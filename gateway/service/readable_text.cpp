@@ -119,6 +119,8 @@ public:
 
 private:
     struct Frame {
+        Frame(xmlNode* n, Kind k) : node(n), nextChild(n->children), kind(k) {}
+
         xmlNode* node;
         xmlNode* nextChild;
         Kind kind;
@@ -143,7 +145,7 @@ private:
 void Walker::walk(xmlNode* root)
 {
     std::vector<Frame> stack;
-    stack.push_back({root, root->children, Kind::Block});
+    stack.emplace_back(root, Kind::Block);
     while (!stack.empty()) {
         if (!stack.back().nextChild) {
             leave(stack.back());
@@ -169,7 +171,7 @@ std::optional<Walker::Frame> Walker::enter(xmlNode* node)
     if (node->type != XML_ELEMENT_NODE)
         return std::nullopt;  // comments, processing instructions
 
-    Frame frame{node, node->children, kindOf(node)};
+    Frame frame(node, kindOf(node));
     switch (frame.kind) {
     case Kind::Skip:
         return std::nullopt;
