@@ -281,8 +281,10 @@ std::unique_ptr<xmlDoc, DocFree> parsedPage(const std::string& utf8)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
+    // HUGE lifts the 256-level nesting limit, past which the parse would stop and lose the rest of
+    // the page; the bytes read are capped, and nothing here recurses, so depth costs no stack.
     constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                             HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
+                             HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT | XML_PARSE_HUGE;
     if (utf8.empty())
         return nullptr;
     return std::unique_ptr<xmlDoc, DocFree>(
