@@ -89,6 +89,11 @@ std::optional<AirCharset> airCharsetFromName(std::string_view name)
     return std::nullopt;
 }
 
+std::string_view airCharsetName(AirCharset air)
+{
+    return air == AirCharset::Utf8 ? "utf8" : air == AirCharset::Latin1 ? "latin1" : "ascii";
+}
+
 void appendInAirCharset(std::string& out, char32_t cp, AirCharset air)
 {
     if (isDropped(cp))

@@ -9,6 +9,7 @@ enum class AirCharset { Ascii, Latin1, Utf8 };
 
 // "ascii", "latin1" or "utf8" (exact); none for any other name.
 std::optional<AirCharset> airCharsetFromName(std::string_view name);
+std::string_view airCharsetName(AirCharset air);
 
 // Appends one character of text (never a control, never a blank that collapses) in the air charset.
 // ASCII: accented Latin letters lose their accents, ß is "ss", curly quotes are straight, dashes are

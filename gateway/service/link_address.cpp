@@ -1,5 +1,7 @@
 #include "link_address.h"
 
+#include "ascii_case.h"
+
 #include <vector>
 
 namespace {
@@ -18,11 +20,7 @@ std::string schemeOf(std::string_view s)
         ++i;
     if (i == 0 || i >= s.size() || s[i] != ':')
         return {};
-    std::string scheme(s.substr(0, i));
-    for (char& c : scheme)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return scheme;
+    return asciiLowered(s.substr(0, i));
 }
 
 // Removes "." and ".." segments from an absolute path.

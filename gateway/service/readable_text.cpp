@@ -1,5 +1,6 @@
 #include "readable_text.h"
 
+#include "ascii_case.h"
 #include "page_charset.h"
 #include "readable_builder.h"
 
@@ -34,14 +35,6 @@ std::optional<std::string> attribute(xmlNode* node, const char* name)
     std::string text(reinterpret_cast<const char*>(value));
     xmlFree(value);
     return text;
-}
-
-std::string lowered(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 Kind kindOf(xmlNode* node)
@@ -221,7 +214,7 @@ std::optional<Walker::Frame> Walker::enter(xmlNode* node)
         }
         return std::nullopt;
     case Kind::Input: {
-        const std::string type = lowered(attribute(node, "type").value_or("text"));
+        const std::string type = asciiLowered(attribute(node, "type").value_or("text"));
         const auto value = attribute(node, "value");
         if ((type == "submit" || type == "button" || type == "reset") && value &&
             value->find_first_not_of(" \t\r\n\f") != std::string::npos) {
