@@ -22,3 +22,8 @@ bool asciiStartsWithNoCase(std::string_view text, std::string_view prefix)
            std::equal(prefix.begin(), prefix.end(), text.begin(),
                       [](char a, char b) { return asciiUpper(a) == asciiUpper(b); });
 }
+
+bool asciiEqualsNoCase(std::string_view text, std::string_view other)
+{
+    return text.size() == other.size() && asciiStartsWithNoCase(text, other);
+}

@@ -18,5 +18,6 @@ constexpr char asciiLower(char c)
 std::string asciiUpperCased(std::string_view text);
 std::string asciiLowerCased(std::string_view text);
 
-// Whether `text` begins with `prefix`, letters compared without case.
+// Whether `text` begins with `prefix`, or equals `other`, letters compared without case.
 bool asciiStartsWithNoCase(std::string_view text, std::string_view prefix);
+bool asciiEqualsNoCase(std::string_view text, std::string_view other);

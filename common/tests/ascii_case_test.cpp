@@ -19,13 +19,17 @@ TEST(AsciiCase, TextAndPrefixes)
     EXPECT_EQ(asciiLowerCased("Example.ORG \xC9T\xC9"), "example.org \xC9t\xC9");
     struct Case {
         const char* text;
-        const char* prefix;
-        bool starts;
+        const char* other;
+        bool starts;  // text begins with other
+        bool equal;
     };
     const Case cases[] = {
-        {"html cnn", "HTML", true}, {"HtMl", "HTML", true}, {"HTM", "HTML", false},
-        {"xhtml", "HTML", false},   {"", "", true},         {"\xE8TML", "\xC8TML", false},
+        {"html cnn", "HTML", true, false}, {"HtMl", "HTML", true, true},          {"HTM", "HTML", false, false},
+        {"xhtml", "HTML", false, false},   {"", "", true, true},                  {"\xE8TML", "\xC8TML", false, false},
+        {"Content-Type", "content-type", true, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(asciiStartsWithNoCase(c.text, c.prefix), c.starts) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(asciiStartsWithNoCase(c.text, c.other), c.starts) << c.text;
+        EXPECT_EQ(asciiEqualsNoCase(c.text, c.other), c.equal) << c.text;
+    }
 }
