@@ -2,7 +2,7 @@
 
 #include "page_text.h"
 
-std::string httpRequestText(std::string_view path)
+std::string httpRequestText(std::string_view host, std::string_view path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text = "GET ";
@@ -16,12 +16,15 @@ std::string httpRequestText(std::string_view path)
             text += c;
         }
     }
-    text += " HTTP/1.0\r\n\r\n";
+    // A server with many sites on one address picks the page by this line, as the request named the host.
+    text += " HTTP/1.0\r\nHost: ";
+    text += host;
+    text += "\r\n\r\n";
     return text;
 }
 
 FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop)
-    : requestText_(httpRequestText(path)), options_(options), stop_(stop),
+    : path_(path), options_(options), stop_(stop),
       receiveBuffer_(new char[kPageBufferSize])
 {
     page_.reserve(kPageBufferSize);
@@ -29,6 +32,7 @@ FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, con
 
 bool FetchSocket::open(const std::string& host)
 {
+    requestText_ = httpRequestText(host, path_);
     deadline_ = std::chrono::steady_clock::now() + options_.timeLimit;
     return connect(host, options_.port);
 }
