@@ -2,10 +2,10 @@
 
 #include "page_text.h"
 
-std::string httpRequestText(std::string_view host, std::string_view path)
+std::string requestTarget(std::string_view path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text = "GET ";
+    std::string text;
     for (const char c : path) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b >= 0x7F) {
@@ -16,6 +16,12 @@ std::string httpRequestText(std::string_view host, std::string_view path)
             text += c;
         }
     }
+    return text;
+}
+
+std::string httpRequestText(std::string_view host, std::string_view path)
+{
+    std::string text = "GET " + requestTarget(path);
     // A server with many sites on one address picks the page by this line, as the request named the host.
     text += " HTTP/1.0\r\nHost: ";
     text += host;

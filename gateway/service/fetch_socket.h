@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// The path with every byte that cannot stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) as %XX.
+std::string requestTarget(std::string_view path);
+
 // "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", with every byte of the path that cannot
 // stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) written as %XX, so a parameter can never add
 // a header line. The host is the one the lists checked, which never holds such bytes.
