@@ -57,7 +57,7 @@ int defaultPort(WebScheme scheme)
 
 // What one connection's callbacks share with the loop that drives it.
 struct Transfer {
-    const WebFetchOptions& options;
+    const FetchOptions& options;
     const WebConnected& onConnected;
     WebResult& result;
     std::optional<Clock::time_point> deadline{};  // set once the first request goes out
@@ -90,9 +90,9 @@ std::size_t onBody(char* data, std::size_t, std::size_t size, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
     std::string& page = transfer.result.page;
-    const std::size_t room = transfer.options.pageCap - std::min(page.size(), transfer.options.pageCap);
+    const std::size_t room = kPageBufferSize - std::min(page.size(), kPageBufferSize);
     page.append(data, std::min(room, size));
-    if (page.size() < transfer.options.pageCap)
+    if (page.size() < kPageBufferSize)
         return size;
     transfer.capped = true;
     return 0;  // ends the transfer: nothing more is read or inflated
@@ -147,15 +147,15 @@ std::size_t onHeader(char* data, std::size_t, std::size_t size, void* user)
     return size;
 }
 
-std::string urlFor(const WebTarget& target, const WebFetchOptions& options)
+std::string urlFor(const WebTarget& target, const FetchOptions& options)
 {
     const bool tls = target.scheme == WebScheme::Https;
     return std::string(tls ? "https://" : "http://") + target.host + ":" +
-           std::to_string(tls ? options.httpsPort : options.httpPort) + requestTarget(target.path);
+           std::to_string(tls ? options.httpsPort : options.port) + requestTarget(target.path);
 }
 
 // Options every connection has, in both modes.
-void setCommon(CURL* easy, const WebTarget& target, const WebFetchOptions& options, const std::string& url,
+void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, const std::string& url,
                Transfer& transfer)
 {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -232,7 +232,7 @@ Driven drive(CURLM* multi, const StopSignal* stop, const std::optional<Clock::ti
 }
 
 // `1.0`: today's HTTP/1.0 request on a connection libcurl makes (TLS too), read raw to the close.
-void fetchRaw(const WebTarget& target, const WebFetchOptions& options, const StopSignal* stop, Transfer& transfer)
+void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopSignal* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
     const Easy easy(curl_easy_init());
@@ -275,13 +275,13 @@ void fetchRaw(const WebTarget& target, const WebFetchOptions& options, const Sto
     std::string& page = result.page;
     char buffer[16'384];
     for (;;) {
-        if (page.size() >= options.pageCap) {
+        if (page.size() >= kPageBufferSize) {
             result.outcome = WebOutcome::Cut;
             return;
         }
         std::size_t count = 0;
         const CURLcode receiving =
-            curl_easy_recv(easy.get(), buffer, std::min(sizeof buffer, options.pageCap - page.size()), &count);
+            curl_easy_recv(easy.get(), buffer, std::min(sizeof buffer, kPageBufferSize - page.size()), &count);
         if (receiving == CURLE_OK && count == 0) {
             result.outcome = WebOutcome::Complete;
             return;
@@ -306,7 +306,7 @@ bool isRedirect(int status)
 }
 
 // `today`: one HTTP/1.1 request; a redirect's Location stays in transfer.location.
-void fetchOnce(const WebTarget& target, const WebFetchOptions& options, const StopSignal* stop, Transfer& transfer)
+void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopSignal* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
     result.page.clear();
@@ -387,13 +387,13 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
 
 }  // namespace
 
-WebResult webFetch(const WebTarget& target, const WebFetchOptions& options, const StopSignal* stop,
+WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopSignal* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected)
 {
     initialiseCurlOnce();
     WebResult result;
     Transfer transfer{options, onConnected, result};
-    if (options.mode == WebMode::Http10) {
+    if (mode == WebMode::Http10) {
         fetchRaw(target, options, stop, transfer);
         return result;
     }

@@ -4,6 +4,7 @@
 // the station's lines (web_reply.h) and decides what a page becomes.
 #pragma once
 
+#include "fetch_options.h"
 #include "stop_signal.h"
 
 #include <chrono>
@@ -14,28 +15,15 @@
 #include <string_view>
 #include <vector>
 
-enum class WebScheme { Http, Https };
-enum class WebMode { Http10, Today };
-
 struct WebTarget {
     WebScheme scheme = WebScheme::Http;
     std::string host;  // as the request wrote it: the one checked against the lists and sent as Host
     std::string path;  // beginning with "/"; bytes that cannot stand in a request target are %-encoded
 };
 
-struct WebFetchOptions {
-    int httpPort = 80;                                // --http-port: every plain fetch, redirects too
-    int httpsPort = 443;                              // --https-port: every TLS fetch
-    WebMode mode = WebMode::Http10;                   // --web
-    std::string caFile;                               // --ca-file: trusted besides the system store
-    std::chrono::milliseconds timeLimit{60'000};      // --fetch-timeout: request sent to the server's close
-    std::chrono::milliseconds connectLimit{10'000};   // name lookup + connect + TLS handshake, each connection
-    std::size_t pageCap = 65'536;                     // decoded bytes kept; the rest is never read
-};
-
 enum class WebOutcome {
     Complete,          // the server closed (1.0) or the body ended (today)
-    Cut,               // pageCap bytes arrived; the rest was not read
+    Cut,               // kPageBufferSize bytes (decoded) arrived; the rest was not read
     Broken,            // the connection was reset (or cut short) before the server closed it
     TimedOut,          // timeLimit passed after the request went out
     CantConnect,       // no connection (lookup, connect, handshake, connect limit); failedAt names it
@@ -67,5 +55,7 @@ using WebHostCheck = std::function<std::optional<std::string>(const std::string&
 // Runs once, when the first connection (with TLS, its handshake) is made, before any request goes.
 using WebConnected = std::function<void()>;
 
-WebResult webFetch(const WebTarget& target, const WebFetchOptions& options, const StopSignal* stop,
+// Ports, trust and limits from `options` (its `port` is the plain one); the time limit starts when the
+// first request goes out, the connect limit holds for each connection.
+WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopSignal* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected);

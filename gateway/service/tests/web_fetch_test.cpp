@@ -28,14 +28,15 @@ WebTestReply twoSites(const std::string& request)
 }
 
 struct Fetcher {
-    WebFetchOptions options;
+    WebMode mode = WebMode::Http10;
+    FetchOptions options;
     int connectedCalls = 0;
     std::vector<std::string> checkedHosts;
     std::string bannedHost = "banned.invalid";
 
     WebResult fetch(WebScheme scheme, const std::string& host, const std::string& path, const StopSignal* stop = nullptr)
     {
-        return webFetch({scheme, host, path}, options, stop,
+        return webFetch({scheme, host, path}, mode, options, stop,
                         [this](const std::string& checked) -> std::optional<std::string> {
                             checkedHosts.push_back(checked);
                             if (checked == bannedHost)
@@ -49,8 +50,8 @@ struct Fetcher {
 Fetcher fetcherFor(WebMode mode, int port)
 {
     Fetcher fetcher;
-    fetcher.options.mode = mode;
-    fetcher.options.httpPort = port;
+    fetcher.mode = mode;
+    fetcher.options.port = port;
     fetcher.options.httpsPort = port;
     fetcher.options.timeLimit = 10s;
     return fetcher;
