@@ -45,6 +45,8 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.fetchAfter = std::move(expansion.fetchAfter);
         plan.stopAt = std::move(expansion.stopAt);
         plan.serviceIndex = match->index;
+        plan.scheme = expansion.scheme;
+        plan.htmlMode = plan.htmlMode || expansion.htmlMode;
         rest = std::move(expansion.text);
     }
     // An address the expansion left in place wins: the request is then no service request.
@@ -55,9 +57,18 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.fetchAfter.clear();
         plan.stopAt.clear();
         plan.serviceIndex = -1;
+        plan.scheme = address.scheme;
+        plan.htmlMode = isHtmlMode(request.text);
     }
 
-    if (!isLocationAllowed(lists, plan.host))
-        return Refusal{request.caller + ": That page not allowed.\r"};
+    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
+        return std::move(*refusal);
     return plan;
+}
+
+std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host)
+{
+    if (isLocationAllowed(lists, host))
+        return std::nullopt;
+    return Refusal{caller + ": That page not allowed.\r"};
 }
