@@ -13,12 +13,16 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
-    FetchOptions fetch;                     // --http-port, --fetch-timeout
+    FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
+    // Each given one wins over its profile key (web, caFile).
+    std::optional<WebMode> web;             // --web MODE
+    std::optional<std::string> caFile;      // --ca-file FILE
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a

@@ -1,7 +1,11 @@
-// The gateway's radio settings, one per process. Only the callsign and SSID text change while it
-// runs (the port dialog), and the worker reads them for every frame, so the pair has one lock.
+// The gateway's radio settings, one per process. Only the callsign and SSID text (the port dialog)
+// and the web mode (the window's control) change while it runs, and the worker reads them for every
+// request, so the pair has one lock and the mode is atomic.
 #pragma once
 
+#include "fetch_options.h"
+
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -22,6 +26,7 @@ public:
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
     std::string tncText = kDefaultTnc;
+    std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
 
     GatewayStation station() const
     {
@@ -34,7 +39,11 @@ public:
         station_ = std::move(station);
     }
 
+    WebMode webMode() const { return webMode_.load(); }
+    void setWebMode(WebMode mode) { webMode_.store(mode); }
+
 private:
+    std::atomic<WebMode> webMode_{WebMode::Http10};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
 };
