@@ -7,6 +7,7 @@
 #include "operator_notifier.h"
 #include "services_dialog.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -105,9 +106,21 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
 
+    // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
+    auto* webMode = new QComboBox;
+    webMode->setObjectName(QStringLiteral("webMode"));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Http10)));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Today)));
+    webMode->setCurrentIndex(runtime_.settings().webMode() == WebMode::Today ? 1 : 0);
+    webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
+                                       "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
+
     auto* commands = new QHBoxLayout;
     commands->addWidget(port);
     commands->addWidget(services);
+    commands->addSpacing(12);
+    commands->addWidget(label(QStringLiteral("Web Fetch:"), webMode));
+    commands->addWidget(webMode);
     commands->addStretch(1);
     commands->addWidget(quit);
 
@@ -136,6 +149,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
             [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
+    connect(webMode, &QComboBox::activated, this, [this](int index) {
+        storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10);
+    });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
     newAllowed_->clear();
