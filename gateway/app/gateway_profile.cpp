@@ -24,6 +24,8 @@ const ProfileKey<GatewayPortSettings> kProfileKeys[] = {
     {"ssid", &GatewayPortSettings::ssid},
     {"baudrate", &GatewayPortSettings::speed},
     {"tnc", &GatewayPortSettings::tncText},
+    {"text", &GatewayPortSettings::text},
+    {"airCharset", &GatewayPortSettings::airCharset},
 };
 
 // Read after those; the port dialog never writes them, the window's web control writes `web`.
@@ -99,9 +101,22 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     settings.speed = stored.speed;
     settings.tncText = std::move(stored.tncText);
     settings.setStation({std::move(stored.callsign), std::move(stored.ssid)});
+    const PageTextSettings defaults;
+    settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
+                          airCharsetFromName(stored.airCharset).value_or(defaults.air)});
     GatewayWebSettings web = readCv2(profile, kWebKeys);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
+}
+
+void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)
+{
+    running.setPageText(chosen);
+    profile.beginGroup(kGroup);
+    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode)));
+    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air)));
+    profile.endGroup();
+    profile.sync();
 }
 
 void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode)

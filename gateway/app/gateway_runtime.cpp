@@ -88,6 +88,10 @@ void GatewayRuntime::loadSettings()
         state_->settings.setWebMode(*state_->options.web);
     if (state_->options.caFile)
         state_->settings.caFile = *state_->options.caFile;
+    PageTextSettings pageText = state_->settings.pageText();
+    pageText.mode = state_->options.textMode.value_or(pageText.mode);
+    pageText.air = state_->options.airCharset.value_or(pageText.air);
+    state_->settings.setPageText(pageText);
 }
 
 bool GatewayRuntime::isUnconfigured() const

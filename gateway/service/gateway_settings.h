@@ -1,9 +1,10 @@
 // The gateway's radio settings, one per process. Only the callsign and SSID text (the port dialog)
-// and the web mode (the window's control) change while it runs, and the worker reads them for every
-// request, so the pair has one lock and the mode is atomic.
+// and the page-text settings and the web mode (the window's controls) change while it runs, and the
+// worker reads them for every frame and every page, so they share one lock (the mode is atomic).
 #pragma once
 
 #include "fetch_options.h"
+#include "page_text_mode.h"
 
 #include <atomic>
 #include <mutex>
@@ -41,9 +42,20 @@ public:
 
     WebMode webMode() const { return webMode_.load(); }
     void setWebMode(WebMode mode) { webMode_.store(mode); }
+    PageTextSettings pageText() const
+    {
+        std::lock_guard lock(mutex_);
+        return pageText_;
+    }
+    void setPageText(PageTextSettings pageText)
+    {
+        std::lock_guard lock(mutex_);
+        pageText_ = pageText;
+    }
 
 private:
     std::atomic<WebMode> webMode_{WebMode::Http10};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
+    PageTextSettings pageText_;
 };

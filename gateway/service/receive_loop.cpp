@@ -1,10 +1,11 @@
 #include "receive_loop.h"
 
+#include "caller_memory.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
-#include "page_text.h"
+#include "relay_text.h"
 #include "request_resolution.h"
 #include "station_id.h"
 #include "stop_signal.h"
@@ -51,14 +52,21 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    explicit RequestServer(GatewayService& service) : service_(service), pacer_(service.pacer) {}
+    RequestServer(GatewayService& service, CallerMemory& memory)
+        : service_(service), memory_(memory), pacer_(service.pacer)
+    {
+    }
 
     RequestRecord serve(const UiFrame& frame)
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
+        caller_ = sourceStation(frame.header);
         record_.caller = request.caller;
         record_.text = request.text;
-        const RequestResolution resolution = resolveRequest(request, service_.services, service_.lists);
+        const CallerRecall* recall = memory_.recall(caller_);
+        const RequestResolution resolution =
+            resolveRequest(request, service_.services, service_.lists,
+                           recall && recall->links ? &*recall->links : nullptr);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         record_.framesSent = pacer_.frames;
         return record_;
@@ -130,7 +138,18 @@ private:
                 reply(web_reply::movedTo(result.redirects.back().to));
             if (mode == WebMode::Today && (result.status < 200 || result.status > 299))
                 reply(web_reply::httpStatus(result.status, result.reason));
-            relay(result.page, plan);
+            if (mode == WebMode::Http10) {
+                relay(result.page, plan);
+            } else {
+                // Links are read against the address the page came from.
+                FetchPlan landed = plan;
+                if (!result.redirects.empty()) {
+                    landed.scheme = result.redirects.back().to.scheme;
+                    landed.host = result.redirects.back().to.host;
+                    landed.path = result.redirects.back().to.path;
+                }
+                relay(result.page, landed, result.contentType);
+            }
             return true;
         case WebOutcome::CantConnect:
             failure(web_reply::cantConnect(result.failedAt));
@@ -159,12 +178,15 @@ private:
         reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
     }
 
-    void relay(const std::string& page, const FetchPlan& plan)
+    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type.
+    void relay(const std::string& page, const FetchPlan& plan,
+               std::optional<std::string_view> bodyContentType = std::nullopt)
     {
-        const std::string text =
-            relayTextForPage(page, plan.htmlMode, plan.isServiceRequest(), plan.fetchAfter, plan.stopAt);
-        sendGatewayText(service_.channel, pacer_, ownStation(), text);
-        record_.bytesRelayed = text.size();
+        RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
+        if (relayed.links)
+            memory_.keep(caller_).links = std::move(relayed.links);
+        sendGatewayText(service_.channel, pacer_, ownStation(), relayed.text);
+        record_.bytesRelayed = relayed.text.size();
     }
 
     void gatewayStopped()
@@ -201,6 +223,8 @@ private:
     }
 
     GatewayService& service_;
+    CallerMemory& memory_;
+    StationId caller_;
     FrameCountingPacer pacer_;
     RequestRecord record_;
 };
@@ -210,6 +234,7 @@ private:
 void runReceiveLoop(GatewayService& service)
 {
     UiFrameReader reader(KissCommandRule::TakeOne);
+    CallerMemory memory;
     while (!stopRaised(service)) {
         const auto frame = reader.readUiFrame(service.channel);
         if (!frame || stopRaised(service))
@@ -219,7 +244,7 @@ void runReceiveLoop(GatewayService& service)
         if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
             frame->information.size() > kMaxServedInformation)
             continue;
-        RequestServer server(service);
+        RequestServer server(service, memory);
         const RequestRecord record = server.serve(*frame);
         if (service.onRequestServed)
             service.onRequestServed(record);
