@@ -84,6 +84,10 @@ void GatewayRuntime::loadSettings()
 {
     const auto profile = openGatewayProfile();
     loadGatewaySettings(*profile, state_->settings);
+    if (state_->options.web)
+        state_->settings.setWebMode(*state_->options.web);
+    if (state_->options.caFile)
+        state_->settings.caFile = *state_->options.caFile;
     PageTextSettings pageText = state_->settings.pageText();
     pageText.mode = state_->options.textMode.value_or(pageText.mode);
     pageText.air = state_->options.airCharset.value_or(pageText.air);
@@ -114,7 +118,9 @@ void GatewayRuntime::startRadio()
 
     s.pacer = makeGatewayPacer(s.options);
     s.stop = std::make_unique<StopSignal>();
-    s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, s.options.fetch,
+    FetchOptions fetch = s.options.fetch;
+    fetch.caFile = s.settings.caFile;
+    s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, fetch,
                                        s.stop.get(),
                                        [&s](const RequestRecord& record) { s.notifyObserver(record); }});
     s.worker = std::thread([service = s.service.get()] { runReceiveLoop(*service); });

@@ -19,10 +19,12 @@
 
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
-    FetchOptions fetch;                     // --http-port, --fetch-timeout
-    // --text and --air-charset: when given, they win over the profile's text and airCharset.
-    std::optional<TextMode> textMode;
-    std::optional<AirCharset> airCharset;
+    FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
+    // Each given one wins over its profile key (web, caFile, text, airCharset).
+    std::optional<WebMode> web;             // --web MODE
+    std::optional<std::string> caFile;      // --ca-file FILE
+    std::optional<TextMode> textMode;       // --text MODE
+    std::optional<AirCharset> airCharset;   // --air-charset NAME
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a

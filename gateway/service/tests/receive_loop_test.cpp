@@ -196,7 +196,7 @@ TEST_F(ReceiveLoop, KeywordInsideADirectAddressDecidesByItsPlaceholders)
     EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/d\r"), server.port()),
               (Replies{"OK N0CAL: 127.0.0.1/svc/127.0.0.1/d\r\r", "p", "\r", "\x1a"}));
     ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(server.requests().at(1), "GET /svc/127.0.0.1/d%0D HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(1), "GET /svc/127.0.0.1/d%0D HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
@@ -205,7 +205,7 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
     EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/a\r"), server.port()),
               (Replies{"OK N0CAL: 127.0.0.1/a/\r", "hello\rworld", "\x1a"}));
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/a/");
     EXPECT_EQ(records[0].bytesRelayed, 11u);
@@ -219,7 +219,7 @@ TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
     EXPECT_EQ(serve(frameTo(kGate, "wx://oslo city%2%\r"), server.port()),
               (Replies{"OK N0CAL: 127.0.0.1/w?c=oslo city&d=2\r", "rain", "\r", "\x1a"}));
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
@@ -240,7 +240,7 @@ TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
               (Replies{"OK N0CAL: 127.0.0.1/a/\r", page, "\x1a", "OK N0CAL: 127.0.0.1/next\r", next, "\x1a",
                        "N0CAL : No link 2.\r", "OTHER : No link 1.\r", "N0CAL : No link 1.\r"}));
     ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(ReceiveLoop, ClassicTextLeavesNoLinksToFollow)
