@@ -1,4 +1,3 @@
 # The gateway's request service: page text extraction and the CPU time spent per request.
 add_executable(gateway_bench ${CMAKE_CURRENT_LIST_DIR}/gateway_bench.cpp)
-target_include_directories(gateway_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../gateway/service/tests)
-target_link_libraries(gateway_bench PRIVATE gateway_service radio_testing Threads::Threads benchmark::benchmark_main)
+target_link_libraries(gateway_bench PRIVATE gateway_service corvina_testing Threads::Threads benchmark::benchmark_main)

@@ -5,6 +5,7 @@
 #include "memory_channel.h"
 #include "page_text.h"
 #include "receive_loop.h"
+#include "test_pacers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,10 +39,6 @@ void BM_ExtractAndCutFullPage(benchmark::State& state)
 }
 BENCHMARK(BM_ExtractAndCutFullPage);
 
-struct NoPacer final : Pacer {
-    void pauseAfterFrame() override {}
-};
-
 // One request per iteration through the whole loop: frame in, lookup, fetch over loopback, relay.
 // The CPU column is this (the worker's) thread alone; the server runs on a thread of its own.
 void BM_ServeOneRequest(benchmark::State& state)
@@ -54,7 +51,7 @@ void BM_ServeOneRequest(benchmark::State& state)
     services.setRow(0, {"news", "127.0.0.1/news?q=%1", "START -->", "<!-- END"});
     LocationLists lists;
     lists.allowed.add("127.");
-    NoPacer pacer;
+    NoPause pacer;
     const std::string frame =
         buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}), kissEscape("news://today%\r"));
     std::size_t frames = 0;

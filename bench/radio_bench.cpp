@@ -1,7 +1,9 @@
 // Throughput of the gateway's frame writer and of the frame reader over a 64 KiB page text.
+#include "gateway_text.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
 #include "pty_pair.h"
+#include "test_pacers.h"
 #include "tnc_port.h"
 
 #include <benchmark/benchmark.h>
@@ -11,10 +13,6 @@
 namespace {
 
 constexpr std::size_t kTextSize = 64 * 1024;
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 // Page-like text with the two bytes that need escaping now and then.
 std::string pageText()
@@ -38,7 +36,7 @@ void BM_SendRelayText(benchmark::State& state)
     NoPause pacer;
     for (auto _ : state) {
         MemoryChannel channel;
-        sendRelayText(channel, pacer, {"GATE", '1'}, text);
+        sendGatewayText(channel, pacer, {"GATE", '1'}, text);
         benchmark::DoNotOptimize(channel.output().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
@@ -49,7 +47,7 @@ void readAll(benchmark::State& state, KissCommandRule rule)
 {
     MemoryChannel writer;
     NoPause pacer;
-    sendRelayText(writer, pacer, {"GATE", '1'}, pageText());
+    sendGatewayText(writer, pacer, {"GATE", '1'}, pageText());
     const std::string stream = writer.output();
     for (auto _ : state) {
         MemoryChannel channel(stream);
@@ -72,7 +70,7 @@ void BM_ReadUiFrameFromPty(benchmark::State& state)
 {
     MemoryChannel writer;
     NoPause pacer;
-    sendRelayText(writer, pacer, {"GATE", '1'}, pageText());
+    sendGatewayText(writer, pacer, {"GATE", '1'}, pageText());
     const std::string stream = writer.output();
     const std::size_t frames = writer.writes().size();
     PtyPair pty;

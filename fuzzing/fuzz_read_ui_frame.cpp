@@ -1,8 +1,10 @@
 // readUiFrame on arbitrary byte streams under both command-byte rules, and the gateway writer's
 // text read back whole.
 #include "fuzz_check.h"
+#include "gateway_text.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
+#include "test_pacers.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -41,10 +43,6 @@ private:
     std::size_t position_ = 0;
 };
 
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
-
 void readArbitrary(const std::uint8_t* data, std::size_t size, KissCommandRule rule)
 {
     SpanChannel channel(data, size);
@@ -56,8 +54,8 @@ void readArbitrary(const std::uint8_t* data, std::size_t size, KissCommandRule r
         FUZZ_CHECK(frame->information.size() <= kMaxStoredInformation + 1);
         FUZZ_CHECK(frame->text().size() <= frame->information.size());
         FUZZ_CHECK(channel.position() <= size);
-        (void)destinationText(*frame);
-        FUZZ_CHECK(sourceCallsign(*frame).size() == 6);
+        (void)destinationText(frame->header);
+        FUZZ_CHECK(sourceCallsign(frame->header).size() == 6);
         stored += frame->information.size();
         ++frames;
         // Every frame takes its own opening FEND, a command byte, the 16-byte header and at least
@@ -72,14 +70,14 @@ void writeAndReadBack(const std::uint8_t* data, std::size_t size, KissCommandRul
     const std::string text(reinterpret_cast<const char*>(data), size);
     MemoryChannel written;
     NoPause pacer;
-    sendRelayText(written, pacer, {"GATE", '1'}, text);
+    sendGatewayText(written, pacer, {"GATE", '1'}, text);
     MemoryChannel channel(written.output());
     UiFrameReader reader(rule);
     std::string seen;
     std::size_t frames = 0;
     while (const auto frame = reader.readUiFrame(channel)) {
         FUZZ_CHECK(frame->information.size() <= kGatewayPieceLength);
-        FUZZ_CHECK(destinationText(*frame) == "HTTP");
+        FUZZ_CHECK(destinationText(frame->header) == "HTTP");
         seen += frame->information;
         ++frames;
     }

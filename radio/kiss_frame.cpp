@@ -38,48 +38,6 @@ std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::stri
     return frame;
 }
 
-namespace {
-
-void writeFrame(ByteChannel& channel, const std::string& frame)
-{
-    channel.writeBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-}
-
-// Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
-void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
-{
-    const auto header = buildUiHeader(kHttpStation, own);
-    for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength) {
-        writeFrame(channel, buildKissFrame(header, kissEscape(text.substr(position, kGatewayPieceLength))));
-        pacer.pauseAfterFrame();
-    }
-}
-
-}  // namespace
-
-void sendReplyText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
-{
-    sendGatewayText(channel, pacer, own, text);
-}
-
-void sendRelayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
-{
-    sendGatewayText(channel, pacer, own, text);
-}
-
-TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const StationId& destination,
-                                    const StationId& source, std::string_view text)
-{
-    std::string information(text);
-    information += '\r';
-    const std::string escaped = kissEscape(information);
-    if (escaped.size() > kTerminalFrameBuffer)
-        return TerminalSendResult::TooLong;
-    writeFrame(channel, buildKissFrame(buildUiHeader(destination, source), escaped));
-    pacer.pauseAfterFrame();
-    return TerminalSendResult::Sent;
-}
-
 std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
 {
     std::optional<std::uint8_t> b;
@@ -173,22 +131,4 @@ std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
     } while (*b != FEND);
     nextFrameOpened_ = true;
     return frame;
-}
-
-std::string destinationText(const UiFrame& frame)
-{
-    StationId destination;
-    destination.callsign.resize(6);
-    for (std::size_t i = 0; i < 6; ++i)
-        destination.callsign[i] = static_cast<char>(frame.header[i] >> 1);
-    destination.ssid = static_cast<char>((frame.header[6] & 0x7F) >> 1);
-    return stationText(destination);
-}
-
-std::string sourceCallsign(const UiFrame& frame)
-{
-    std::string callsign(6, ' ');
-    for (std::size_t i = 0; i < 6; ++i)
-        callsign[i] = static_cast<char>(frame.header[7 + i] >> 1);
-    return callsign;
 }

@@ -1,17 +1,32 @@
 // The pause after every frame written: the only pacing towards the TNC.
 #pragma once
 
+#include "byte_channel.h"
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <span>
+#include <string_view>
 
 class Pacer {
 public:
     virtual ~Pacer() = default;
-    virtual void pauseAfterFrame() = 0;
+    // `frame` is the whole KISS frame just written to the TNC, delimiters and escapes included, so a
+    // policy can pace by what the frame costs on the air.
+    virtual void pauseAfterFrame(std::span<const std::uint8_t> frame) = 0;
 };
 
-// The real pause: holds the writing thread for a fixed time (2000 ms unless --pause says otherwise).
+// One whole frame as it goes on the line, with one write, then the pause after it.
+inline void sendFrame(ByteChannel& channel, Pacer& pacer, std::string_view frame)
+{
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+    channel.writeBytes(bytes.data(), bytes.size());
+    pacer.pauseAfterFrame(bytes);
+}
+
+// The real pause: holds the writing thread for a fixed time, whatever the frame, (2000 ms unless --pause says otherwise).
 // interrupt() ends the pause under way and every later one at once, so a program can stop promptly
 // in the middle of a long relay.
 class SleepPacer final : public Pacer {
@@ -20,7 +35,7 @@ public:
 
     explicit SleepPacer(std::chrono::milliseconds pause = kDefaultPause) : pause_(pause) {}
 
-    void pauseAfterFrame() override
+    void pauseAfterFrame(std::span<const std::uint8_t>) override
     {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, pause_, [this] { return interrupted_; });

@@ -71,3 +71,21 @@ std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const S
     header[15] = 0xF0;  // no layer 3
     return header;
 }
+
+std::string destinationText(const std::array<std::uint8_t, 16>& header)
+{
+    StationId destination;
+    destination.callsign.resize(6);
+    for (std::size_t i = 0; i < 6; ++i)
+        destination.callsign[i] = static_cast<char>(header[i] >> 1);
+    destination.ssid = static_cast<char>((header[6] & 0x7F) >> 1);
+    return stationText(destination);
+}
+
+std::string sourceCallsign(const std::array<std::uint8_t, 16>& header)
+{
+    std::string callsign(6, ' ');
+    for (std::size_t i = 0; i < 6; ++i)
+        callsign[i] = static_cast<char>(header[7 + i] >> 1);
+    return callsign;
+}

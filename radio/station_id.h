@@ -36,5 +36,13 @@ std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, 
 // The 16-byte UI header: destination, source, control 0x03, PID 0xF0.
 std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source);
 
+// The destination of a UI header: callsign without trailing white space, then "-" and the SSID
+// character unless it is '0'. The command/response bit is ignored, so standard stations' command
+// frames match.
+std::string destinationText(const std::array<std::uint8_t, 16>& header);
+
+// The six source callsign characters of a UI header, not trimmed, without the SSID.
+std::string sourceCallsign(const std::array<std::uint8_t, 16>& header);
+
 // The pseudo-station every gateway reply and relay is addressed to.
 inline const StationId kHttpStation{"HTTP", '0'};

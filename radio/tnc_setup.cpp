@@ -7,23 +7,16 @@
 
 namespace {
 
-const std::array<std::string, TncCommandTable::kTypeCount> kCommands = {
-    "KISS ON\rRESTART\r",
-    "INTface KISS\n\rRESET\n\r",
-    "KISSMODE ON\n\rRESET\n\r",
-    "KISS ON\n\r",
-    "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n\rKISS ON\n\rRESTART\n\r",
-};
-
-const std::array<std::string, TncCommandTable::kTypeCount> kGatewayTexts = {
-    "TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612,  etc.)", "Old Kantronics (pre version 3)",
-    "PK 232", "PK 88",
-};
-
-const std::array<std::string, TncCommandTable::kTypeCount> kTerminalTexts = {
-    "TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)", "Old Kantronics (pre-version 3)",
-    "PK-232", "PK-88",
-};
+constexpr std::array<TncType, TncCommandTable::kTypeCount> kTypes = {{
+    {"TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)", "KISS ON\rRESTART\r", {"TAPR", ""}},
+    {"Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)", "INTface KISS\n\rRESET\n\r",
+     {"Kant", ""}},
+    {"Old Kantronics (pre version 3)", "Old Kantronics (pre-version 3)", "KISSMODE ON\n\rRESET\n\r", {"Old K", ""}},
+    // The gateway's own list writes "PK 232" and "PK 88", so those must select their TNC too.
+    {"PK 232", "PK-232", "KISS ON\n\r", {"PK-2", "PK 2"}},
+    {"PK 88", "PK-88", "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n\rKISS ON\n\rRESTART\n\r",
+     {"PK-8", "PK 8"}},
+}};
 
 constexpr std::size_t kCommandBlockLength = 60;
 
@@ -34,20 +27,19 @@ void write(ByteChannel& port, std::string_view bytes)
 
 }  // namespace
 
+std::span<const TncType, TncCommandTable::kTypeCount> TncCommandTable::types()
+{
+    return kTypes;
+}
+
 std::string TncCommandTable::byName(std::string_view storedText)
 {
-    const std::string_view first4 = storedText.substr(0, 4);
-    if (first4 == "TAPR")
-        return kCommands[0];
-    if (first4 == "Kant")
-        return kCommands[1];
-    if (storedText.substr(0, 5) == "Old K")
-        return kCommands[2];
-    // The gateway's own list writes "PK 232" and "PK 88", so those must select their TNC too.
-    if (first4 == "PK-2" || first4 == "PK 2")
-        return kCommands[3];
-    if (first4 == "PK-8" || first4 == "PK 8")
-        return kCommands[4];
+    for (const TncType& type : kTypes) {
+        for (const std::string_view prefix : type.prefixes) {
+            if (!prefix.empty() && storedText.starts_with(prefix))
+                return std::string(type.command);
+        }
+    }
     return {};
 }
 
@@ -55,11 +47,8 @@ std::string TncCommandTable::byIndex(int index)
 {
     if (index < 0 || index >= kTypeCount)
         return {};
-    return kCommands[static_cast<std::size_t>(index)];
+    return std::string(kTypes[static_cast<std::size_t>(index)].command);
 }
-
-const std::string* TncCommandTable::gatewayListTexts() { return kGatewayTexts.data(); }
-const std::string* TncCommandTable::terminalListTexts() { return kTerminalTexts.data(); }
 
 std::string kissCommandBlock(std::string_view command)
 {

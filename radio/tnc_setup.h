@@ -3,21 +3,30 @@
 
 #include "byte_channel.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 class TncPort;
 
+// One kind of TNC: how each program's list names it and what switches it into KISS mode.
+struct TncType {
+    std::string_view gatewayText;   // the gateway's list item, also what its profile stores
+    std::string_view terminalText;  // the terminal's list item; the profile stores its index
+    std::string_view command;
+    // A stored gateway text that begins with one of these (case counts) selects this type; "" unused.
+    std::array<std::string_view, 2> prefixes;
+};
+
 struct TncCommandTable {
+    static constexpr int kTypeCount = 5;
+    // Every type, in list order (the terminal's index order).
+    static std::span<const TncType, kTypeCount> types();
     // Gateway: the stored TNC text, matched on its first four (or five) characters, case-sensitive.
     static std::string byName(std::string_view storedText);
     // Terminal: the stored list index 0..4.
     static std::string byIndex(int index);
-    // The gateway's list texts, in list order.
-    static const std::string* gatewayListTexts();
-    // The terminal's list texts, in index order.
-    static const std::string* terminalListTexts();
-    static constexpr int kTypeCount = 5;
 };
 
 // The command string padded with NULs to 60 bytes; a string of 60 bytes or more goes whole.

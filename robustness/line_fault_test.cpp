@@ -79,8 +79,8 @@ TEST(CrowdedLine, ReaderKeepsBothFramesAroundEveryKindOfClutter)
                 UiFrameReader reader(rule);
                 std::vector<std::string> texts;
                 while (const auto frame = reader.readUiFrame(channel)) {
-                    if (destinationText(*frame) == "GATE" && sourceCallsign(*frame).starts_with("W1"))
-                        texts.push_back(sourceCallsign(*frame) + frame->text());
+                    if (destinationText(frame->header) == "GATE" && sourceCallsign(frame->header).starts_with("W1"))
+                        texts.push_back(sourceCallsign(frame->header) + frame->text());
                 }
                 EXPECT_EQ(texts, (std::vector<std::string>{"W1ONE one\r", "W1TWO two\r"}))
                     << "clutter " << kind << ", " << noise.size() << " bytes, rule "

@@ -6,6 +6,7 @@
 #include "memory_channel.h"
 #include "pacer.h"
 #include "station_id.h"
+#include "test_pacers.h"
 
 #include <string>
 #include <vector>
@@ -69,10 +70,5 @@ inline std::vector<Answer> answersHeard(const std::vector<UiFrame>& frames)
     }
     return answers;
 }
-
-// Takes no time: tests never wait for the real 2000 ms after a frame.
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 }  // namespace robustness

@@ -36,8 +36,9 @@ TerminalSettings TerminalApp::startupSettings()
 {
     TerminalSettings settings = loadTerminalSettings();
     if (isFirstRun(settings)) {
-        TerminalPortDialog dialog(nullptr);
-        dialog.exec();
+        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+        if (dialog.exec() == QDialog::Accepted)
+            storeTerminalPortSettings(dialog.chosen());
         settings = loadTerminalSettings();
     }
     return settings;

@@ -1,8 +1,7 @@
-// The port dialog: layout from its dialog template, data exchange and OK.
+// The port dialog: layout from its dialog template, values into the controls and back, OK.
 #include "terminal_port_dialog.h"
 
 #include "dialog_units.h"
-#include "tnc_port.h"
 #include "tnc_setup.h"
 
 #include <QButtonGroup>
@@ -16,7 +15,7 @@
 namespace {
 
 const char* const kSpeedTexts[] = {"1200", "2400", "4800", "9600", "19200"};
-constexpr int kPortCount = 8;
+constexpr int kPortCount = TerminalPortSettings::kComPorts;
 
 QString fromBytes(const std::string& bytes)
 {
@@ -41,15 +40,10 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
     box->setGeometry(du.x(x), du.y(y), du.x(w), box->sizeHint().height());
 }
 
-std::string effectiveDevice(int portIndex, const std::string& configured)
-{
-    const auto name = comPortName(portIndex);
-    return name ? tncDeviceFor(*name, configured) : std::string{};
-}
-
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chosen_(loadTerminalSettings())
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent)
+    : QDialog(parent), values_(stored), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
@@ -89,8 +83,8 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
     label(this, du, "TNC Type:", 49, 56, 36, 8);
     tncTypes_ = new QComboBox(this);
     tncTypes_->setObjectName(QStringLiteral("1009"));
-    for (int i = 0; i < TncCommandTable::kTypeCount; ++i)
-        tncTypes_->addItem(fromBytes(TncCommandTable::terminalListTexts()[i]));
+    for (const TncType& type : TncCommandTable::types())
+        tncTypes_->addItem(fromBytes(std::string(type.terminalText)));
     placeDropDown(tncTypes_, du, 88, 54, 129);
 
     label(this, du, "Server Callsign:", 14, 80, 52, 9);
@@ -120,12 +114,7 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
 
     server_->setMaxLength(kMaxCallsignLength);
     callsign_->setMaxLength(kMaxCallsignLength);
-    DoDataExchange(false);
-
-    for (int i = 0; i < kPortCount; ++i) {
-        loadedDevices_[i] = effectiveDevice(i, configuredDevice(*comPortName(i)));
-        devices_[i] = loadedDevices_[i];
-    }
+    showSettings();
     showDeviceOf(ports_->checkedId());
 
     connect(ports_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
@@ -134,7 +123,7 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
     });
     connect(device_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (deviceShownFor_ >= 0)
-            devices_[deviceShownFor_] = text.toStdString();
+            devices_[static_cast<std::size_t>(deviceShownFor_)] = text.toStdString();
     });
     connect(ok, &QPushButton::clicked, this, &TerminalPortDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -142,28 +131,33 @@ TerminalPortDialog::TerminalPortDialog(QWidget* parent) : QDialog(parent), chose
 
 void TerminalPortDialog::showDeviceOf(int portIndex)
 {
-    deviceShownFor_ = devices_.count(portIndex) ? portIndex : -1;
+    deviceShownFor_ = portIndex >= 0 && portIndex < kPortCount ? portIndex : -1;
     device_->setEnabled(deviceShownFor_ >= 0);
-    device_->setText(deviceShownFor_ >= 0 ? QString::fromStdString(devices_[portIndex]) : QString());
+    device_->setText(deviceShownFor_ >= 0 ? QString::fromStdString(devices_[static_cast<std::size_t>(portIndex)])
+                                          : QString());
 }
 
-void TerminalPortDialog::DoDataExchange(bool toMembers)
+void TerminalPortDialog::showSettings()
 {
-    if (!toMembers) {
-        // An index outside its range checks or selects nothing.
-        if (QAbstractButton* checked = ports_->button(chosen_.port))
-            checked->setChecked(true);
-        speeds_->setCurrentIndex(chosen_.baudrate >= 0 && chosen_.baudrate < speeds_->count() ? chosen_.baudrate : -1);
-        tncTypes_->setCurrentIndex(chosen_.tnc >= 0 && chosen_.tnc < tncTypes_->count() ? chosen_.tnc : -1);
-        server_->setText(fromBytes(chosen_.server));
-        callsign_->setText(fromBytes(chosen_.callsign));
-        return;
-    }
-    chosen_.port = ports_->checkedId();  // -1 when none is checked
-    chosen_.baudrate = speeds_->currentIndex();
-    chosen_.tnc = tncTypes_->currentIndex();
-    chosen_.server = toBytes(server_->text());
-    chosen_.callsign = toBytes(callsign_->text());
+    const TerminalSettings& stored = values_.settings;
+    // An index outside its range checks or selects nothing.
+    if (QAbstractButton* checked = ports_->button(stored.port))
+        checked->setChecked(true);
+    speeds_->setCurrentIndex(stored.baudrate >= 0 && stored.baudrate < speeds_->count() ? stored.baudrate : -1);
+    tncTypes_->setCurrentIndex(stored.tnc >= 0 && stored.tnc < tncTypes_->count() ? stored.tnc : -1);
+    server_->setText(fromBytes(stored.server));
+    callsign_->setText(fromBytes(stored.callsign));
+}
+
+TerminalSettings TerminalPortDialog::chosenSettings() const
+{
+    TerminalSettings chosen;
+    chosen.port = ports_->checkedId();  // -1 when none is checked
+    chosen.baudrate = speeds_->currentIndex();
+    chosen.tnc = tncTypes_->currentIndex();
+    chosen.server = toBytes(server_->text());
+    chosen.callsign = toBytes(callsign_->text());
+    return chosen;
 }
 
 void TerminalPortDialog::accept()
@@ -173,13 +167,9 @@ void TerminalPortDialog::accept()
 
 void TerminalPortDialog::OnOK()
 {
-    DoDataExchange(true);
-    chosen_.server = upperCased(chosen_.server);
-    chosen_.callsign = upperCased(chosen_.callsign);
-    storeTerminalSettings(chosen_);
-    for (const auto& [index, device] : devices_) {
-        if (device != loadedDevices_[index])
-            storeConfiguredDevice(*comPortName(index), device);
-    }
+    TerminalSettings chosen = chosenSettings();
+    chosen.server = upperCased(chosen.server);
+    chosen.callsign = upperCased(chosen.callsign);
+    values_ = {std::move(chosen), devices_};
     QDialog::accept();
 }

@@ -1,11 +1,13 @@
-// The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns.
+// The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns. It
+// reads nothing and writes nothing itself; the caller gives the stored values and stores the result
+// after OK.
 #pragma once
 
 #include "terminal_settings.h"
 
 #include <QDialog>
 
-#include <map>
+#include <array>
 #include <string>
 
 class QButtonGroup;
@@ -16,23 +18,24 @@ class TerminalPortDialog : public QDialog {
 public:
     inline static const QString kCaption = QStringLiteral("Change Port Parameters");
 
-    // Shows what the profile holds, not the running settings.
-    explicit TerminalPortDialog(QWidget* parent = nullptr);
+    // `stored` is what the profile holds, not the running settings.
+    explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr);
 
-    // The settings OK stored (callsigns upper-cased); meaningful once the dialog was accepted.
-    const TerminalSettings& chosen() const { return chosen_; }
+    // The values taken at OK (callsigns upper-cased); the stored ones until then.
+    const TerminalPortSettings& chosen() const { return values_; }
 
-    // OK: controls to settings, callsigns upper-cased, profile written (server, callsign, port, tnc,
-    // baudrate; then the devices changed), dialog closed.
+    // OK: controls to values, callsigns upper-cased, dialog closed.
     void OnOK();
     void accept() override;  // the OK button and Enter
 
 private:
-    // Settings to controls (false, on opening) or controls to settings (true, on OK).
-    void DoDataExchange(bool toMembers);
+    // The values into the controls, on opening.
+    void showSettings();
+    // The controls' state as settings, on OK.
+    TerminalSettings chosenSettings() const;
     void showDeviceOf(int portIndex);
 
-    TerminalSettings chosen_;
+    TerminalPortSettings values_;
     QButtonGroup* ports_ = nullptr;
     QComboBox* speeds_ = nullptr;
     QComboBox* tncTypes_ = nullptr;
@@ -40,6 +43,5 @@ private:
     QLineEdit* callsign_ = nullptr;
     QLineEdit* device_ = nullptr;
     int deviceShownFor_ = -1;
-    std::map<int, std::string> loadedDevices_;  // by port index, as the profile gave them
-    std::map<int, std::string> devices_;        // as the field now says
+    std::array<std::string, TerminalPortSettings::kComPorts> devices_;  // as the field now says
 };

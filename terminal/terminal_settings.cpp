@@ -1,8 +1,12 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "tnc_port.h"
+
 #include <QSettings>
 #include <QString>
+
+#include <variant>
 
 namespace {
 
@@ -22,17 +26,49 @@ std::string toBytes(const QString& text)
     return text.toLatin1().toStdString();
 }
 
-int readInt(const QSettings& profile, const char* key, int fallback)
+// One Skerry key and the setting it holds; its default is the member's initial value.
+struct ProfileKey {
+    const char* name;
+    std::variant<int TerminalSettings::*, std::string TerminalSettings::*> member;
+};
+
+// In reading order.
+const ProfileKey kProfileKeys[] = {
+    {"port", &TerminalSettings::port},
+    {"server", &TerminalSettings::server},
+    {"callsign", &TerminalSettings::callsign},
+    {"baudrate", &TerminalSettings::baudrate},
+    {"tnc", &TerminalSettings::tnc},
+};
+
+int readValue(const QSettings& profile, const char* key, int fallback)
 {
     bool ok = false;
     const int value = profile.value(key, fallback).toInt(&ok);
     return ok ? value : fallback;
 }
 
-std::string readText(const QSettings& profile, const char* key, const std::string& fallback)
+std::string readValue(const QSettings& profile, const char* key, const std::string& fallback)
 {
     const QVariant value = profile.value(key);
     return value.isValid() ? toBytes(value.toString()) : fallback;
+}
+
+QVariant storedForm(int value)
+{
+    return value;
+}
+
+QVariant storedForm(const std::string& value)
+{
+    return fromBytes(value);
+}
+
+// What a COM port's device field shows: the stored device, else the port's default.
+std::string effectiveDevice(int index)
+{
+    const std::string name = *comPortName(index);
+    return tncDeviceFor(name, configuredDevice(name));
 }
 
 }  // namespace
@@ -42,11 +78,8 @@ TerminalSettings loadTerminalSettings()
     QSettings profile(kOrganization, kApplication);
     profile.beginGroup(kGroup);
     TerminalSettings s;
-    s.port = readInt(profile, "port", TerminalSettings::kNoPort);
-    s.server = readText(profile, "server", TerminalSettings::kUnconfigured);
-    s.callsign = readText(profile, "callsign", TerminalSettings::kUnconfigured);
-    s.baudrate = readInt(profile, "baudrate", 0);
-    s.tnc = readInt(profile, "tnc", 0);
+    for (const ProfileKey& key : kProfileKeys)
+        std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
     return s;
 }
 
@@ -54,13 +87,29 @@ void storeTerminalSettings(const TerminalSettings& settings)
 {
     QSettings profile(kOrganization, kApplication);
     profile.beginGroup(kGroup);
-    profile.setValue("server", fromBytes(settings.server));
-    profile.setValue("callsign", fromBytes(settings.callsign));
-    profile.setValue("port", settings.port);
-    profile.setValue("tnc", settings.tnc);
-    profile.setValue("baudrate", settings.baudrate);
+    for (const ProfileKey& key : kProfileKeys)
+        std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
     profile.endGroup();
     profile.sync();
+}
+
+TerminalPortSettings readTerminalPortSettings()
+{
+    TerminalPortSettings values;
+    values.settings = loadTerminalSettings();
+    for (int i = 0; i < TerminalPortSettings::kComPorts; ++i)
+        values.devices[static_cast<std::size_t>(i)] = effectiveDevice(i);
+    return values;
+}
+
+void storeTerminalPortSettings(const TerminalPortSettings& chosen)
+{
+    storeTerminalSettings(chosen.settings);
+    for (int i = 0; i < TerminalPortSettings::kComPorts; ++i) {
+        const std::string& device = chosen.devices[static_cast<std::size_t>(i)];
+        if (device != effectiveDevice(i))
+            storeConfiguredDevice(*comPortName(i), device);
+    }
 }
 
 bool isFirstRun(const TerminalSettings& settings)

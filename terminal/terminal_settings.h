@@ -2,6 +2,7 @@
 // for (group Devices).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,14 +19,25 @@ struct TerminalSettings {
     bool operator==(const TerminalSettings&) const = default;
 };
 
+// The values the port dialog shows and hands back: the five settings and, for each of COM1..COM8,
+// the device its field shows (the stored one, else the port's default device).
+struct TerminalPortSettings {
+    static constexpr int kComPorts = 8;
+
+    TerminalSettings settings;
+    std::array<std::string, kComPorts> devices;
+
+    bool operator==(const TerminalPortSettings&) const = default;
+};
+
 // Texts entered in the port dialog are at most this long.
 inline constexpr int kMaxCallsignLength = 8;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc" in that order; a missing or unreadable
+// Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable
 // value reads as its default.
 TerminalSettings loadTerminalSettings();
 
-// Writes "server", "callsign", "port", "tnc", "baudrate" in that order, and flushes to disk.
+// Writes the five settings and flushes to disk.
 void storeTerminalSettings(const TerminalSettings& settings);
 
 // The server text is exactly "NOCALL" (compared before any upper-casing): never configured.
@@ -37,3 +49,9 @@ std::string upperCased(std::string_view text);
 // The profile's device for "COM1".."COM8": a path or tcp:HOST:PORT; "" when none is set.
 std::string configuredDevice(const std::string& comName);
 void storeConfiguredDevice(const std::string& comName, const std::string& device);
+
+// The stored settings and the device each COM field shows.
+TerminalPortSettings readTerminalPortSettings();
+
+// Writes the five settings, then each device that differs from what its field showed on reading.
+void storeTerminalPortSettings(const TerminalPortSettings& chosen);

@@ -4,9 +4,14 @@
 #include "station_id.h"
 #include "tnc_setup.h"
 
+std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause)
+{
+    return std::make_unique<SleepPacer>(pause);
+}
+
 TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
                                  std::chrono::milliseconds pause, const DeviceLookup& devices)
-    : settings_(settings), pacer_(pause)
+    : settings_(settings), pacer_(makeTerminalPacer(pause))
 {
     settings_.server = upperCased(settings_.server);
     settings_.callsign = upperCased(settings_.callsign);
@@ -26,7 +31,7 @@ TerminalStation::~TerminalStation()
 
 TerminalSendResult TerminalStation::sendLine(std::string_view text)
 {
-    return sendTerminalLine(*port_, pacer_, parseStationText(settings_.server), parseStationText(settings_.callsign),
+    return sendTerminalLine(*port_, *pacer_, parseStationText(settings_.server), parseStationText(settings_.callsign),
                             text);
 }
 

@@ -7,6 +7,7 @@
 #include "pacer.h"
 #include "receive_thread.h"
 #include "terminal_settings.h"
+#include "terminal_line.h"
 #include "tnc_port.h"
 
 #include <chrono>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+// The one place the terminal's pacer is built, from the pause its options give.
+std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause);
 
 class TerminalStation {
 public:
@@ -49,7 +53,7 @@ private:
     TerminalSettings settings_;
     std::string device_;
     std::unique_ptr<TncPort> port_;
-    SleepPacer pacer_;
+    std::unique_ptr<Pacer> pacer_;
     std::unique_ptr<ReceiveThread> worker_;
     bool shutDown_ = false;
 };

@@ -161,10 +161,11 @@ void TerminalWindow::OnClearBuffer()
 
 void TerminalWindow::OnPort()
 {
-    TerminalPortDialog dialog(nullptr);
+    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const TerminalSettings chosen = dialog.chosen();
+    storeTerminalPortSettings(dialog.chosen());
+    const TerminalSettings& chosen = dialog.chosen().settings;
     station_->setCallsigns(chosen.server, chosen.callsign);
     if (options_.notifier)
         options_.notifier->warn(this, kPortChangesMessage);

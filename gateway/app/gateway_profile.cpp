@@ -4,11 +4,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <variant>
+
 namespace {
 
 const QString kGroup = QStringLiteral("CV2");
 
-int readInteger(QSettings& profile, const QString& key, int fallback)
+// One CV2 key and the value it holds; its default is the member's initial value.
+struct ProfileKey {
+    const char* name;
+    std::variant<int GatewayPortSettings::*, std::string GatewayPortSettings::*> member;
+};
+
+// In reading order.
+const ProfileKey kProfileKeys[] = {
+    {"port", &GatewayPortSettings::portIndex},
+    {"callsign", &GatewayPortSettings::callsign},
+    {"ssid", &GatewayPortSettings::ssid},
+    {"baudrate", &GatewayPortSettings::speed},
+    {"tnc", &GatewayPortSettings::tncText},
+};
+
+int readValue(const QSettings& profile, const QString& key, int fallback)
 {
     const QVariant value = profile.value(key);
     if (!value.isValid())
@@ -18,7 +35,7 @@ int readInteger(QSettings& profile, const QString& key, int fallback)
     return ok ? number : fallback;
 }
 
-std::string readText(QSettings& profile, const QString& key, const std::string& fallback)
+std::string readValue(const QSettings& profile, const QString& key, const std::string& fallback)
 {
     const QVariant value = profile.value(key);
     if (!value.isValid())
@@ -28,6 +45,33 @@ std::string readText(QSettings& profile, const QString& key, const std::string& 
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", ")).toStdString();
     return value.toString().toStdString();
+}
+
+QVariant storedForm(int value)
+{
+    return value;
+}
+
+QVariant storedForm(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+QString deviceKey(int index)
+{
+    return QStringLiteral("Devices/COM%1").arg(index + 1);
+}
+
+GatewayPortSettings readCv2(QSettings& profile)
+{
+    GatewayPortSettings values;
+    profile.beginGroup(kGroup);
+    for (const ProfileKey& key : kProfileKeys) {
+        std::visit([&](auto member) { values.*member = readValue(profile, QString::fromLatin1(key.name), values.*member); },
+                   key.member);
+    }
+    profile.endGroup();
+    return values;
 }
 
 }  // namespace
@@ -40,18 +84,47 @@ std::unique_ptr<QSettings> openGatewayProfile()
 
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
 {
-    profile.beginGroup(kGroup);
-    settings.portIndex = readInteger(profile, QStringLiteral("port"), GatewayRadioSettings::kDefaultPort);
-    std::string callsign = readText(profile, QStringLiteral("callsign"), GatewayRadioSettings::kDefaultCallsign);
-    std::string ssid = readText(profile, QStringLiteral("ssid"), GatewayRadioSettings::kDefaultSsid);
-    settings.speed = readInteger(profile, QStringLiteral("baudrate"), GatewayRadioSettings::kDefaultSpeed);
-    settings.tncText = readText(profile, QStringLiteral("tnc"), GatewayRadioSettings::kDefaultTnc);
-    profile.endGroup();
-    settings.setStation({std::move(callsign), std::move(ssid)});
+    GatewayPortSettings stored = readCv2(profile);
+    settings.portIndex = stored.portIndex;
+    settings.speed = stored.speed;
+    settings.tncText = std::move(stored.tncText);
+    settings.setStation({std::move(stored.callsign), std::move(stored.ssid)});
 }
 
 std::string configuredDevice(QSettings& profile, const std::string& comName)
 {
     const QVariant value = profile.value(QStringLiteral("Devices/") + QString::fromStdString(comName));
     return value.isValid() ? value.toString().toStdString() : std::string{};
+}
+
+GatewayPortSettings readGatewayPortSettings(QSettings& profile)
+{
+    GatewayPortSettings values = readCv2(profile);
+    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i)
+        values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, "COM" + std::to_string(i + 1));
+    return values;
+}
+
+void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
+                              const GatewayPortSettings& chosen)
+{
+    running.setStation({chosen.callsign, chosen.ssid});
+
+    profile.beginGroup(kGroup);
+    for (const ProfileKey& key : kProfileKeys)
+        std::visit([&](auto member) { profile.setValue(QString::fromLatin1(key.name), storedForm(chosen.*member)); },
+                   key.member);
+    profile.endGroup();
+
+    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
+        const std::string& device = chosen.devices[static_cast<std::size_t>(i)];
+        if (device == configuredDevice(profile, "COM" + std::to_string(i + 1)))
+            continue;
+        if (device.empty())
+            profile.remove(deviceKey(i));
+        else
+            profile.setValue(deviceKey(i), QString::fromStdString(device));
+    }
+    // The next start reads these, even if this run ends without a clean exit.
+    profile.sync();
 }

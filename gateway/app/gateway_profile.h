@@ -1,13 +1,29 @@
-// The gateway's settings in the per-user profile: group CV2 for the radio settings, Devices for
-// which device each of COM1..COM8 stands for.
+// The gateway's settings in the per-user profile, read and written in one place: group CV2 for the
+// radio settings, Devices for which device each of COM1..COM8 stands for.
 #pragma once
 
 #include "gateway_settings.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
 class QSettings;
+
+// The values the port dialog shows and hands back, as the profile holds them.
+struct GatewayPortSettings {
+    static constexpr int kComPorts = 8;
+
+    int portIndex = GatewayRadioSettings::kDefaultPort;
+    std::string callsign = GatewayRadioSettings::kDefaultCallsign;
+    std::string ssid = GatewayRadioSettings::kDefaultSsid;
+    int speed = GatewayRadioSettings::kDefaultSpeed;
+    std::string tncText = GatewayRadioSettings::kDefaultTnc;
+    // Devices/COM1..COM8 of the profile; "" stands for the port's default device.
+    std::array<std::string, kComPorts> devices;
+
+    bool operator==(const GatewayPortSettings&) const = default;
+};
 
 // The gateway's profile: organization "Corvina", application "corvgate", native format.
 std::unique_ptr<QSettings> openGatewayProfile();
@@ -18,3 +34,11 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).
 std::string configuredDevice(QSettings& profile, const std::string& comName);
+
+// The five CV2 values and the eight Devices values, each with its default.
+GatewayPortSettings readGatewayPortSettings(QSettings& profile);
+
+// Replaces the running callsign and SSID (one locked step), then writes the five CV2 values and
+// every Devices value that changed ("" removes it).
+void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
+                              const GatewayPortSettings& chosen);

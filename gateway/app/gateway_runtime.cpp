@@ -10,6 +10,11 @@
 #include <mutex>
 #include <thread>
 
+std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options)
+{
+    return std::make_unique<SleepPacer>(options.pause);
+}
+
 struct GatewayRuntime::State {
     explicit State(GatewayOptions o) : options(o) {}
 
@@ -103,7 +108,7 @@ void GatewayRuntime::startRadio()
     s.portDescription = describePort(s.settings.portIndex, *s.port, device);
     enterKissMode(*s.port, command);
 
-    s.pacer = std::make_unique<SleepPacer>(s.options.pause);
+    s.pacer = makeGatewayPacer(s.options);
     s.stop = std::make_unique<StopSignal>();
     s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, s.options.fetch,
                                        s.stop.get(),

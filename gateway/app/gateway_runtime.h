@@ -6,6 +6,7 @@
 #include "gateway_profile.h"
 #include "gateway_settings.h"
 #include "location_list.h"
+#include "pacer.h"
 #include "receive_loop.h"
 #include "service_table.h"
 
@@ -19,6 +20,10 @@ struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
     FetchOptions fetch;                     // --http-port, --fetch-timeout
 };
+
+// The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a
+// long relay at once.
+std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options);
 
 class GatewayRuntime {
 public:

@@ -2,7 +2,6 @@
 
 #include "operator_notifier.h"
 #include "service_fields.h"
-#include "service_table.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,12 +14,10 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, OperatorNotifier& not
 {
     setWindowTitle(QStringLiteral("Add New Service"));
 
-    keyword_ = serviceTextBox("1015");
-    urlTemplate_ = serviceTextBox("1016");
-    fetchAfter_ = serviceTextBox("1030");
-    stopAt_ = serviceTextBox("1028");
-
-    QFormLayout* form = serviceForm(keyword_, urlTemplate_, fetchAfter_, stopAt_);
+    std::array<QWidget*, kServiceFieldCount> widgets{};
+    for (std::size_t i = 0; i < kServiceFields.size(); ++i)
+        widgets[i] = boxes_[i] = serviceTextBox(kServiceFields[i].addDialogId);
+    QFormLayout* form = serviceForm(widgets);
 
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("1"));
@@ -41,8 +38,9 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, OperatorNotifier& not
 
 void AddServiceDialog::OnAdd()
 {
-    const ServiceEntry entry{keyword_->text().toStdString(), urlTemplate_->text().toStdString(),
-                             fetchAfter_->text().toStdString(), stopAt_->text().toStdString()};
+    ServiceEntry entry;
+    for (std::size_t i = 0; i < kServiceFields.size(); ++i)
+        entry.*kServiceFields[i].member = boxes_[i]->text().toStdString();
     const int row = services_.firstFreeRow();
     if (row < 0) {
         // Every row holds a URL template; storing anywhere would overwrite a service in use.

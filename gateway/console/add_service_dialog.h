@@ -1,14 +1,16 @@
 // "Add New Service": four texts stored into the lowest free row of the service table.
 #pragma once
 
+#include "service_table.h"
+
 #include <QDialog>
 
+#include <array>
 #include <optional>
 #include <string>
 
 class OperatorNotifier;
 class QLineEdit;
-class ServiceTable;
 
 class AddServiceDialog : public QDialog {
 public:
@@ -23,8 +25,5 @@ private:
     ServiceTable& services_;
     OperatorNotifier& notifier_;
     std::optional<std::string> storedKeyword_;
-    QLineEdit* keyword_;
-    QLineEdit* urlTemplate_;
-    QLineEdit* fetchAfter_;
-    QLineEdit* stopAt_;
+    std::array<QLineEdit*, kServiceFieldCount> boxes_;  // in field order
 };

@@ -1,7 +1,6 @@
 #include "gateway_app.h"
 
 #include "gateway_port_dialog.h"
-#include "gateway_port_settings.h"
 #include "gateway_profile.h"
 #include "gateway_window.h"
 #include "operator_notifier.h"

@@ -89,9 +89,8 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     tnc_->setObjectName(QStringLiteral("1014"));
     tnc_->setEditable(true);
     tnc_->setInsertPolicy(QComboBox::NoInsert);
-    const std::string* tncTexts = TncCommandTable::gatewayListTexts();
-    for (int i = 0; i < TncCommandTable::kTypeCount; ++i)
-        tnc_->addItem(QString::fromStdString(tncTexts[i]));
+    for (const TncType& type : TncCommandTable::types())
+        tnc_->addItem(QString::fromUtf8(type.gatewayText.data(), static_cast<qsizetype>(type.gatewayText.size())));
 
     callsign_ = new QLineEdit;
     callsign_->setObjectName(QStringLiteral("1015"));

@@ -3,7 +3,7 @@
 // the result after OK.
 #pragma once
 
-#include "gateway_port_settings.h"
+#include "gateway_profile.h"
 
 #include <QDialog>
 

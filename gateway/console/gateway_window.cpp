@@ -2,7 +2,7 @@
 
 #include "byte_length_validator.h"
 #include "gateway_port_dialog.h"
-#include "gateway_port_settings.h"
+#include "gateway_profile.h"
 #include "gateway_runtime.h"
 #include "operator_notifier.h"
 #include "services_dialog.h"

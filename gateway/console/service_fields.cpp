@@ -15,12 +15,10 @@ QLineEdit* serviceTextBox(const char* objectName)
     return box;
 }
 
-QFormLayout* serviceForm(QWidget* keyword, QLineEdit* urlTemplate, QLineEdit* fetchAfter, QLineEdit* stopAt)
+QFormLayout* serviceForm(const std::array<QWidget*, kServiceFieldCount>& fieldWidgets)
 {
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Keyword:"), keyword);
-    form->addRow(QStringLiteral("URL Template:"), urlTemplate);
-    form->addRow(QStringLiteral("Fetch Text After:"), fetchAfter);
-    form->addRow(QStringLiteral("Stop Fetching Text At:"), stopAt);
+    for (std::size_t i = 0; i < kServiceFields.size(); ++i)
+        form->addRow(QString::fromLatin1(kServiceFields[i].label), fieldWidgets[i]);
     return form;
 }

@@ -1,6 +1,10 @@
 // The boxes and form rows both service dialogs show: the same labels, limits and width.
 #pragma once
 
+#include "service_table.h"
+
+#include <array>
+
 class QFormLayout;
 class QLineEdit;
 class QWidget;
@@ -9,5 +13,6 @@ class QWidget;
 // whose lines hold 127 characters.
 QLineEdit* serviceTextBox(const char* objectName);
 
-// The four rows of a service: its keyword (a box or a list), URL template, and the two markers.
-QFormLayout* serviceForm(QWidget* keyword, QLineEdit* urlTemplate, QLineEdit* fetchAfter, QLineEdit* stopAt);
+// One labelled row for each service field, in field order: its keyword (a box or a list), URL
+// template, and the two markers.
+QFormLayout* serviceForm(const std::array<QWidget*, kServiceFieldCount>& fieldWidgets);

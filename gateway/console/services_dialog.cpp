@@ -18,14 +18,15 @@ ServicesDialog::ServicesDialog(ServiceTable& services, OperatorNotifier& notifie
     setWindowTitle(QStringLiteral("Services"));
 
     keywords_ = new QComboBox;
-    keywords_->setObjectName(QStringLiteral("1014"));
-    urlTemplate_ = serviceTextBox("1015");
-    fetchAfter_ = serviceTextBox("1028");
-    stopAt_ = serviceTextBox("1029");
-    for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
+    keywords_->setObjectName(QString::fromLatin1(kServiceFields[0].servicesDialogId));
+    std::array<QWidget*, kServiceFieldCount> widgets{keywords_};
+    for (std::size_t i = 1; i < kServiceFields.size(); ++i) {
+        QLineEdit* box = serviceTextBox(kServiceFields[i].servicesDialogId);
         box->installEventFilter(this);
-
-    QFormLayout* form = serviceForm(keywords_, urlTemplate_, fetchAfter_, stopAt_);
+        boxes_.push_back({&kServiceFields[i], box});
+        widgets[i] = box;
+    }
+    QFormLayout* form = serviceForm(widgets);
 
     auto* add = new QPushButton(QStringLiteral("Add Service"));
     add->setObjectName(QStringLiteral("1017"));
@@ -83,38 +84,34 @@ void ServicesDialog::OnSelChange()
     // A keyword whose row was overwritten by "Add" has no row left: show and edit nothing.
     const bool found = currentRow_ >= 0;
     const ServiceEntry entry = found ? services_.row(currentRow_) : ServiceEntry{};
-    urlTemplate_->setText(QString::fromStdString(entry.urlTemplate));
-    fetchAfter_->setText(QString::fromStdString(entry.fetchAfter));
-    stopAt_->setText(QString::fromStdString(entry.stopAt));
-    for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
-        box->setEnabled(found);
+    for (const FieldBox& fieldBox : boxes_) {
+        fieldBox.box->setText(QString::fromStdString(entry.*fieldBox.field->member));
+        fieldBox.box->setEnabled(found);
+    }
 }
 
-void ServicesDialog::storeField(QLineEdit* box)
+void ServicesDialog::storeField(const FieldBox& fieldBox)
 {
     // An untouched box is not written back: its text went through the display's encoding and
     // could differ from the stored bytes.
-    if (currentRow_ < 0 || !box->isModified())
+    if (currentRow_ < 0 || !fieldBox.box->isModified())
         return;
-    const ServiceColumn column = box == urlTemplate_   ? ServiceColumn::UrlTemplate
-                                 : box == fetchAfter_ ? ServiceColumn::FetchAfter
-                                                      : ServiceColumn::StopAt;
-    services_.setText(currentRow_, column, box->text().toStdString());
-    box->setModified(false);
+    services_.setText(currentRow_, *fieldBox.field, fieldBox.box->text().toStdString());
+    fieldBox.box->setModified(false);
 }
 
 void ServicesDialog::storeEditedFields()
 {
-    for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
-        storeField(box);
+    for (const FieldBox& fieldBox : boxes_)
+        storeField(fieldBox);
 }
 
 bool ServicesDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
-        for (QLineEdit* box : {urlTemplate_, fetchAfter_, stopAt_})
-            if (watched == box)
-                storeField(box);
+        for (const FieldBox& fieldBox : boxes_)
+            if (watched == fieldBox.box)
+                storeField(fieldBox);
     return QDialog::eventFilter(watched, event);
 }
 

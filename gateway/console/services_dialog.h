@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class OperatorNotifier;
 class QComboBox;
@@ -24,13 +25,19 @@ protected:
     void done(int result) override;
 
 private:
+    // The keyword is chosen from the list; every other field is edited in its box.
+    struct FieldBox {
+        const ServiceField* field;
+        QLineEdit* box;
+    };
+
     void OnSelChange();
     void OnAddService();
     void OnDeleteService();
 
     std::string keywordText() const;
     void addKeywordItem(const std::string& keyword);
-    void storeField(QLineEdit* box);
+    void storeField(const FieldBox& fieldBox);
     // The box being edited, before the current row changes or the dialog closes.
     void storeEditedFields();
 
@@ -39,7 +46,5 @@ private:
     int currentRow_ = -1;
 
     QComboBox* keywords_;
-    QLineEdit* urlTemplate_;
-    QLineEdit* fetchAfter_;
-    QLineEdit* stopAt_;
+    std::vector<FieldBox> boxes_;
 };

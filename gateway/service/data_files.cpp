@@ -30,15 +30,8 @@ ServiceTable::Rows parseServicesText(std::string_view content)
 {
     const auto lines = splitFileLines(content);
     ServiceTable::Rows rows{};
-    for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kServicesFileLines); ++i) {
-        ServiceEntry& entry = rows[i / 4];
-        switch (i % 4) {
-        case 0: entry.keyword = lines[i]; break;
-        case 1: entry.urlTemplate = lines[i]; break;
-        case 2: entry.fetchAfter = lines[i]; break;
-        case 3: entry.stopAt = lines[i]; break;
-        }
-    }
+    for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kServicesFileLines); ++i)
+        rows[i / kServiceFields.size()].*kServiceFields[i % kServiceFields.size()].member = lines[i];
     return rows;
 }
 
@@ -56,8 +49,8 @@ std::string formatServicesFile(const ServiceTable::Rows& rows)
 {
     std::string content;
     for (const auto& row : rows)
-        for (const std::string* text : {&row.keyword, &row.urlTemplate, &row.fetchAfter, &row.stopAt}) {
-            content += *text;
+        for (const ServiceField& field : kServiceFields) {
+            content += row.*field.member;
             content += "\r\n";
         }
     return content;

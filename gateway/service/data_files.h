@@ -1,5 +1,5 @@
 // The gateway's three data files: allowed.txt and banned.txt (one location a line) and services.txt
-// (800 lines, four a row). Lines end in CR LF; a line keeps at most 127 characters.
+// (800 lines, one a service field). Lines end in CR LF; a line keeps at most 127 characters.
 #pragma once
 
 #include "location_list.h"
@@ -10,7 +10,7 @@
 #include <vector>
 
 inline constexpr std::size_t kMaxFileLineLength = 127;
-inline constexpr int kServicesFileLines = ServiceTable::kRows * 4;
+inline constexpr int kServicesFileLines = ServiceTable::kRows * kServiceFieldCount;
 
 // The lines of a file's content: LF ends a line, CR LF counts as LF, the final line end starts no
 // further line, a last line without line end is still read. A longer line keeps its first 127

@@ -3,6 +3,7 @@
 #include "direct_address.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
+#include "gateway_text.h"
 #include "kiss_frame.h"
 #include "location_check.h"
 #include "page_text.h"
@@ -19,10 +20,10 @@ constexpr std::size_t kMaxServedInformation = 253;
 class FrameCountingPacer final : public Pacer {
 public:
     explicit FrameCountingPacer(Pacer& inner) : inner_(inner) {}
-    void pauseAfterFrame() override
+    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
     {
         ++frames;
-        inner_.pauseAfterFrame();
+        inner_.pauseAfterFrame(frame);
     }
     int frames = 0;
 
@@ -67,7 +68,7 @@ public:
     RequestRecord serve(const UiFrame& frame)
     {
         GatewayRequest request;
-        request.caller = sourceCallsign(frame);
+        request.caller = sourceCallsign(frame.header);
         request.htmlMode = isHtmlMode(frame.information);
         request.text = frame.text();
         record_.caller = request.caller;
@@ -108,7 +109,7 @@ private:
         case FetchEnd::PageFull: {
             const std::string text = relayTextForPage(socket.page(), request.htmlMode, request.serviceIndex != -1,
                                                       request.fetchAfter, request.stopAt);
-            sendRelayText(service_.channel, pacer_, ownStation(), text);
+            sendGatewayText(service_.channel, pacer_, ownStation(), text);
             record_.bytesRelayed = text.size();
             return true;
         }
@@ -136,7 +137,7 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        sendReplyText(service_.channel, pacer_, ownStation(), text);
+        sendGatewayText(service_.channel, pacer_, ownStation(), text);
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -169,7 +170,7 @@ void runReceiveLoop(GatewayService& service)
             return;
         // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
         const GatewayStation station = service.settings.station();
-        if (destinationText(*frame) != gatewayStationText(station.callsign, station.ssidText) ||
+        if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
             frame->information.size() > kMaxServedInformation)
             continue;
         RequestServer server(service);

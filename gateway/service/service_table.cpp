@@ -38,18 +38,11 @@ void ServiceTable::setRow(int index, const ServiceEntry& entry)
         rows_[static_cast<std::size_t>(index)] = entry;
 }
 
-void ServiceTable::setText(int index, ServiceColumn column, const std::string& text)
+void ServiceTable::setText(int index, const ServiceField& field, const std::string& text)
 {
     std::lock_guard lock(mutex_);
-    if (!inRange(index))
-        return;
-    ServiceEntry& entry = rows_[static_cast<std::size_t>(index)];
-    switch (column) {
-    case ServiceColumn::Keyword: entry.keyword = text; break;
-    case ServiceColumn::UrlTemplate: entry.urlTemplate = text; break;
-    case ServiceColumn::FetchAfter: entry.fetchAfter = text; break;
-    case ServiceColumn::StopAt: entry.stopAt = text; break;
-    }
+    if (inRange(index))
+        rows_[static_cast<std::size_t>(index)].*field.member = text;
 }
 
 int ServiceTable::lookupByKeyword(const std::string& keyword) const

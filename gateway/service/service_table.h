@@ -15,7 +15,22 @@ struct ServiceEntry {
     bool operator==(const ServiceEntry&) const = default;
 };
 
-enum class ServiceColumn { Keyword, UrlTemplate, FetchAfter, StopAt };
+// One field of a service: its place in a row, in services.txt (a line each, in this order) and in
+// both service dialogs (its row label and control ids).
+struct ServiceField {
+    std::string ServiceEntry::* member;
+    const char* label;
+    const char* servicesDialogId;  // "Services"; its keyword is the drop-down list
+    const char* addDialogId;       // "Add New Service"
+};
+
+inline constexpr std::array<ServiceField, 4> kServiceFields = {{
+    {&ServiceEntry::keyword, "Keyword:", "1014", "1015"},
+    {&ServiceEntry::urlTemplate, "URL Template:", "1015", "1016"},
+    {&ServiceEntry::fetchAfter, "Fetch Text After:", "1028", "1030"},
+    {&ServiceEntry::stopAt, "Stop Fetching Text At:", "1029", "1028"},
+}};
+inline constexpr int kServiceFieldCount = static_cast<int>(kServiceFields.size());
 
 // Every operation takes the one lock and completes under it, so the worker never sees a row half
 // edited, and a lookup with its copy cannot be split by a delete that shifts the rows.
@@ -30,7 +45,7 @@ public:
     void clear();
 
     void setRow(int index, const ServiceEntry& entry);              // ignored outside 0..199
-    void setText(int index, ServiceColumn column, const std::string& text);  // ignored outside 0..199
+    void setText(int index, const ServiceField& field, const std::string& text);  // ignored outside 0..199
 
     // The lowest row whose keyword equals `keyword` exactly; -1 when none.
     int lookupByKeyword(const std::string& keyword) const;

@@ -8,28 +8,8 @@
 
 namespace {
 
-struct CountingPacer final : Pacer {
-    int pauses = 0;
-    void pauseAfterFrame() override { ++pauses; }
-};
-
 const StationId kGate{"GATE", '1'};
 const std::string kHttpHeader = headerBytes(buildUiHeader(kHttpStation, kGate));
-
-TEST(KissFrame, ReplyTextIsCutIntoPiecesOf255TextBytes)
-{
-    MemoryChannel channel;
-    CountingPacer pacer;
-    const std::string text(300, 'a');
-    sendReplyText(channel, pacer, {"GATE", '0'}, text);
-    ASSERT_EQ(channel.writes().size(), 2u);
-    EXPECT_EQ(pacer.pauses, 2);
-    MemoryChannel back(channel.output());
-    UiFrameReader reader(KissCommandRule::TakeOne);
-    EXPECT_EQ(reader.readUiFrame(back)->information, std::string(255, 'a'));
-    EXPECT_EQ(reader.readUiFrame(back)->information, std::string(45, 'a'));
-    EXPECT_FALSE(reader.readUiFrame(back));
-}
 
 TEST(KissFrame, EscapesEveryByteValue)
 {
@@ -57,96 +37,6 @@ TEST(KissFrame, EveryByteValueSurvivesWriterAndReader)
             EXPECT_EQ(frame->information, info) << "byte " << v;
             EXPECT_EQ(headerBytes(frame->header), kHttpHeader);
         }
-    }
-}
-
-TEST(KissFrame, FrameLayoutOnTheLine)
-{
-    MemoryChannel channel;
-    CountingPacer pacer;
-    sendReplyText(channel, pacer, kGate, bytes({'O', 'K', 0xC0, 0xDB}));
-    ASSERT_EQ(channel.writes().size(), 1u);
-    EXPECT_EQ(channel.writes()[0], bytes({0xC0, 0x00}) + kHttpHeader + bytes({'O', 'K', 0xDB, 0xDC, 0xDB, 0xDD, 0xC0}));
-}
-
-struct CutCase {
-    const char* name;
-    std::string text;
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // [from, to) of the text
-};
-
-TEST(KissFrame, GatewayWritersCutBeforeEscaping)
-{
-    std::string mixed(600, 'm');
-    mixed[254] = static_cast<char>(0xC0);  // last byte of the first piece
-    mixed[255] = static_cast<char>(0xDB);  // first byte of the second
-    const std::vector<CutCase> cases = {
-        {"empty", "", {}},
-        {"one byte", "z", {{0, 1}}},
-        {"255 bytes", std::string(255, 'a'), {{0, 255}}},
-        {"256 bytes", std::string(256, 'a'), {{0, 255}, {255, 256}}},
-        {"300 bytes", std::string(300, 'a'), {{0, 255}, {255, 300}}},
-        {"600 bytes", std::string(600, 'a'), {{0, 255}, {255, 510}, {510, 600}}},
-        {"255 escaped bytes", std::string(255, static_cast<char>(0xC0)), {{0, 255}}},
-        {"escapes at the cut", mixed, {{0, 255}, {255, 510}, {510, 600}}},
-    };
-    using Writer = void (*)(ByteChannel&, Pacer&, const StationId&, std::string_view);
-    for (const Writer write : {Writer{&sendReplyText}, Writer{&sendRelayText}}) {
-        for (const auto& c : cases) {
-            MemoryChannel channel;
-            CountingPacer pacer;
-            write(channel, pacer, kGate, c.text);
-            ASSERT_EQ(channel.writes().size(), c.pieces.size()) << c.name;
-            EXPECT_EQ(pacer.pauses, static_cast<int>(c.pieces.size())) << c.name;
-            std::string seen;
-            for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-                const auto [from, to] = c.pieces[i];
-                const std::string piece = c.text.substr(from, to - from);
-                // One write per frame, each piece escaped on its own.
-                EXPECT_EQ(channel.writes()[i], bytes({0xC0, 0x00}) + kHttpHeader + kissEscape(piece) + bytes({0xC0}))
-                    << c.name << " piece " << i;
-            }
-            // A receiver that keeps whole frames sees every text byte exactly once, in order.
-            MemoryChannel back(channel.output());
-            UiFrameReader reader(KissCommandRule::TakeOne);
-            while (const auto frame = reader.readUiFrame(back))
-                seen += frame->information;
-            EXPECT_EQ(seen, c.text) << c.name;
-        }
-    }
-}
-
-TEST(KissFrame, TerminalLineIsOneFrameWithCarriageReturn)
-{
-    MemoryChannel channel;
-    CountingPacer pacer;
-    const StationId server = parseStationText("GATE-5");
-    const StationId own = parseStationText("N0CALL");
-    const std::string header = headerBytes(buildUiHeader(server, own));
-    EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, ""), TerminalSendResult::Sent);
-    EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, bytes({'w', 'x', 0xC0})), TerminalSendResult::Sent);
-    ASSERT_EQ(channel.writes().size(), 2u);
-    EXPECT_EQ(pacer.pauses, 2);
-    EXPECT_EQ(channel.writes()[0], bytes({0xC0, 0x00}) + header + bytes({0x0D, 0xC0}));
-    EXPECT_EQ(channel.writes()[1], bytes({0xC0, 0x00}) + header + bytes({'w', 'x', 0xDB, 0xDC, 0x0D, 0xC0}));
-}
-
-TEST(KissFrame, TerminalLineThatDoesNotFitTheBufferIsNotSent)
-{
-    const std::vector<std::pair<std::string, TerminalSendResult>> cases = {
-        {std::string(199, 'a'), TerminalSendResult::Sent},  // 199 + CR = 200
-        {std::string(200, 'a'), TerminalSendResult::TooLong},
-        {std::string(99, static_cast<char>(0xC0)), TerminalSendResult::Sent},  // 198 + CR
-        {std::string(100, static_cast<char>(0xDB)), TerminalSendResult::TooLong},
-        {std::string(1000, 'a'), TerminalSendResult::TooLong},
-    };
-    for (const auto& [text, result] : cases) {
-        MemoryChannel channel;
-        CountingPacer pacer;
-        EXPECT_EQ(sendTerminalLine(channel, pacer, {"GATE", '0'}, {"N0CALL", '0'}, text), result) << text.size();
-        const bool sent = result == TerminalSendResult::Sent;
-        EXPECT_EQ(channel.writes().size(), sent ? 1u : 0u);
-        EXPECT_EQ(pacer.pauses, sent ? 1 : 0);
     }
 }
 

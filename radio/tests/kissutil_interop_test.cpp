@@ -1,6 +1,9 @@
 // Interop with an independent KISS client: kissutil on one end of a socat pty pair, our TncPort on
 // the other, frames crossing in both directions.
+#include "gateway_text.h"
 #include "kiss_frame.h"
+#include "terminal_line.h"
+#include "test_pacers.h"
 #include "tnc_port.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +27,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 bool onPath(const std::string& tool)
 {
@@ -184,21 +183,21 @@ protected:
 
 TEST_F(KissutilInterop, DecodesTheFramesWeWrite)
 {
-    sendReplyText(*port_, pacer_, {"GATE", '1'}, "OK N0CALL: example.org/weather");
+    sendGatewayText(*port_, pacer_, {"GATE", '1'}, "OK N0CALL: example.org/weather");
     EXPECT_TRUE(kissutil_->waitFor("[0] GATE-1>HTTP:OK N0CALL: example.org/weather\n")) << kissutil_->output();
 
     sendTerminalLine(*port_, pacer_, parseStationText("GATE-1"), parseStationText("N0CALL-3"), "weather://Oslo%");
     EXPECT_TRUE(kissutil_->waitFor("[0] N0CALL-3>GATE-1:weather://Oslo%<0x0d>\n")) << kissutil_->output();
 
     // Escaped bytes come through as the bytes themselves; SSID 15 as the source.
-    sendReplyText(*port_, pacer_, {"GATE", '?'}, "a\xC0" "b\xDB" "c");
+    sendGatewayText(*port_, pacer_, {"GATE", '?'}, "a\xC0" "b\xDB" "c");
     EXPECT_TRUE(kissutil_->waitFor("GATE-15>HTTP:a\xC0" "b\xDB" "c")) << kissutil_->output();
 
     // A relay cut into two frames: each piece once, in order.
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += static_cast<char>('A' + i % 26);
-    sendRelayText(*port_, pacer_, {"GATE", '0'}, text);
+    sendGatewayText(*port_, pacer_, {"GATE", '0'}, text);
     EXPECT_TRUE(kissutil_->waitFor("[0] GATE>HTTP:" + text.substr(0, 255) + "\n")) << kissutil_->output();
     EXPECT_TRUE(kissutil_->waitFor("[0] GATE>HTTP:" + text.substr(255) + "\n")) << kissutil_->output();
 }
@@ -210,8 +209,8 @@ TEST_F(KissutilInterop, ReadsTheFramesItWrites)
     UiFrameReader gateway(KissCommandRule::TakeOne);
     const auto first = readFrame(gateway);
     ASSERT_TRUE(first);
-    EXPECT_EQ(destinationText(*first), "GATE-1");
-    EXPECT_EQ(sourceCallsign(*first), "N0CALL");
+    EXPECT_EQ(destinationText(first->header), "GATE-1");
+    EXPECT_EQ(sourceCallsign(first->header), "N0CALL");
     EXPECT_EQ(first->text(), "weather://Oslo%");
     EXPECT_EQ(first->header[14], 0x03);
     EXPECT_EQ(first->header[15], 0xF0);
@@ -220,14 +219,14 @@ TEST_F(KissutilInterop, ReadsTheFramesItWrites)
     ASSERT_TRUE(kissutil_->writeLine("W1AW-9>CQ:second frame"));
     const auto second = readFrame(gateway);
     ASSERT_TRUE(second);
-    EXPECT_EQ(destinationText(*second), "GATE");
-    EXPECT_EQ(sourceCallsign(*second), "W1AW  ");
+    EXPECT_EQ(destinationText(second->header), "GATE");
+    EXPECT_EQ(sourceCallsign(second->header), "W1AW  ");
     EXPECT_EQ(second->text(), "html://example.org/");
 
     UiFrameReader terminal(KissCommandRule::SkipToZero);
     const auto third = readFrame(terminal);
     ASSERT_TRUE(third);
-    EXPECT_EQ(destinationText(*third), "CQ");
+    EXPECT_EQ(destinationText(third->header), "CQ");
     EXPECT_EQ(third->text(), "second frame");
 }
 

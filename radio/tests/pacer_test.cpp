@@ -15,15 +15,15 @@ TEST(SleepPacer, InterruptEndsThePauseUnderWayAndEveryLaterOne)
     std::promise<void> pausing;
     auto relay = std::async(std::launch::async, [&] {
         pausing.set_value();
-        pacer.pauseAfterFrame();
-        pacer.pauseAfterFrame();  // a later frame of the same relay
+        pacer.pauseAfterFrame({});
+        pacer.pauseAfterFrame({});  // a later frame of the same relay
     });
     pausing.get_future().wait();
     pacer.interrupt();
     // Bounded only so a lost wake-up fails the test instead of holding it for ten minutes.
     ASSERT_EQ(relay.wait_for(10s), std::future_status::ready);
     relay.get();
-    pacer.pauseAfterFrame();
+    pacer.pauseAfterFrame({});
 }
 
 TEST(SleepPacer, DefaultPauseIsTwoSeconds)

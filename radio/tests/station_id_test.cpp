@@ -80,7 +80,7 @@ TEST(StationId, DestinationTextTable)
         {{0x82, 0x40, 0x84, 0x40, 0x40, 0x40, 0x60}, "A B"},          // inner space kept
     };
     for (const auto& [address, text] : cases)
-        EXPECT_EQ(destinationText(frameWithDestination(address)), text) << "SSID byte " << int(address[6]);
+        EXPECT_EQ(destinationText(frameWithDestination(address).header), text) << "SSID byte " << int(address[6]);
 }
 
 TEST(StationId, DestinationOfEncodedStationsMatchesTheirText)
@@ -88,7 +88,7 @@ TEST(StationId, DestinationOfEncodedStationsMatchesTheirText)
     for (const StationId& station : {StationId{"GATE", '0'}, StationId{"GATE", '7'}, StationId{"W1AW", ':'},
                                     StationId{"N0CALL", '?'}, StationId{"AB", '\0'}}) {
         const UiFrame frame = frameWithDestination(toBytes(encodeAddress(station.callsign, station.ssid, false)));
-        EXPECT_EQ(destinationText(frame), stationText(station));
+        EXPECT_EQ(destinationText(frame.header), stationText(station));
     }
 }
 
@@ -96,9 +96,9 @@ TEST(StationId, SourceCallsignIsSixCharactersWithoutSsid)
 {
     UiFrame frame;
     frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
-    EXPECT_EQ(sourceCallsign(frame), "GATE  ");
+    EXPECT_EQ(sourceCallsign(frame.header), "GATE  ");
     frame.header = buildUiHeader(kHttpStation, {"N0CALLXY", '0'});
-    EXPECT_EQ(sourceCallsign(frame), "N0CALL");
+    EXPECT_EQ(sourceCallsign(frame.header), "N0CALL");
 }
 
 TEST(StationId, StationTextTable)
@@ -144,10 +144,10 @@ TEST(StationId, TerminalWithTrailingDashReachesGatewayWithEmptySsid)
     UiFrame frame;
     frame.header = buildUiHeader(parseStationText("GATE-"), parseStationText("N0CALL"));
     EXPECT_EQ(frame.header[6], 0x00);
-    EXPECT_EQ(destinationText(frame), gatewayStationText("GATE", ""));
+    EXPECT_EQ(destinationText(frame.header), gatewayStationText("GATE", ""));
     // SSID 12 goes out as '1' but the gateway's text "GATE-12" matches no frame.
     frame.header = buildUiHeader(gatewayStationId("GATE", "12"), parseStationText("N0CALL"));
-    EXPECT_NE(destinationText(frame), gatewayStationText("GATE", "12"));
+    EXPECT_NE(destinationText(frame.header), gatewayStationText("GATE", "12"));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "frame_bytes.h"
+#include "gateway_text.h"
 #include "kiss_frame.h"
 #include "loopback_port.h"
 #include "pty_pair.h"
+#include "terminal_line.h"
+#include "test_pacers.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 
@@ -24,10 +27,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct NoPause final : Pacer {
-    void pauseAfterFrame() override {}
-};
 
 std::string wireFrame(const StationId& destination, const StationId& source, const std::string& info)
 {
@@ -125,8 +124,8 @@ TEST(TncPortPty, ReadsFramesThatArriveOnTheLine)
     UiFrameReader reader(KissCommandRule::TakeOne);
     const auto got = reader.readUiFrame(*port);
     ASSERT_TRUE(got);
-    EXPECT_EQ(destinationText(*got), "GATE-1");
-    EXPECT_EQ(sourceCallsign(*got), "N0CALL");
+    EXPECT_EQ(destinationText(got->header), "GATE-1");
+    EXPECT_EQ(sourceCallsign(got->header), "N0CALL");
     EXPECT_EQ(got->information, std::string("ask\xC0me\r", 7));
 
     std::string all;
@@ -274,7 +273,7 @@ TEST(TncPortTcp, CarriesSetupFramesAndReturnFrame)
 
     NoPause pacer;
     const std::string text(300, 't');
-    sendRelayText(*port, pacer, {"GATE", '1'}, text);
+    sendGatewayText(*port, pacer, {"GATE", '1'}, text);
     const std::string header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '1'}));
     EXPECT_EQ(tnc.receive(2 + 16 + 255 + 1 + 2 + 16 + 45 + 1),
               bytes({0xC0, 0x00}) + header + text.substr(0, 255) + bytes({0xC0, 0xC0, 0x00}) + header + text.substr(255) +
@@ -284,7 +283,7 @@ TEST(TncPortTcp, CarriesSetupFramesAndReturnFrame)
     UiFrameReader reader(KissCommandRule::TakeOne);
     const auto frame = reader.readUiFrame(*port);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(destinationText(*frame), "GATE-1");
+    EXPECT_EQ(destinationText(frame->header), "GATE-1");
     EXPECT_EQ(frame->text(), "weather://Oslo%\r");
 
     leaveKissMode(*port);
@@ -327,7 +326,7 @@ TEST(TncPortTcp, LostConnectionYieldsNoFrameAndNoCrash)
     // Writes into the lost connection must neither raise SIGPIPE nor block.
     NoPause pacer;
     for (int i = 0; i < 5; ++i)
-        sendReplyText(*port, pacer, {"GATE", '0'}, std::string(200, 'w'));
+        sendGatewayText(*port, pacer, {"GATE", '0'}, std::string(200, 'w'));
     port->close();
     ASSERT_TRUE(ready(reader));
     EXPECT_FALSE(reader.get());

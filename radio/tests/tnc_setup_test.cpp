@@ -45,11 +45,12 @@ TEST(TncSetup, CommandByName)
 TEST(TncSetup, EveryListTextSelectsItsOwnCommand)
 {
     for (int i = 0; i < TncCommandTable::kTypeCount; ++i) {
-        EXPECT_EQ(TncCommandTable::byName(TncCommandTable::gatewayListTexts()[i]), TncCommandTable::byIndex(i)) << i;
-        EXPECT_EQ(TncCommandTable::byName(TncCommandTable::terminalListTexts()[i]), TncCommandTable::byIndex(i)) << i;
+        const TncType& type = TncCommandTable::types()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(TncCommandTable::byName(type.gatewayText), TncCommandTable::byIndex(i)) << i;
+        EXPECT_EQ(TncCommandTable::byName(type.terminalText), TncCommandTable::byIndex(i)) << i;
     }
-    EXPECT_EQ(TncCommandTable::gatewayListTexts()[1], "Kantronics (KPC-3, KPC-9612,  etc.)");
-    EXPECT_EQ(TncCommandTable::terminalListTexts()[2], "Old Kantronics (pre-version 3)");
+    EXPECT_EQ(TncCommandTable::types()[1].gatewayText, "Kantronics (KPC-3, KPC-9612,  etc.)");
+    EXPECT_EQ(TncCommandTable::types()[2].terminalText, "Old Kantronics (pre-version 3)");
 }
 
 TEST(TncSetup, CommandByIndex)

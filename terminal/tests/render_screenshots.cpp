@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     bool saved = window.grab().save(out.filePath("terminal-window.png"));
 
-    TerminalPortDialog dialog;
+    TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
     QApplication::processEvents();
     saved = dialog.grab().save(out.filePath("terminal-port.png")) && saved;

@@ -30,7 +30,13 @@ protected:
     }
     static QComboBox* combo(TerminalPortDialog& d, const char* id) { return d.findChild<QComboBox*>(id); }
     static QLineEdit* edit(TerminalPortDialog& d, const char* id) { return d.findChild<QLineEdit*>(id); }
-    static void ok(TerminalPortDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton); }
+    // OK, and what the window does with an accepted result: store it.
+    static void ok(TerminalPortDialog& d)
+    {
+        QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton);
+        if (d.result() == QDialog::Accepted)
+            storeTerminalPortSettings(d.chosen());
+    }
 
     static int checkedCount(TerminalPortDialog& d)
     {
@@ -43,7 +49,7 @@ protected:
 
 TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
 {
-    TerminalPortDialog dialog;
+    TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
     EXPECT_EQ(checkedCount(dialog), 0);
@@ -65,7 +71,7 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
 
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 {
-    TerminalPortDialog dialog;
+    TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
     edit(dialog, "1018")->clear();
     QTest::keyClicks(edit(dialog, "1018"), "gate-5");
@@ -84,11 +90,11 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     expected.callsign = "ME1ABCDE";
     expected.baudrate = 3;
     expected.tnc = 4;
-    EXPECT_EQ(dialog.chosen(), expected);
+    EXPECT_EQ(dialog.chosen().settings, expected);
     EXPECT_EQ(loadTerminalSettings(), expected);
 
     // Opened again, it shows what was stored.
-    TerminalPortDialog again;
+    TerminalPortDialog again(readTerminalPortSettings());
     EXPECT_TRUE(com(again, 2)->isChecked());
     EXPECT_EQ(checkedCount(again), 1);
     EXPECT_EQ(combo(again, "1006")->currentText(), "9600");
@@ -102,7 +108,7 @@ TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
     stored.baudrate = 7;  // outside the list: nothing selected
     stored.tnc = -1;
     storeTerminalSettings(stored);
-    TerminalPortDialog dialog;
+    TerminalPortDialog dialog(readTerminalPortSettings());
     EXPECT_EQ(combo(dialog, "1006")->currentIndex(), -1);
     EXPECT_EQ(combo(dialog, "1009")->currentIndex(), -1);
     ok(dialog);
@@ -115,7 +121,7 @@ TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
 
 TEST_F(PortDialogTest, CancelStoresNothing)
 {
-    TerminalPortDialog dialog;
+    TerminalPortDialog dialog(readTerminalPortSettings());
     edit(dialog, "1018")->setText("GATE");
     QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
     QTest::mouseClick(dialog.findChild<QPushButton*>("2"), Qt::LeftButton);
@@ -127,7 +133,7 @@ TEST_F(PortDialogTest, CancelStoresNothing)
 TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedButtonAndIsStoredWithOk)
 {
     storeConfiguredDevice("COM3", "tcp:localhost:8001");
-    TerminalPortDialog dialog;
+    TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
     QLineEdit* device = edit(dialog, "device");
     QTest::mouseClick(com(dialog, 1), Qt::LeftButton);

@@ -245,6 +245,7 @@ TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
     QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], TerminalWindow::kPortChangesMessage);
+    EXPECT_EQ(loadTerminalSettings().server, "RELAY-7");  // the window stores what OK chose
 
     edit->setText("next");
     QTest::keyClick(edit, Qt::Key_Return);

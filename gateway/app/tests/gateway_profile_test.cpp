@@ -1,4 +1,5 @@
-// Reading the gateway's settings and device mapping from a profile file in its stored form.
+// Reading the gateway's settings and device mapping from a profile file in its stored form, and
+// storing what the port dialog chose.
 #include "gateway_profile.h"
 
 #include <QSettings>
@@ -138,4 +139,26 @@ TEST_F(ProfileFile, DevicesGroupMapsComNames)
     EXPECT_EQ(configuredDevice(*profile, "COM1"), "/dev/ttyUSB0");
     EXPECT_EQ(configuredDevice(*profile, "COM3"), "tcp:localhost:8001");
     EXPECT_EQ(configuredDevice(*profile, "COM2"), "");
+}
+
+TEST_F(ProfileFile, StoreReplacesTheRunningStationAndWritesIntegers)
+{
+    auto profile = profileWith("");
+    GatewayRadioSettings running;
+    running.portIndex = 3;
+    GatewayPortSettings chosen;
+    chosen.callsign = "W1AW";
+    chosen.ssid = "7";
+    chosen.portIndex = 5;
+    chosen.speed = 9600;
+    storeGatewayPortSettings(*profile, running, chosen);
+    EXPECT_EQ(running.station().callsign, "W1AW");
+    EXPECT_EQ(running.station().ssidText, "7");
+    EXPECT_EQ(running.portIndex, 3);  // the open port stays until the next start
+
+    GatewayRadioSettings reread;
+    loadGatewaySettings(*profile, reread);
+    EXPECT_EQ(reread.portIndex, 5);
+    EXPECT_EQ(reread.speed, 9600);
+    EXPECT_EQ(reread.station().callsign, "W1AW");
 }

@@ -97,8 +97,8 @@ protected:
         const auto frame = reader_.readUiFrame(channel_);
         if (!frame)
             return std::nullopt;
-        EXPECT_EQ(destinationText(*frame), "HTTP");
-        EXPECT_EQ(sourceCallsign(*frame), "N0GW  ");
+        EXPECT_EQ(destinationText(frame->header), "HTTP");
+        EXPECT_EQ(sourceCallsign(frame->header), "N0GW  ");
         return frame->information;
     }
 

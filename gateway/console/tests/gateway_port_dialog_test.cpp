@@ -2,7 +2,6 @@
 // field, and how the result reaches the profile and the running station.
 #include "console_test_support.h"
 #include "gateway_port_dialog.h"
-#include "gateway_port_settings.h"
 #include "gateway_profile.h"
 
 #include <QAbstractButton>
@@ -219,28 +218,6 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedPortAndIsStoredWithOk)
     EXPECT_EQ(reread.value("Devices/COM3").toString(), "tcp:localhost:8001");
     EXPECT_FALSE(reread.contains("Devices/COM2"));
     EXPECT_EQ(reread.value("CV2/port").toInt(), 1);
-}
-
-TEST_F(PortDialogTest, StoreReplacesTheRunningStationAndWritesIntegers)
-{
-    auto profile = openGatewayProfile();
-    GatewayRadioSettings running;
-    running.portIndex = 3;
-    GatewayPortSettings chosen;
-    chosen.callsign = "W1AW";
-    chosen.ssid = "7";
-    chosen.portIndex = 5;
-    chosen.speed = 9600;
-    storeGatewayPortSettings(*profile, running, chosen);
-    EXPECT_EQ(running.station().callsign, "W1AW");
-    EXPECT_EQ(running.station().ssidText, "7");
-    EXPECT_EQ(running.portIndex, 3);  // the open port stays until the next start
-
-    GatewayRadioSettings reread;
-    loadGatewaySettings(*profile, reread);
-    EXPECT_EQ(reread.portIndex, 5);
-    EXPECT_EQ(reread.speed, 9600);
-    EXPECT_EQ(reread.station().callsign, "W1AW");
 }
 
 TEST_F(PortDialogTest, EscapeTakesNothing)

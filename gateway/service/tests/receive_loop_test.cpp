@@ -6,6 +6,7 @@
 #include "page_text.h"
 #include "receive_loop.h"
 #include "stop_signal.h"
+#include "test_pacers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Behaviour = HttpTestScript::Behaviour;
-
-struct CountingPacer final : Pacer {
-    std::atomic<int> pauses{0};
-    void pauseAfterFrame() override { ++pauses; }
-};
 
 // A channel whose reads wait until the test feeds bytes, as a serial port waits for the TNC.
 class FedChannel final : public ByteChannel {
@@ -99,8 +95,8 @@ std::vector<std::string> repliesIn(const std::string& output, const StationId& o
     MemoryChannel written(output);
     UiFrameReader reader(KissCommandRule::TakeOne);
     while (const auto frame = reader.readUiFrame(written)) {
-        EXPECT_EQ(destinationText(*frame), "HTTP");
-        EXPECT_EQ(sourceCallsign(*frame), (own.callsign + "      ").substr(0, 6));
+        EXPECT_EQ(destinationText(frame->header), "HTTP");
+        EXPECT_EQ(sourceCallsign(frame->header), (own.callsign + "      ").substr(0, 6));
         replies.push_back(frame->information);
     }
     return replies;
@@ -130,10 +126,13 @@ protected:
     Replies serve(const std::string& frames, int port = 1, std::chrono::milliseconds limit = 10s)
     {
         pacer.pauses = 0;
+        pacer.frameBytes = 0;
         MemoryChannel channel(frames);
         GatewayService service = serviceFor(channel, port, limit);
         runReceiveLoop(service);
         EXPECT_EQ(pacer.pauses.load(), static_cast<int>(channel.writes().size()));
+        // The journal's frame count passes every frame on to the real pacer.
+        EXPECT_EQ(pacer.frameBytes.load(), channel.output().size());
         return repliesIn(channel.output());
     }
 
@@ -392,10 +391,10 @@ TEST_F(ReceiveLoop, NewCallsignTakesEffectWithTheNextFrame)
     const std::string output = channel.output();
     MemoryChannel written(output);
     UiFrameReader reader(KissCommandRule::TakeOne);
-    EXPECT_EQ(sourceCallsign(*reader.readUiFrame(written)), "GATE  ");
+    EXPECT_EQ(sourceCallsign(reader.readUiFrame(written)->header), "GATE  ");
     const auto second = reader.readUiFrame(written);
     ASSERT_TRUE(second);
-    EXPECT_EQ(sourceCallsign(*second), "NEWGW ");
+    EXPECT_EQ(sourceCallsign(second->header), "NEWGW ");
     EXPECT_EQ(second->header[13] >> 1, '2');
     EXPECT_FALSE(reader.readUiFrame(written));
     EXPECT_EQ(records.at(1).text, "c\r");
@@ -418,7 +417,7 @@ TEST_F(ReceiveLoop, CallsignChangedDuringAFetchIsTheSourceOfTheFramesSentAfterIt
     UiFrameReader reader(KissCommandRule::TakeOne);
     std::vector<std::pair<std::string, std::string>> sent;  // source callsign, information
     while (const auto frame = reader.readUiFrame(written))
-        sent.emplace_back(sourceCallsign(*frame) + static_cast<char>(frame->header[13] >> 1), frame->information);
+        sent.emplace_back(sourceCallsign(frame->header) + static_cast<char>(frame->header[13] >> 1), frame->information);
     EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
                         {"GATE  0", "OK N0CAL: 127.0.0.1/\r"}, {"NEWGW 2", "one"}, {"NEWGW 2", "\x1a"}}));
 }

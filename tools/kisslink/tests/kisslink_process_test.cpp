@@ -1,7 +1,10 @@
 // kisslink as a process: programs' set-up bytes stay at their own TNC, data frames cross the link.
 #include "child_process.h"
+#include "gateway_text.h"
 #include "kiss_frame.h"
 #include "station_id.h"
+#include "terminal_line.h"
+#include "test_pacers.h"
 #include "tnc_setup.h"
 #include "write_all.h"
 
@@ -27,11 +30,6 @@
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-class NoPause final : public Pacer {
-public:
-    void pauseAfterFrame() override {}
-};
 
 // A program's end of the link: a device or TCP connection it writes KISS to and reads frames from.
 class HostEnd final : public ByteChannel {
@@ -212,7 +210,7 @@ TEST_F(KissLinkProcess, SetUpBytesStayAtTheirTncAndDataFramesCross)
     const std::string expected = frameBytes(gate_, user_, "news://x%");
     EXPECT_EQ(a->readExactly(expected.size()), expected);
 
-    sendReplyText(*a, noPause_, gate_, "OK N0CALL: h/x\r");
+    sendGatewayText(*a, noPause_, gate_, "OK N0CALL: h/x\r");
     const std::string reply = buildKissFrame(buildUiHeader(kHttpStation, gate_), "OK N0CALL: h/x\r");
     EXPECT_EQ(b->readExactly(reply.size()), reply);
 
@@ -279,7 +277,7 @@ TEST_F(KissLinkProcess, TcpConnectionsAndPtysShareTheChannel)
     EXPECT_EQ(a->readExactly(line.size()), line);
     EXPECT_EQ(t2->readExactly(line.size()), line);
 
-    sendReplyText(*a, noPause_, gate_, "\x1a");
+    sendGatewayText(*a, noPause_, gate_, "\x1a");
     const std::string end = buildKissFrame(buildUiHeader(kHttpStation, gate_), "\x1a");
     EXPECT_EQ(t1->readExactly(end.size()), end);
     EXPECT_EQ(t2->readExactly(end.size()), end);

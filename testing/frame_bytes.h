@@ -1,4 +1,4 @@
-// Radio test support: frame bytes written as numbers, and a built header as a string to compare.
+// Test support: frame bytes written as numbers, and a built header as a string to compare.
 #pragma once
 
 #include <array>

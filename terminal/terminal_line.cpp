@@ -1,0 +1,17 @@
+#include "terminal_line.h"
+
+#include "kiss_frame.h"
+
+#include <string>
+
+TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const StationId& destination,
+                                    const StationId& source, std::string_view text)
+{
+    std::string information(text);
+    information += '\r';
+    const std::string escaped = kissEscape(information);
+    if (escaped.size() > kTerminalFrameBuffer)
+        return TerminalSendResult::TooLong;
+    sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source), escaped));
+    return TerminalSendResult::Sent;
+}

@@ -1,0 +1,21 @@
+// The terminal's line on the air: one frame from the own station to the server.
+#pragma once
+
+#include "byte_channel.h"
+#include "pacer.h"
+#include "station_id.h"
+
+#include <cstddef>
+#include <string_view>
+
+// The terminal's frame buffer: the escaped line with its carriage return must fit.
+inline constexpr std::size_t kTerminalFrameBuffer = 200;
+
+enum class TerminalSendResult {
+    Sent,
+    TooLong,  // the escaped line with its carriage return does not fit the frame buffer; nothing sent
+};
+
+// One frame holding the text and a carriage return, then a pause.
+TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const StationId& destination,
+                                    const StationId& source, std::string_view text);

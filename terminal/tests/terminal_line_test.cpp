@@ -1,0 +1,49 @@
+// The terminal's line on the air: one frame with a carriage return, refused when it overflows the buffer.
+#include "frame_bytes.h"
+#include "memory_channel.h"
+#include "terminal_line.h"
+#include "test_pacers.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST(TerminalLine, TerminalLineIsOneFrameWithCarriageReturn)
+{
+    MemoryChannel channel;
+    CountingPacer pacer;
+    const StationId server = parseStationText("GATE-5");
+    const StationId own = parseStationText("N0CALL");
+    const std::string header = headerBytes(buildUiHeader(server, own));
+    EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, ""), TerminalSendResult::Sent);
+    EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, bytes({'w', 'x', 0xC0})), TerminalSendResult::Sent);
+    ASSERT_EQ(channel.writes().size(), 2u);
+    EXPECT_EQ(pacer.pauses, 2);
+    EXPECT_EQ(pacer.frameBytes, channel.output().size());
+    EXPECT_EQ(channel.writes()[0], bytes({0xC0, 0x00}) + header + bytes({0x0D, 0xC0}));
+    EXPECT_EQ(channel.writes()[1], bytes({0xC0, 0x00}) + header + bytes({'w', 'x', 0xDB, 0xDC, 0x0D, 0xC0}));
+}
+
+TEST(TerminalLine, TerminalLineThatDoesNotFitTheBufferIsNotSent)
+{
+    const std::vector<std::pair<std::string, TerminalSendResult>> cases = {
+        {std::string(199, 'a'), TerminalSendResult::Sent},  // 199 + CR = 200
+        {std::string(200, 'a'), TerminalSendResult::TooLong},
+        {std::string(99, static_cast<char>(0xC0)), TerminalSendResult::Sent},  // 198 + CR
+        {std::string(100, static_cast<char>(0xDB)), TerminalSendResult::TooLong},
+        {std::string(1000, 'a'), TerminalSendResult::TooLong},
+    };
+    for (const auto& [text, result] : cases) {
+        MemoryChannel channel;
+        CountingPacer pacer;
+        EXPECT_EQ(sendTerminalLine(channel, pacer, {"GATE", '0'}, {"N0CALL", '0'}, text), result) << text.size();
+        const bool sent = result == TerminalSendResult::Sent;
+        EXPECT_EQ(channel.writes().size(), sent ? 1u : 0u);
+        EXPECT_EQ(pacer.pauses, sent ? 1 : 0);
+    }
+}
+
+}  // namespace
