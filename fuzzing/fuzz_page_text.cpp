@@ -1,4 +1,5 @@
 // Extraction and the marker cut on arbitrary pages, up to and past the 65,536-byte page buffer.
+#include "fetch_options.h"
 #include "fuzz_check.h"
 #include "page_text.h"
 

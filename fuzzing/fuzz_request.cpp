@@ -1,8 +1,9 @@
 // One request through service lookup, expansion, direct-address parsing and the location check,
-// with an arbitrary service row and arbitrary location lists, in the receive loop's order.
+// with an arbitrary service row and arbitrary location lists, step by step and through the resolver.
 #include "direct_address.h"
 #include "fuzz_check.h"
 #include "location_check.h"
+#include "request_resolution.h"
 #include "service_expansion.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -56,33 +57,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = in.ConsumeRemainingBytesAsString().substr(0, 253);
     text = text.substr(0, text.find('\0'));
 
-    GatewayRequest request;
-    request.text = text;
-    const ServiceMatch match = findService(table, request);
-    request.serviceIndex = match.index;
-    FUZZ_CHECK(match.index == -1 || match.index == rowIndex);
-    if (match.index != -1) {
+    const auto match = table.findService(text);
+    FUZZ_CHECK(!match || match->index == rowIndex);
+    if (match) {
         FUZZ_CHECK(!row.keyword.empty() && text.find(row.keyword) != std::string::npos);
-        FUZZ_CHECK(match.row == row);
+        FUZZ_CHECK(match->entry == row);
     } else {
         FUZZ_CHECK(row.keyword.empty() || text.find(row.keyword) == std::string::npos);
     }
-    if (match.index == -1 && !isDirectAddress(request.text))
-        return 0;  // "Service not found."
-    if (match.index != -1) {
-        expandService(request, match.row);
-        FUZZ_CHECK(request.host.find('/') == std::string::npos);
-        FUZZ_CHECK(request.fetchAfter == row.fetchAfter && request.stopAt == row.stopAt);
-        FUZZ_CHECK(request.text.size() <= text.size());
+    const RequestResolution resolution = resolveRequest({"N0CAL ", text}, table, lists);
+    const auto* refusal = std::get_if<Refusal>(&resolution);
+    const auto* plan = std::get_if<FetchPlan>(&resolution);
+    if (!match && !isDirectAddress(text)) {
+        FUZZ_CHECK(refusal && refusal->reply == "N0CAL : Service not found.\r");
+        return 0;
+    }
+    std::string host;
+    std::string rest = text;
+    if (match) {
+        const ServiceExpansion expansion = expandService(match->entry, text);
+        FUZZ_CHECK(expansion.host.find('/') == std::string::npos);
+        FUZZ_CHECK(expansion.fetchAfter == row.fetchAfter && expansion.stopAt == row.stopAt);
+        FUZZ_CHECK(expansion.text.size() <= text.size());
         if (row.urlTemplate.find('/') != std::string::npos)
-            FUZZ_CHECK(!request.path.empty() && request.path[0] == '/');
+            FUZZ_CHECK(!expansion.path.empty() && expansion.path[0] == '/');
+        host = expansion.host;
+        rest = expansion.text;
     }
-    if (isDirectAddress(request.text)) {
-        parseDirectAddress(request);
-        FUZZ_CHECK(request.serviceIndex == -1);
-        FUZZ_CHECK(!request.path.empty() && request.path.front() == '/' && request.path.back() == '/');
-        FUZZ_CHECK(request.host.find('/') == std::string::npos);
+    const bool direct = isDirectAddress(rest);
+    if (direct) {
+        const DirectAddress address = parseDirectAddress(rest);
+        FUZZ_CHECK(!address.path.empty() && address.path.front() == '/' && address.path.back() == '/');
+        FUZZ_CHECK(address.host.find('/') == std::string::npos);
+        host = address.host;
     }
-    FUZZ_CHECK(isLocationAllowed(lists, request.host) == referenceAllowed(allowed, banned, request.host));
+    const bool permitted = referenceAllowed(allowed, banned, host);
+    FUZZ_CHECK(isLocationAllowed(lists, host) == permitted);
+    if (!permitted) {
+        FUZZ_CHECK(refusal && refusal->reply == "N0CAL : That page not allowed.\r");
+        return 0;
+    }
+    FUZZ_CHECK(plan && plan->host == host);
+    FUZZ_CHECK(plan->serviceIndex == (direct ? -1 : rowIndex));
     return 0;
 }

@@ -5,5 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then dir=$1; shift; fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+# The configure chatter is kept out of the way, but shown whole when configuring fails.
+configure_log=$(mktemp "${TMPDIR:-/tmp}/corvina-configure.XXXXXX")
+trap 'rm -f "$configure_log"' EXIT
+if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >"$configure_log"; then
+  cat "$configure_log" >&2
+  exit 1
+fi
 cmake --build "$dir" --parallel "$(nproc)"

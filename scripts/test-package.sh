@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 dir=$root/build-package
 
-fail() { printf 'test-package: %s\n' "$*" >&2; exit 1; }
-say() { printf 'test-package: %s\n' "$*" >&2; }
+say_prefix=test-package
+source scripts/lib/common.sh
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
@@ -18,7 +18,7 @@ if dpkg-query -W -f='${Status}' corvina 2>/dev/null | grep -q "install ok instal
 fi
 
 say "building the package"
-BUILD_TYPE=Release scripts/build.sh "$dir" -DCORVINA_BUILD_TESTS=OFF -DCORVINA_BUILD_BENCH=OFF >/dev/null
+BUILD_TYPE=Release build_showing_errors "$dir" -DCORVINA_BUILD_TESTS=OFF -DCORVINA_BUILD_BENCH=OFF || exit 1
 rm -f "$dir"/corvina_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null) || fail "cpack could not build the package; run (cd $dir && cpack -G DEB) to see why."
 debs=("$dir"/corvina_*.deb)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the same tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer, then
-# the demo end to end in line mode and a short run of every fuzz target.
+# a short run of every fuzz target. The demo end to end in line mode is one of the tests (demo_check).
 # Usage: scripts/test.sh [--quick]   (--quick: the normal build only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +30,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== ThreadSanitizer (threaded tests)"
 BUILD_TYPE=Debug scripts/build.sh build-tsan -DCORVINA_SANITIZE=thread -DCORVINA_BUILD_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_suite build-tsan -L threads
-
-echo "== the demo, end to end in line mode"
-bash scripts/demo.sh --check
 
 echo "== fuzzing, a short run of each target (scripts/fuzz.sh 300 for a long one)"
 bash scripts/fuzz.sh 10

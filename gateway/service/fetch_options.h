@@ -2,6 +2,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+
+// Responses beyond this many bytes are not kept: a fetch ends once it holds this much.
+inline constexpr std::size_t kPageBufferSize = 65'536;
 
 struct FetchOptions {
     int port = 80;                                  // --http-port

@@ -1,7 +1,5 @@
 #include "fetch_socket.h"
 
-#include "page_text.h"
-
 std::string httpRequestText(std::string_view path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -1,12 +1,8 @@
 // What a fetched page becomes on the air: its plain text, cut between the service's two markers.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-
-// Responses beyond this many bytes are not kept.
-inline constexpr std::size_t kPageBufferSize = 65'536;
 
 // Plain text from the tag "<HTML>" on (or from the start, headers included, when there is none):
 // tags and "&nbsp;" yield nothing, tabs are dropped, each run of line breaks becomes one CR.

@@ -1,15 +1,15 @@
 #include "receive_loop.h"
 
-#include "direct_address.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
-#include "location_check.h"
 #include "page_text.h"
-#include "service_expansion.h"
+#include "request_resolution.h"
 #include "station_id.h"
 #include "stop_signal.h"
+
+#include <variant>
 
 namespace {
 
@@ -30,20 +30,6 @@ public:
 private:
     Pacer& inner_;
 };
-
-bool isHtmlMode(const std::string& information)
-{
-    static constexpr char kHtml[] = "HTML";
-    if (information.size() < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = information[i];
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper != kHtml[i])
-            return false;
-    }
-    return true;
-}
 
 std::string withoutTrailingBlanks(const std::string& text)
 {
@@ -67,57 +53,47 @@ public:
 
     RequestRecord serve(const UiFrame& frame)
     {
-        GatewayRequest request;
-        request.caller = sourceCallsign(frame.header);
-        request.htmlMode = isHtmlMode(frame.information);
-        request.text = frame.text();
+        const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         record_.caller = request.caller;
         record_.text = request.text;
-        if (dispatch(request))
-            closingFrames(request);
+        const RequestResolution resolution = resolveRequest(request, service_.services, service_.lists);
+        std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         record_.framesSent = pacer_.frames;
         return record_;
     }
 
 private:
-    // False when the request ends without closing frames: a refusal, or the gateway stopping.
-    bool dispatch(GatewayRequest& request)
-    {
-        const ServiceMatch match = findService(service_.services, request);
-        request.serviceIndex = match.index;
-        if (match.index == -1 && !isDirectAddress(request.text)) {
-            reply(request.caller + ": Service not found.\r");
-            return false;
-        }
-        if (match.index != -1)
-            expandService(request, match.row);
-        if (isDirectAddress(request.text))
-            parseDirectAddress(request);
-        if (!isLocationAllowed(service_.lists, request.host)) {
-            reply(request.caller + ": That page not allowed.\r");
-            return false;
-        }
+    void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
 
-        FetchSocket socket(request.path, service_.fetch, service_.stop);
-        if (!socket.open(request.host)) {
-            reply("Can't Connect " + request.host + "\r");
+    void carryOut(const GatewayRequest& request, const FetchPlan& plan)
+    {
+        if (fetchAndRelay(request, plan))
+            closingFrames(plan);
+    }
+
+    // False when the request ends without closing frames: the gateway is stopping.
+    bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
+    {
+        FetchSocket socket(plan.path, service_.fetch, service_.stop);
+        if (!socket.open(plan.host)) {
+            reply("Can't Connect " + plan.host + "\r");
             return true;
         }
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + request.host + request.path + "\r");
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
         case FetchEnd::PageFull: {
-            const std::string text = relayTextForPage(socket.page(), request.htmlMode, request.serviceIndex != -1,
-                                                      request.fetchAfter, request.stopAt);
+            const std::string text = relayTextForPage(socket.page(), plan.htmlMode, plan.isServiceRequest(),
+                                                      plan.fetchAfter, plan.stopAt);
             sendGatewayText(service_.channel, pacer_, ownStation(), text);
             record_.bytesRelayed = text.size();
             return true;
         }
         case FetchEnd::ConnectFailed:
-            failureAfterOk("Can't Connect " + request.host + "\r");
+            failureAfterOk("Can't Connect " + plan.host + "\r");
             return true;
         case FetchEnd::TimedOut:
-            failureAfterOk("Timed Out " + request.host + "\r");
+            failureAfterOk("Timed Out " + plan.host + "\r");
             return true;
         case FetchEnd::Stopped:
             record_.outcome += ", then the gateway stopped";
@@ -126,9 +102,9 @@ private:
         return true;
     }
 
-    void closingFrames(const GatewayRequest& request)
+    void closingFrames(const FetchPlan& plan)
     {
-        if (request.serviceIndex != -1)
+        if (plan.isServiceRequest())
             reply("\r");
         reply("\x1a");
     }

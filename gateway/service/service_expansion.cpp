@@ -35,41 +35,34 @@ void replacePlaceholder(std::string& path, std::string_view placeholder, const s
 
 }  // namespace
 
-ServiceMatch findService(const ServiceTable& table, const GatewayRequest& request)
+ServiceExpansion expandService(const ServiceEntry& row, std::string text)
 {
-    const auto match = table.findKeywordIn(request.text);
-    if (!match)
-        return {};
-    return {match->index, match->entry};
-}
-
-void expandService(GatewayRequest& request, const ServiceEntry& row)
-{
+    ServiceExpansion expansion;
     const auto slash = row.urlTemplate.find('/');
     if (slash == std::string::npos) {
-        request.host.clear();
-        request.path = row.urlTemplate;
+        expansion.path = row.urlTemplate;
     } else {
-        request.host = row.urlTemplate.substr(0, slash);
-        request.path = row.urlTemplate.substr(slash);
+        expansion.host = row.urlTemplate.substr(0, slash);
+        expansion.path = row.urlTemplate.substr(slash);
     }
 
-    std::string& text = request.text;
-    if (request.path.find("%1") != std::string::npos) {
+    if (expansion.path.find("%1") != std::string::npos) {
         const auto scheme = text.find("://");
         const std::size_t start = scheme == std::string::npos ? 2 : scheme + 3;
         const std::size_t end = firstPercent(text);
-        replacePlaceholder(request.path, "%1", mid(text, start, end));
+        replacePlaceholder(expansion.path, "%1", mid(text, start, end));
         text = afterPercent(text, end);
     }
     for (const std::string_view placeholder : {"%2", "%3", "%4"}) {
-        if (request.path.find(placeholder) == std::string::npos)
+        if (expansion.path.find(placeholder) == std::string::npos)
             continue;
         const std::size_t end = firstPercent(text);
-        replacePlaceholder(request.path, placeholder, mid(text, 0, end));
+        replacePlaceholder(expansion.path, placeholder, mid(text, 0, end));
         text = afterPercent(text, end);
     }
 
-    request.fetchAfter = row.fetchAfter;
-    request.stopAt = row.stopAt;
+    expansion.fetchAfter = row.fetchAfter;
+    expansion.stopAt = row.stopAt;
+    expansion.text = std::move(text);
+    return expansion;
 }

@@ -1,17 +1,18 @@
-// A request's service: which row its text names, and how the row's URL template takes its parameters.
+// A service request's page: how the matched row's URL template takes the request's parameters.
 #pragma once
 
-#include "gateway_request.h"
 #include "service_table.h"
 
-// The first row (0..199, rows with an empty keyword skipped) whose keyword occurs anywhere in the
-// request's text, with a copy of the row taken under the table's one lock; index -1 when none.
-struct ServiceMatch {
-    int index = -1;
-    ServiceEntry row;
-};
-ServiceMatch findService(const ServiceTable& table, const GatewayRequest& request);
+#include <string>
 
-// Sets host, path and the two markers from the matched row's copy and puts the parameters into the
-// path's "%1".."%4", using up the text they come from.
-void expandService(GatewayRequest& request, const ServiceEntry& row);
+struct ServiceExpansion {
+    std::string host;        // the template before its first "/"; empty when it has none
+    std::string path;        // the rest of the template, parameters put in
+    std::string fetchAfter;  // the row's two markers
+    std::string stopAt;
+    std::string text;        // what is left of the request text once the parameters are used up
+};
+
+// Host and path from the row's template, with the text's parameters put into the path's
+// "%1".."%4"; each parameter used takes its part of the text away.
+ServiceExpansion expandService(const ServiceEntry& row, std::string text);

@@ -77,7 +77,7 @@ bool ServiceTable::deleteFirstFrom(int fromRow, const std::string& keyword)
     return false;
 }
 
-std::optional<ServiceTable::Match> ServiceTable::findKeywordIn(const std::string& text) const
+std::optional<ServiceTable::Match> ServiceTable::findService(const std::string& text) const
 {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < kRows; ++i) {

@@ -61,7 +61,7 @@ public:
         int index;
         ServiceEntry entry;
     };
-    std::optional<Match> findKeywordIn(const std::string& text) const;
+    std::optional<Match> findService(const std::string& text) const;
 
 private:
     mutable std::mutex mutex_;

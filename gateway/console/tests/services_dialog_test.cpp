@@ -100,7 +100,7 @@ TEST_F(ServicesDialogTest, FocusLossStoresTheColumnAndTheNextRequestUsesIt)
     Boxes boxes(&dialog);
 
     retype(boxes.url, "new.example/wx?city=%1", boxes.after);
-    auto match = table.findKeywordIn("wx://paris%");
+    auto match = table.findService("wx://paris%");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->entry.urlTemplate, "new.example/wx?city=%1");
 

@@ -1,8 +1,8 @@
 // The fetch over real loopback sockets: the request bytes, gathering, and every way a fetch ends.
+#include "fetch_options.h"
 #include "fetch_socket.h"
 #include "http_test_server.h"
 #include "loopback_port.h"
-#include "page_text.h"
 #include "stop_signal.h"
 
 #include <gtest/gtest.h>

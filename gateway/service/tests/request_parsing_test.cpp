@@ -7,11 +7,11 @@
 
 namespace {
 
-GatewayRequest requestWithText(std::string text)
+// The matched row's index, -1 when none.
+int foundRow(const ServiceTable& table, const std::string& text)
 {
-    GatewayRequest request;
-    request.text = std::move(text);
-    return request;
+    const auto match = table.findService(text);
+    return match ? match->index : -1;
 }
 
 TEST(FindService, LowestRowWinsAndEveryRowIsScanned)
@@ -20,19 +20,20 @@ TEST(FindService, LowestRowWinsAndEveryRowIsScanned)
     table.setRow(2, {"new", "a/", "", ""});
     table.setRow(5, {"news", "b/", "", ""});
     table.setRow(150, {"far", "c/", "x", "y"});  // rows before it have empty keywords
-    EXPECT_EQ(findService(table, requestWithText("news://x%\r")).index, 2);
-    const auto far = findService(table, requestWithText("far://q%\r"));
-    EXPECT_EQ(far.index, 150);
-    EXPECT_EQ(far.row, (ServiceEntry{"far", "c/", "x", "y"}));
-    EXPECT_EQ(findService(table, requestWithText("nothing\r")).index, -1);
-    EXPECT_EQ(findService(table, requestWithText("NEWS\r")).index, -1);  // letter case counts
+    EXPECT_EQ(foundRow(table, "news://x%\r"), 2);
+    const auto far = table.findService("far://q%\r");
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->index, 150);
+    EXPECT_EQ(far->entry, (ServiceEntry{"far", "c/", "x", "y"}));
+    EXPECT_EQ(foundRow(table, "nothing\r"), -1);
+    EXPECT_EQ(foundRow(table, "NEWS\r"), -1);  // letter case counts
 }
 
 TEST(FindService, KeywordInsideAParameterOrAddressCounts)
 {
     ServiceTable table;
     table.setRow(0, {"wx", "h/%1", "", ""});
-    EXPECT_EQ(findService(table, requestWithText("http://wx.example/\r")).index, 0);
+    EXPECT_EQ(foundRow(table, "http://wx.example/\r"), 0);
 }
 
 struct ExpansionCase {
@@ -49,13 +50,12 @@ class Expansion : public testing::TestWithParam<ExpansionCase> {};
 TEST_P(Expansion, GivesHostPathAndRemainingText)
 {
     const auto& c = GetParam();
-    GatewayRequest request = requestWithText(c.text);
-    expandService(request, {"k", c.urlTemplate, "after", "stop"});
-    EXPECT_EQ(request.host, c.host);
-    EXPECT_EQ(request.path, c.path);
-    EXPECT_EQ(request.text, c.textAfter);
-    EXPECT_EQ(request.fetchAfter, "after");
-    EXPECT_EQ(request.stopAt, "stop");
+    const ServiceExpansion expansion = expandService({"k", c.urlTemplate, "after", "stop"}, c.text);
+    EXPECT_EQ(expansion.host, c.host);
+    EXPECT_EQ(expansion.path, c.path);
+    EXPECT_EQ(expansion.text, c.textAfter);
+    EXPECT_EQ(expansion.fetchAfter, "after");
+    EXPECT_EQ(expansion.stopAt, "stop");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,12 +97,9 @@ class DirectAddressParse : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(DirectAddressParse, GivesHostAndPathEndingInSlash)
 {
-    GatewayRequest request = requestWithText(GetParam().text);
-    request.serviceIndex = 3;
-    parseDirectAddress(request);
-    EXPECT_EQ(request.host, GetParam().host);
-    EXPECT_EQ(request.path, GetParam().path);
-    EXPECT_EQ(request.serviceIndex, -1);
+    const DirectAddress address = parseDirectAddress(GetParam().text);
+    EXPECT_EQ(address.host, GetParam().host);
+    EXPECT_EQ(address.path, GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, DirectAddressParse,

@@ -32,16 +32,15 @@ TEST(SharedState, ServiceLookupsSeeWholeRowsWhileRowsAreAddedAndDeleted)
     });
     int lookups = 0;
     while (!done || lookups == 0) {
-        GatewayRequest request;
-        request.text = "k" + std::to_string(lookups % 20) + "x://p%\r";
-        const ServiceMatch match = findService(table, request);
-        if (match.index != -1) {
-            expandService(request, match.row);
-            const std::string tag = match.row.keyword;
-            EXPECT_EQ(request.host, tag + ".host");
-            EXPECT_EQ(request.path, "/p");
-            EXPECT_EQ(request.fetchAfter, tag + "<");
-            EXPECT_EQ(request.stopAt, tag + ">");
+        const std::string text = "k" + std::to_string(lookups % 20) + "x://p%\r";
+        const auto match = table.findService(text);
+        if (match) {
+            const ServiceExpansion expansion = expandService(match->entry, text);
+            const std::string tag = match->entry.keyword;
+            EXPECT_EQ(expansion.host, tag + ".host");
+            EXPECT_EQ(expansion.path, "/p");
+            EXPECT_EQ(expansion.fetchAfter, tag + "<");
+            EXPECT_EQ(expansion.stopAt, tag + ">");
         }
         ++lookups;
     }

@@ -1,0 +1,54 @@
+// What the gateway keeps of each recent caller between requests, so that a later request can refer
+// to it: the links of the last readable page, the frames of the last reply. Keyed by the caller's
+// station (callsign and SSID), at most 100 callers, each entry forgotten an hour after it was last
+// kept. Used by the worker thread alone: no lock.
+#pragma once
+
+#include "station_id.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CallerRecall {
+    std::optional<std::vector<std::string>> links;        // the last readable page's links, link 1 first
+    std::optional<std::vector<std::string>> replyFrames;  // the information fields of the last reply
+};
+
+class CallerMemory {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::size_t kCallers = 100;
+    static constexpr std::chrono::hours kLifetime{1};
+
+    explicit CallerMemory(Clock now = [] { return std::chrono::steady_clock::now(); });
+
+    // What is kept for the station, or null when nothing is (never kept, expired or evicted). A recall
+    // counts as use for the eviction order but does not renew the hour. The pointer holds until the
+    // next call.
+    const CallerRecall* recall(const StationId& caller);
+
+    // The station's entry to write into, made empty when there is none; its hour starts again. A new
+    // entry beyond the 100th evicts the least recently used one.
+    CallerRecall& keep(const StationId& caller);
+
+    std::size_t size();  // callers remembered now
+
+private:
+    struct Entry {
+        StationId caller;
+        std::chrono::steady_clock::time_point kept;
+        CallerRecall recall;
+    };
+
+    void forgetExpired(std::chrono::steady_clock::time_point now);
+    // Moves the station's entry to the front (most recently used); false when there is none.
+    bool bringToFront(const StationId& caller);
+
+    Clock now_;
+    std::list<Entry> entries_;  // most recently used first
+};

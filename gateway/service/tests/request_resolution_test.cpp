@@ -1,0 +1,95 @@
+// From request text, service rows and location lists to one answer: a refusal line or a fetch plan.
+#include "request_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+void PrintTo(const Refusal& refusal, std::ostream* os)
+{
+    *os << "refusal " << testing::PrintToString(refusal.reply);
+}
+
+void PrintTo(const FetchPlan& plan, std::ostream* os)
+{
+    *os << "fetch " << testing::PrintToString(plan.host) << " " << testing::PrintToString(plan.path) << " after "
+        << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
+        << (plan.htmlMode ? " html" : "") << " row " << plan.serviceIndex;
+}
+
+namespace {
+
+using V = std::vector<std::string>;
+using Rows = std::vector<std::pair<int, ServiceEntry>>;
+
+struct ResolutionCase {
+    const char* name;
+    Rows rows;
+    V allowed;
+    V banned;
+    std::string text;
+    RequestResolution expected;
+};
+
+class Resolution : public testing::TestWithParam<ResolutionCase> {};
+
+TEST_P(Resolution, GivesTheRefusalOrThePlan)
+{
+    const auto& c = GetParam();
+    ServiceTable services;
+    for (const auto& [index, row] : c.rows)
+        services.setRow(index, row);
+    LocationLists lists;
+    lists.allowed.replaceAll(c.allowed);
+    lists.banned.replaceAll(c.banned);
+    EXPECT_EQ(resolveRequest({"N0CAL ", c.text}, services, lists), c.expected);
+}
+
+const V kAll{"*"};
+const Refusal kNotFound{"N0CAL : Service not found.\r"};
+const Refusal kNotAllowed{"N0CAL : That page not allowed.\r"};
+
+FetchPlan direct(std::string host, std::string path, bool htmlMode = false)
+{
+    return {std::move(host), std::move(path), "", "", htmlMode, -1};
+}
+
+FetchPlan service(int row, std::string host, std::string path, std::string after = "", std::string stop = "",
+                  bool htmlMode = false)
+{
+    return {std::move(host), std::move(path), std::move(after), std::move(stop), htmlMode, row};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Resolution,
+    testing::Values(
+        ResolutionCase{"NoKeywordNoAddress", Rows{{0, {"wx", "h/%1", "", ""}}}, kAll, {}, "foo://x%\r", kNotFound},
+        ResolutionCase{"UpperCaseSchemeIsNoAddress", {}, kAll, {}, "HTTP://h/\r", kNotFound},
+        ResolutionCase{"KeywordLetterCaseCounts", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "NEWS\r", kNotFound},
+        ResolutionCase{"DirectAddress", {}, kAll, {}, "http://h/d\r", direct("h", "/d/")},
+        ResolutionCase{"HtmlScheme", {}, kAll, {}, "html://h/x\r", direct("h", "/x/", true)},
+        ResolutionCase{"ServiceExpanded", Rows{{3, {"wx", "h/w?c=%1&d=%2", "[", "]"}}}, kAll, {}, "wx://a%b%\r",
+                       service(3, "h", "/w?c=a&d=b", "[", "]")},
+        ResolutionCase{"HtmlPrefixInAnyCase", Rows{{0, {"page", "h/", "", ""}}}, kAll, {}, "HtMl page\r",
+                       service(0, "h", "/", "", "", true)},
+        ResolutionCase{"AddressLeftByTheExpansionWins", Rows{{0, {"127", "127.0.0.1/svc", "x", "y"}}}, kAll, {},
+                       "http://127.0.0.1/d\r", direct("127.0.0.1", "/d/")},
+        ResolutionCase{"AddressUsedByTheExpansionStaysAService", Rows{{0, {"127", "127.0.0.1/svc/%1", "", ""}}},
+                       kAll, {}, "http://127.0.0.1/d\r", service(0, "127.0.0.1", "/svc/127.0.0.1/d\r")},
+        ResolutionCase{"AddressAfterTheParametersWins", Rows{{0, {"go", "x/%1", "a", "b"}}}, kAll, {},
+                       "go://p%http://h/q\r", direct("h", "/q/")},
+        ResolutionCase{"TemplateWithoutSlashHasNoHost", Rows{{0, {"bare", "nohost", "", ""}}}, kAll, {}, "bare\r",
+                       service(0, "", "nohost")},
+        ResolutionCase{"BannedAddress", {}, kAll, V{"127."}, "http://127.0.0.1/\r", kNotAllowed},
+        ResolutionCase{"EmptyHostBanned", Rows{{0, {"wx", "/w", "", ""}}}, kAll, V{""}, "wx\r", kNotAllowed},
+        ResolutionCase{"EmptyListsAllowNothing", Rows{{0, {"wx", "h/", "", ""}}}, {}, {}, "wx\r", kNotAllowed},
+        ResolutionCase{"LookupComesBeforeTheLocationCheck", {}, {}, {}, "nothing\r", kNotFound},
+        // Requests beginning "#" still go to the keyword lookup like any other text.
+        ResolutionCase{"HashRequestFindsItsKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#news\r",
+                       service(0, "h", "/")},
+        ResolutionCase{"HashNumberWithoutKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#3\r", kNotFound},
+        ResolutionCase{"HashAgainWithoutKeyword", {}, kAll, {}, "#again 1-3\r", kNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
