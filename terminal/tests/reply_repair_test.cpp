@@ -227,9 +227,10 @@ TEST_P(RepairSequence, FollowsOnlyItsOwnReply)
     std::vector<std::string> sent;
     bool requested = false;
     for (const Arrival& a : c.arrivals) {
-        if (!std::exchange(requested, a.at >= 0ms || requested))
-            if (a.at >= 0ms)
-                shown += joined(repair.requestSent("GET x", t0).show);
+        if (!requested && a.at >= 0ms) {
+            requested = true;
+            shown += joined(repair.requestSent("GET x", t0).show);
+        }
         const RepairStep step = repair.frameFromServer(a.number, a.text, t0 + a.at);
         shown += joined(step.show);
         if (step.send)
@@ -268,10 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Unnumbered",
                      {{2s, 0, "OK G0HHR: x/\r"}, {4s, 0, "a\r"}, {6s, 0, "b\r"}, {8s, 0, kCtrlZ}},
                      "OK G0HHR: x/\ra\rb\r\x1a", {}},
-        // The kept reply has gone: what there is, at once.
+        // The kept reply has gone: what there is, at once, the lost line on a line of its own.
         SequenceCase{"NothingToRepeat",
-                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 2, "b"}, {6s, 3, kCtrlZ}, {10s, 0, "G0HHR: Nothing to repeat.\r"}},
-                     "OK G0HHR: x/\r[lost: piece 1]\rb\x1a", {"#again 1"}}),
+                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 1, "half"}, {6s, 3, "c"}, {8s, 4, kCtrlZ},
+                      {12s, 0, "G0HHR: Nothing to repeat.\r"}},
+                     "OK G0HHR: x/\rhalf\r[lost: piece 2]\rc\x1a", {"#again 2"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReplyRepair, AnyFrameFromTheServerRestartsTheWaitForTheReply)
