@@ -72,6 +72,23 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
         }
+        if (arg == "--text" || arg == "--air-charset") {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            const bool isText = arg == "--text";
+            const bool known = text && (isText ? textModeFromName(*text).has_value()
+                                               : airCharsetFromName(*text).has_value());
+            if (!known) {
+                return badUse("corvgate: " + arg + (isText ? " needs 1.0 or readable" : " needs ascii, latin1 or utf8") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            }
+            if (isText)
+                result.options.textMode = textModeFromName(*text);
+            else
+                result.options.airCharset = airCharsetFromName(*text);
+            continue;
+        }
         const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
@@ -104,6 +121,8 @@ std::string gatewayUsage()
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
            "  --http-port N            TCP port of every fetch (default 80)\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
+           "  --text MODE              page text on the air: 1.0 (default) or readable\n"
+           "  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8\n"
            "  --help                   show this text\n"
            "  --version                show the version\n";
 }

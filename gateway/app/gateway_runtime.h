@@ -13,12 +13,16 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
     FetchOptions fetch;                     // --http-port, --fetch-timeout
+    // --text and --air-charset: when given, they win over the profile's text and airCharset.
+    std::optional<TextMode> textMode;
+    std::optional<AirCharset> airCharset;
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a
