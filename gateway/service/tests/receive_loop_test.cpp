@@ -61,10 +61,11 @@ public:
         }
         return count;
     }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override
     {
         std::lock_guard lock(mutex_);
         output_.append(reinterpret_cast<const char*>(data), n);
+        return true;
     }
     std::string output() const
     {
