@@ -67,7 +67,7 @@ private:
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
-        if (fetchAndRelay(request, plan))
+        if (fetchAndRelay(request, plan) && !lost_)
             closingFrames(plan);
     }
 
@@ -85,7 +85,7 @@ private:
         case FetchEnd::PageFull: {
             const std::string text = relayTextForPage(socket.page(), plan.htmlMode, plan.isServiceRequest(),
                                                       plan.fetchAfter, plan.stopAt);
-            sendGatewayText(service_.channel, pacer_, ownStation(), text);
+            send(text);
             record_.bytesRelayed = text.size();
             return true;
         }
@@ -113,7 +113,19 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        sendGatewayText(service_.channel, pacer_, ownStation(), text);
+        send(text);
+    }
+
+    // Once the port is lost nothing more goes out for this request: the rest of a relay is
+    // abandoned, and the port opened again starts with the next request.
+    void send(const std::string& text)
+    {
+        if (lost_)
+            return;
+        if (!sendGatewayText(service_.channel, pacer_, ownStation(), text)) {
+            lost_ = true;
+            record_.outcome += ", then the TNC was lost";
+        }
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -133,6 +145,7 @@ private:
     GatewayService& service_;
     FrameCountingPacer pacer_;
     RequestRecord record_;
+    bool lost_ = false;
 };
 
 }  // namespace
