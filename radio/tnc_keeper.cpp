@@ -39,22 +39,20 @@ bool SystemRetryClock::wait(std::chrono::seconds delay, int stopFd)
 
 std::string describeTncPortEvent(const TncPortEvent& event)
 {
-    const std::string tnc = "the TNC at " + event.device;
+    const std::string retry = seconds(event.retryIn) + ", then at longer intervals up to 30 s";
     switch (event.kind) {
     case TncPortEvent::Kind::Opened:
-        return tnc + " is open";
+        return event.device + ", opened";
     case TncPortEvent::Kind::Reopened:
-        return tnc + " is open again and has been set up for KISS once more";
+        return event.device + ", opened again; the TNC set-up was sent again";
     case TncPortEvent::Kind::NotOpened:
-        return tnc + " did not open (" + event.reason + "); trying again in " + seconds(event.retryIn) +
-               ", then at longer intervals up to 30 s";
+        return event.device + ", which did not open (" + event.reason + "); trying again in " + retry;
     case TncPortEvent::Kind::Lost:
-        return tnc + " was lost (" + event.reason + "); opening it again in " + seconds(event.retryIn) +
-               ", then at longer intervals up to 30 s";
+        return event.device + ", lost (" + event.reason + "); opening it again in " + retry;
     case TncPortEvent::Kind::Refused:
-        return tnc + " was not opened: " + event.reason + "; correct the port setting and start the program again";
+        return event.device + ", which was not opened: " + event.reason;
     }
-    return tnc;
+    return event.device;
 }
 
 TncKeeper::TncKeeper(std::string device, Opener open, std::string setupCommand, RetryClock& clock, Reporter report)
@@ -63,7 +61,8 @@ TncKeeper::TncKeeper(std::string device, Opener open, std::string setupCommand, 
       setupCommand_(std::move(setupCommand)),
       clock_(clock),
       report_(std::move(report)),
-      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      firstTryFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -72,6 +71,14 @@ TncKeeper::~TncKeeper()
     stop();
     if (stopFd_ >= 0)
         ::close(stopFd_);
+    if (firstTryFd_ >= 0)
+        ::close(firstTryFd_);
+}
+
+void TncKeeper::firstTryDone() const
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(firstTryFd_, &one, sizeof one);
 }
 
 void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
@@ -91,6 +98,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             schedule.reset();
             enterKissMode(*port, setupCommand_);
             report(failedBefore ? TncPortEvent::Kind::Reopened : TncPortEvent::Kind::Opened);
+            firstTryDone();
             serve(*port);
             if (port->isOpen()) {
                 waitReadable(stopFd_, -1);
@@ -111,6 +119,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
                 return;
             continue;
         }
+        firstTryDone();
         if (stopped())
             return;
         if (port->refused()) {
@@ -141,6 +150,7 @@ void TncKeeper::stop()
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    firstTryDone();
     if (port)
         leaveKissMode(*port);
 }

@@ -40,7 +40,7 @@ struct TncPortEvent {
     std::chrono::seconds retryIn{0};  // NotOpened and Lost
 };
 
-// One line naming the device and the reason, without a program prefix.
+// The device, then what happened and why: "COM1 (/dev/ttyUSB0), lost (...); opening it again in 1 s, ...".
 std::string describeTncPortEvent(const TncPortEvent& event);
 
 class TncKeeper {
@@ -63,6 +63,9 @@ public:
     void stop();
 
     bool isOpen() const;
+    // Readable once the first open has been tried, whatever came of it, or the keeper stopped: a
+    // program that sends at once (a script's lines) waits for it beside its own stop.
+    int firstTryFd() const { return firstTryFd_; }
 
     // Writes to the port open now; a write while none is open goes nowhere (false).
     ByteChannel& writer() { return writer_; }
@@ -82,6 +85,7 @@ private:
     std::shared_ptr<TncPort> current() const;
     void report(TncPortEvent::Kind kind, std::string reason = {}, std::chrono::seconds retryIn = {});
     bool stopped() const;
+    void firstTryDone() const;
 
     const std::string device_;
     const Opener open_;
@@ -89,6 +93,7 @@ private:
     RetryClock& clock_;
     const Reporter report_;
     const int stopFd_;  // readable once stop() was called
+    const int firstTryFd_;
     Writer writer_{*this};
 
     mutable std::mutex mutex_;

@@ -107,8 +107,8 @@ TEST(TncKeeper, ATncAbsentAtStartIsTriedOnTheScheduleAndSetUpOnceItOpens)
     // Seven failures with one reason are one line; the open that follows is told too.
     EXPECT_EQ(reports.kinds(), (std::vector<Kind>{Kind::NotOpened, Kind::Reopened}));
     EXPECT_EQ(describeTncPortEvent(reports.at(0)),
-              "the TNC at COM1 (" + pty.slavePath() +
-                  ") did not open (cannot open /nonexistent/ttyUSB0: No such file or directory); trying again in 1 s, "
+              "COM1 (" + pty.slavePath() +
+                  "), which did not open (cannot open /nonexistent/ttyUSB0: No such file or directory); trying again in 1 s, "
                   "then at longer intervals up to 30 s");
     EXPECT_EQ(clock.taken(), (std::vector<long>{1, 2, 4, 8, 16, 30, 30}));
     EXPECT_TRUE(keeper.isOpen());
@@ -156,8 +156,8 @@ TEST(TncKeeper, ALostTcpTncIsReportedOpenedAgainAndSetUpAgain)
     ASSERT_TRUE(reports.waitFor(3));
     EXPECT_EQ(reports.kinds(), (std::vector<Kind>{Kind::Opened, Kind::Lost, Kind::Reopened}));
     EXPECT_EQ(describeTncPortEvent(reports.at(1)),
-              "the TNC at COM2 (" + listener.device() +
-                  ") was lost (the TNC closed the TCP connection); opening it again in 1 s, then at longer intervals "
+              "COM2 (" + listener.device() +
+                  "), lost (the TNC closed the TCP connection); opening it again in 1 s, then at longer intervals "
                   "up to 30 s");
     EXPECT_EQ(clock.taken(), std::vector<long>{1});
 
