@@ -30,7 +30,6 @@ struct GatewayRuntime::State {
     std::unique_ptr<TncKeeper> keeper;
     std::unique_ptr<SleepPacer> pacer;
     std::unique_ptr<StopSignal> stop;
-    std::unique_ptr<GatewayService> service;
     std::thread worker;
     bool running = false;
 
@@ -110,6 +109,14 @@ void GatewayRuntime::loadSettings()
 {
     const auto profile = openGatewayProfile();
     loadGatewaySettings(*profile, state_->settings);
+    if (state_->options.web)
+        state_->settings.setWebMode(*state_->options.web);
+    if (state_->options.caFile)
+        state_->settings.caFile = *state_->options.caFile;
+    PageTextSettings pageText = state_->settings.pageText();
+    pageText.mode = state_->options.textMode.value_or(pageText.mode);
+    pageText.air = state_->options.airCharset.value_or(pageText.air);
+    state_->settings.setPageText(pageText);
 }
 
 bool GatewayRuntime::isUnconfigured() const
@@ -143,10 +150,12 @@ void GatewayRuntime::startRadio()
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
         TncCommandTable::byName(s.settings.tncText), s.retryClock,
         [&s, comName = *comName](const TncPortEvent& event) { s.setPortDescription(describePortEvent(event, comName)); });
-    s.worker = std::thread([&s] {
-        s.keeper->run([&s](ByteChannel& port) {
+    FetchOptions fetch = s.options.fetch;
+    fetch.caFile = s.settings.caFile;
+    s.worker = std::thread([&s, fetch] {
+        s.keeper->run([&s, &fetch](ByteChannel& port) {
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
-            GatewayService service{port,       *s.pacer,  s.settings, s.services, s.lists, s.options.fetch,
+            GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); }};
             runReceiveLoop(service);
         });

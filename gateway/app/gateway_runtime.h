@@ -13,12 +13,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
-    FetchOptions fetch;                     // --http-port, --fetch-timeout
+    FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
+    // Each given one wins over its profile key (web, caFile, text, airCharset).
+    std::optional<WebMode> web;             // --web MODE
+    std::optional<std::string> caFile;      // --ca-file FILE
+    std::optional<TextMode> textMode;       // --text MODE
+    std::optional<AirCharset> airCharset;   // --air-charset NAME
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a

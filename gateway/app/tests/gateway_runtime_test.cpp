@@ -75,6 +75,23 @@ TEST_F(GatewayStart, ProfileLivesUnderTheConfigHome)
     EXPECT_FALSE(runtime.isUnconfigured());
 }
 
+TEST_F(GatewayStart, WebOptionsWinOverTheProfileAndTheProfileStandsWithoutThem)
+{
+    storeProfile("[CV2]\nweb=today\ncaFile=/profile/ca.pem\n");
+    GatewayRuntime fromProfile({});
+    fromProfile.loadSettings();
+    EXPECT_EQ(fromProfile.settings().webMode(), WebMode::Today);
+    EXPECT_EQ(fromProfile.settings().caFile, "/profile/ca.pem");
+
+    GatewayOptions options;
+    options.web = WebMode::Http10;
+    options.caFile = "/option/ca.pem";
+    GatewayRuntime fromOptions(options);
+    fromOptions.loadSettings();
+    EXPECT_EQ(fromOptions.settings().webMode(), WebMode::Http10);
+    EXPECT_EQ(fromOptions.settings().caFile, "/option/ca.pem");
+}
+
 TEST_F(GatewayStart, OnlyTheExactCallsignNocallIsUnconfigured)
 {
     const struct {

@@ -146,7 +146,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     }
     EXPECT_EQ(relayed, expectedText);
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 
     const RequestRecord record{"N0CAL ", "http://127.0.0.1/a/\r", "OK N0CAL: 127.0.0.1/a/", expectedText.size(), frames};
     EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(gateway->errors()),
