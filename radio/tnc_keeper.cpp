@@ -119,11 +119,15 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
                 return;
             continue;
         }
-        firstTryDone();
-        if (stopped())
+        // The first try counts as done once its outcome is told: a caller waiting on it (line mode
+        // with its input already at an end) must not end before the reason is written.
+        if (stopped()) {
+            firstTryDone();
             return;
+        }
         if (port->refused()) {
             report(TncPortEvent::Kind::Refused, port->failure());
+            firstTryDone();
             waitReadable(stopFd_, -1);
             return;
         }
@@ -131,6 +135,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         // Each reason is told once: a TNC away for a night is one line, not a thousand.
         if (port->failure() != lastReason)
             report(TncPortEvent::Kind::NotOpened, port->failure(), delay);
+        firstTryDone();
         lastReason = port->failure();
         failedBefore = true;
         if (!clock_.wait(delay, stopFd_))
