@@ -18,6 +18,8 @@ std::size_t writeFully(int fd, const void* data, std::size_t size)
             put = ::write(fd, bytes + done, size - done);
         if (put < 0 && errno == EINTR)
             continue;
+        if (put == 0)
+            errno = 0;  // taken nothing, yet no error to tell
         if (put <= 0)
             break;
         done += static_cast<std::size_t>(put);

@@ -5,5 +5,6 @@
 
 // Writes until all `size` bytes are out or the fd refuses the rest (an error, a full non-blocking
 // fd, a gone peer); returns how many went out, so a caller can keep the rest for later. errno
-// tells why when fewer than `size` went. Sockets are written without SIGPIPE.
+// tells why when fewer than `size` went (0 when the fd took nothing yet gave no error). Sockets
+// are written without SIGPIPE.
 std::size_t writeFully(int fd, const void* data, std::size_t size);

@@ -14,6 +14,7 @@ class QListWidget;
 class QPushButton;
 class TerminalStation;
 class Notifier;
+struct TncPortEvent;
 class WindowLink;
 
 // The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
@@ -52,6 +53,7 @@ protected:
 
 private:
     void AppendLine(const std::string& line);
+    void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;

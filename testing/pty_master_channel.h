@@ -38,7 +38,7 @@ public:
         }
         return count;
     }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override { writeFully(fd_, data, n); }
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeFully(fd_, data, n) == n; }
 
 private:
     bool fill()

@@ -113,9 +113,26 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
-    auto* portStatus = new QLabel(QStringLiteral("TNC port: ") + QString::fromStdString(runtime_.portDescription()));
+    auto* portStatus = new QLabel;
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
+    // The port's state now, then each change the worker tells; the label is set on the window's thread.
+    runtime_.setPortObserver([portStatus](const std::string& description) {
+        QMetaObject::invokeMethod(
+            portStatus, [portStatus, text = QString::fromStdString(description)] {
+                portStatus->setText(QStringLiteral("TNC port: ") + text);
+            },
+            Qt::QueuedConnection);
+    });
+
+    // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
+    auto* webMode = new QComboBox;
+    webMode->setObjectName(QStringLiteral("webMode"));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Http10)));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Today)));
+    webMode->setCurrentIndex(runtime_.settings().webMode() == WebMode::Today ? 1 : 0);
+    webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
+                                       "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
 
     // Page text on the air: stored in the profile and used from the next page on.
     const PageTextSettings pageText = runtime_.settings().pageText();
@@ -137,6 +154,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     commands->addWidget(textMode);
     commands->addWidget(label(QStringLiteral("Air Charset:"), airCharset));
     commands->addWidget(airCharset);
+    commands->addWidget(label(QStringLiteral("Web Fetch:"), webMode));
+    commands->addWidget(webMode);
     commands->addStretch(1);
     commands->addWidget(quit);
 
@@ -165,6 +184,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
             [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
+    connect(webMode, &QComboBox::activated, this, [this](int index) {
+        storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10);
+    });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
     newAllowed_->clear();
@@ -175,6 +197,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
 
 GatewayWindow::~GatewayWindow()
 {
+    runtime_.setPortObserver(nullptr);  // the status line goes with the window
     runtime_.stopRadio();
     runtime_.lists().allowed.clear();
     runtime_.lists().banned.clear();
