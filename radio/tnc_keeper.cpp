@@ -69,16 +69,12 @@ TncKeeper::TncKeeper(std::string device, Opener open, std::string setupCommand, 
 TncKeeper::~TncKeeper()
 {
     stop();
-    if (stopFd_ >= 0)
-        ::close(stopFd_);
-    if (firstTryFd_ >= 0)
-        ::close(firstTryFd_);
 }
 
 void TncKeeper::firstTryDone() const
 {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(firstTryFd_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(firstTryFd_.get(), &one, sizeof one);
 }
 
 void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
@@ -87,7 +83,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
     bool failedBefore = false;
     std::string lastReason;
     while (!stopped()) {
-        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stopFd_, TncOpenLimits::kTcpLimit});
+        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stopFd_.get(), TncOpenLimits::kTcpLimit});
         if (port->isOpen()) {
             {
                 std::lock_guard lock(mutex_);
@@ -101,7 +97,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             firstTryDone();
             serve(*port);
             if (port->isOpen()) {
-                waitReadable(stopFd_, -1);
+                waitReadable(stopFd_.get(), -1);
                 return;
             }
             {
@@ -115,7 +111,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             port->close();
             failedBefore = true;
             lastReason.clear();
-            if (!clock_.wait(delay, stopFd_))
+            if (!clock_.wait(delay, stopFd_.get()))
                 return;
             continue;
         }
@@ -128,7 +124,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         if (port->refused()) {
             report(TncPortEvent::Kind::Refused, port->failure());
             firstTryDone();
-            waitReadable(stopFd_, -1);
+            waitReadable(stopFd_.get(), -1);
             return;
         }
         const auto delay = schedule.next();
@@ -138,7 +134,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         firstTryDone();
         lastReason = port->failure();
         failedBefore = true;
-        if (!clock_.wait(delay, stopFd_))
+        if (!clock_.wait(delay, stopFd_.get()))
             return;
     }
 }
@@ -154,7 +150,7 @@ void TncKeeper::stop()
         port = current_;
     }
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(stopFd_.get(), &one, sizeof one);
     firstTryDone();
     if (port)
         leaveKissMode(*port);

@@ -5,6 +5,7 @@
 
 #include "byte_channel.h"
 #include "tnc_port.h"
+#include "unique_fd.h"
 
 #include <chrono>
 #include <functional>
@@ -65,7 +66,7 @@ public:
     bool isOpen() const;
     // Readable once the first open has been tried, whatever came of it, or the keeper stopped: a
     // program that sends at once (a script's lines) waits for it beside its own stop.
-    int firstTryFd() const { return firstTryFd_; }
+    int firstTryFd() const { return firstTryFd_.get(); }
 
     // Writes to the port open now; a write while none is open goes nowhere (false).
     ByteChannel& writer() { return writer_; }
@@ -92,8 +93,8 @@ private:
     const std::string setupCommand_;
     RetryClock& clock_;
     const Reporter report_;
-    const int stopFd_;  // readable once stop() was called
-    const int firstTryFd_;
+    const UniqueFd stopFd_;  // readable once stop() was called
+    const UniqueFd firstTryFd_;
     Writer writer_{*this};
 
     mutable std::mutex mutex_;

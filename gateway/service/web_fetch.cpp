@@ -1,5 +1,6 @@
 #include "web_fetch.h"
 
+#include "ascii_case.h"
 #include "fetch_socket.h"
 #include "web_reply.h"
 
@@ -110,13 +111,8 @@ std::string trimmed(std::string_view text)
 // True when the header line names the field (letter case ignored); `value` is then its trimmed value.
 bool headerField(std::string_view line, std::string_view name, std::string& value)
 {
-    if (line.size() <= name.size() || line[name.size()] != ':')
+    if (line.size() <= name.size() || line[name.size()] != ':' || !asciiEqualsNoCase(line.substr(0, name.size()), name))
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = line[i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != name[i])
-            return false;
-    }
     value = trimmed(line.substr(name.size() + 1));
     return true;
 }
