@@ -61,7 +61,6 @@ TncKeeper::TncKeeper(std::string device, Opener open, std::string setupCommand, 
       setupCommand_(std::move(setupCommand)),
       clock_(clock),
       report_(std::move(report)),
-      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       firstTryFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
@@ -83,7 +82,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
     bool failedBefore = false;
     std::string lastReason;
     while (!stopped()) {
-        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stopFd_.get(), TncOpenLimits::kTcpLimit});
+        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stop_.fd(), TncOpenLimits::kTcpLimit});
         if (port->isOpen()) {
             {
                 std::lock_guard lock(mutex_);
@@ -97,7 +96,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             firstTryDone();
             serve(*port);
             if (port->isOpen()) {
-                waitReadable(stopFd_.get(), -1);
+                waitReadable(stop_.fd(), -1);
                 return;
             }
             {
@@ -111,7 +110,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             port->close();
             failedBefore = true;
             lastReason.clear();
-            if (!clock_.wait(delay, stopFd_.get()))
+            if (!clock_.wait(delay, stop_.fd()))
                 return;
             continue;
         }
@@ -124,7 +123,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         if (port->refused()) {
             report(TncPortEvent::Kind::Refused, port->failure());
             firstTryDone();
-            waitReadable(stopFd_.get(), -1);
+            waitReadable(stop_.fd(), -1);
             return;
         }
         const auto delay = schedule.next();
@@ -134,7 +133,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         firstTryDone();
         lastReason = port->failure();
         failedBefore = true;
-        if (!clock_.wait(delay, stopFd_.get()))
+        if (!clock_.wait(delay, stop_.fd()))
             return;
     }
 }
@@ -149,8 +148,7 @@ void TncKeeper::stop()
         stopped_ = true;
         port = current_;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(stopFd_.get(), &one, sizeof one);
+    stop_.raise();
     firstTryDone();
     if (port)
         leaveKissMode(*port);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "stop_flag.h"
 #include "tnc_port.h"
 #include "unique_fd.h"
 
@@ -93,7 +94,7 @@ private:
     const std::string setupCommand_;
     RetryClock& clock_;
     const Reporter report_;
-    const UniqueFd stopFd_;  // readable once stop() was called
+    StopFlag stop_;  // raised by stop()
     const UniqueFd firstTryFd_;
     Writer writer_{*this};
 

@@ -10,7 +10,7 @@ class StopFlag {
 public:
     StopFlag();
 
-    // Any thread, also a signal handler; stays raised. Ends a fetch under way at once and the receive loop after it.
+    // Any thread, also a signal handler; stays raised, so whatever waits on fd() ends at once.
     void raise();
     bool raised() const;
     // Readable once raised; never read from, so it stays readable for every waiter.
