@@ -1,7 +1,7 @@
 // The TNC goes away under a running reader: a pty whose other side closes (a USB TNC unplugged) and
 // a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor spin, must yield no
 // byte afterwards, and close() must still end it; the gateway's worker on such a port likewise.
-#include "line_sink.h"
+#include "frame_sink.h"
 #include "receive_loop.h"
 #include "receive_thread.h"
 #include "station_view.h"
@@ -236,14 +236,14 @@ TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
     const auto port = tnc->open();
     ASSERT_TRUE(port->isOpen()) << port->failure();
 
-    struct Lines final : LineSink {
+    struct Lines final : FrameSink {
         std::mutex mutex;
         std::condition_variable arrived;
         std::vector<std::string> lines;
-        void AppendLine(std::string line) override
+        void AppendFrame(ReceivedFrame frame) override
         {
             std::lock_guard lock(mutex);
-            lines.push_back(std::move(line));
+            lines.push_back(std::move(frame.information));
             arrived.notify_all();
         }
     } sink;
@@ -266,7 +266,7 @@ TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
     port->close();
     receiver.join();
     std::lock_guard lock(sink.mutex);
-    EXPECT_EQ(sink.lines, std::vector<std::string>{"before"});
+    EXPECT_EQ(sink.lines, std::vector<std::string>{"before\r"});
 }
 
 }  // namespace

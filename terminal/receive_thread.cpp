@@ -1,26 +1,24 @@
-// The receive worker's loop: frames in, lines out.
+// The receive worker's loop: frames in, frames handed on.
 #include "receive_thread.h"
 
 #include "kiss_frame.h"
-#include "line_cutter.h"
 
 namespace {
 
-// No address is looked at: every data frame the TNC delivers is shown, whoever it is for.
-void receiveLines(ByteChannel& port, LineSink& sink)
+// No address is looked at here: every data frame the TNC delivers is handed on, whoever it is for.
+void receiveFrames(ByteChannel& port, FrameSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
-    LineCutter cutter;
-    while (const auto frame = reader.readUiFrame(port)) {
-        for (std::string& line : cutter.cut(frame->information))
-            sink.AppendLine(std::move(line));
+    while (auto frame = reader.readUiFrame(port)) {
+        const int number = (frame->header[6] >> 1) & 0x0F;
+        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information)});
     }
 }
 
 }  // namespace
 
-ReceiveThread::ReceiveThread(ByteChannel& port, LineSink& sink)
-    : thread_([&port, &sink] { receiveLines(port, sink); })
+ReceiveThread::ReceiveThread(ByteChannel& port, FrameSink& sink)
+    : thread_([&port, &sink] { receiveFrames(port, sink); })
 {
 }
 

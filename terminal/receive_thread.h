@@ -1,15 +1,15 @@
-// The receive worker: reads every KISS data frame from the port and hands each finished line on.
+// The receive worker: reads every KISS data frame from the port and hands each one on.
 #pragma once
 
 #include "byte_channel.h"
-#include "line_sink.h"
+#include "frame_sink.h"
 
 #include <thread>
 
 class ReceiveThread {
 public:
     // Starts at once. Runs until the channel ends (the port is closed).
-    ReceiveThread(ByteChannel& port, LineSink& sink);
+    ReceiveThread(ByteChannel& port, FrameSink& sink);
     // Waits for the worker: close the port first, and let no sink wait on the joining thread.
     ~ReceiveThread();
     ReceiveThread(const ReceiveThread&) = delete;

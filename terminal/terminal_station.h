@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kiss_frame.h"
-#include "line_sink.h"
+#include "frame_sink.h"
 #include "pacer.h"
 #include "receive_thread.h"
 #include "terminal_settings.h"
@@ -25,8 +25,8 @@ public:
 
     // Upper-cases both callsigns (the profile is not written), opens the port the settings name with
     // the speed their index stands for, switches the TNC into KISS mode and starts the worker, which
-    // hands every line to `sink`.
-    TerminalStation(const TerminalSettings& settings, LineSink& sink, std::chrono::milliseconds pause,
+    // hands every frame to `sink`.
+    TerminalStation(const TerminalSettings& settings, FrameSink& sink, std::chrono::milliseconds pause,
                     const DeviceLookup& devices);
     // shutDown(), when that has not been done.
     ~TerminalStation();
