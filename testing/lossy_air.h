@@ -132,14 +132,20 @@ public:
 
     // The next frame for the terminal, or, once the gateway waits for a frame and none is on its way,
     // nothing with the clock moved to `deadline` (when there is one; else nothing at once).
-    std::optional<ReceivedFrame> terminalReceives(std::optional<Clock::time_point> deadline)
+    // A frame comes with the moment it left the air: the gateway runs ahead of the terminal here,
+    // so the clock itself may already be further on.
+    struct Arrival {
+        ReceivedFrame frame;
+        Clock::time_point at;
+    };
+    std::optional<Arrival> terminalReceives(std::optional<Clock::time_point> deadline)
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !toTerminal_.empty() || (gatewayWaiting_ && toGateway_.empty()); });
         if (!toTerminal_.empty()) {
-            ReceivedFrame frame = std::move(toTerminal_.front());
+            Arrival arrival = std::move(toTerminal_.front());
             toTerminal_.pop_front();
-            return frame;
+            return arrival;
         }
         if (deadline && *deadline > now_)
             now_ = *deadline;
@@ -169,7 +175,7 @@ private:
         } else {
             std::array<std::uint8_t, 16> header{};
             std::copy_n(air->begin(), 16, header.begin());
-            toTerminal_.push_back({sourceStation(header), (header[6] >> 1) & 0x0F, air->substr(16)});
+            toTerminal_.push_back({{sourceStation(header), (header[6] >> 1) & 0x0F, air->substr(16)}, now_});
         }
         lock.unlock();
         changed_.notify_all();
@@ -180,7 +186,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<char> toGateway_;
-    std::deque<ReceivedFrame> toTerminal_;
+    std::deque<Arrival> toTerminal_;
     bool gatewayWaiting_ = false;
     bool ended_ = false;
     Clock::time_point now_{};
@@ -214,8 +220,8 @@ struct AirTerminal {
         carryOut(reception.sent(line, air.now()));
         for (;;) {
             const auto deadline = reception.nextDeadline();
-            if (const auto frame = air.terminalReceives(deadline)) {
-                carryOut(reception.frame(*frame, air.now()));
+            if (const auto arrival = air.terminalReceives(deadline)) {
+                carryOut(reception.frame(arrival->frame, arrival->at));
                 continue;
             }
             if (!deadline)
