@@ -3,9 +3,6 @@
 
 #include "kiss_frame.h"
 
-namespace {
-
-// No address is looked at here: every data frame the TNC delivers is handed on, whoever it is for.
 void receiveFrames(ByteChannel& port, FrameSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
@@ -15,10 +12,8 @@ void receiveFrames(ByteChannel& port, FrameSink& sink)
     }
 }
 
-}  // namespace
-
-ReceiveThread::ReceiveThread(ByteChannel& port, FrameSink& sink)
-    : thread_([&port, &sink] { receiveFrames(port, sink); })
+ReceiveThread::ReceiveThread(TncKeeper& keeper, FrameSink& sink)
+    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveFrames(port, sink); }); })
 {
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 int listFontPixelHeight(int logicalDpiY)
 {
@@ -143,13 +144,30 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(repairTimer_, &QTimer::timeout, this,
             [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
-    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
+    // The window has no status line: the caption tells a TNC that is not open, standard error too.
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice,
+                                                 [this](const TncPortEvent& event) {
+                                                     const std::string line = terminalPortLine(event);
+                                                     if (event.kind != TncPortEvent::Kind::Opened)
+                                                         std::fprintf(stderr, "%s\n", line.c_str());
+                                                     QMetaObject::invokeMethod(
+                                                         this, [this, event] { showPortInCaption(event); },
+                                                         Qt::QueuedConnection);
+                                                 });
 }
 
 TerminalWindow::~TerminalWindow()
 {
     link_->cutOff();
     station_->shutDown();
+}
+
+void TerminalWindow::showPortInCaption(const TncPortEvent& event)
+{
+    const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
+    setWindowTitle(open ? kCaption
+                        : kCaption + QStringLiteral(" - TNC port ") +
+                              QString::fromStdString(describeTncPortEvent(event)));
 }
 
 void TerminalWindow::keyPressEvent(QKeyEvent* event)
@@ -169,6 +187,11 @@ void TerminalWindow::OnSend()
     const auto result = station_->sendLine(line);
     if (result == TerminalSendResult::Sent)
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
+    if (result == TerminalSendResult::NotSent && options_.notifier) {
+        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
+                                                     "sent. It is opened again by itself; press Enter again once the "
+                                                     "caption no longer names the TNC."));
+    }
     if (result == TerminalSendResult::TooLong && options_.notifier) {
         options_.notifier->warn(
             this, QStringLiteral("The line is too long to go out in one frame: at most 199 characters fit, and each "

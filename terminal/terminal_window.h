@@ -19,6 +19,7 @@ class TerminalReception;
 class TerminalStation;
 struct ReceivedFrame;
 struct ReceptionStep;
+struct TncPortEvent;
 class UserNotifier;
 class WindowLink;
 
@@ -63,6 +64,7 @@ private:
     void OnFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
     void CarryOut(ReceptionStep step);
+    void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;

@@ -83,9 +83,10 @@ public:
             return count;
         }
         // Every gateway write is one whole KISS frame (sendFrame).
-        void writeBytes(const std::uint8_t* data, std::size_t n) override
+        bool writeBytes(const std::uint8_t* data, std::size_t n) override
         {
             air_.transmit(std::string(reinterpret_cast<const char*>(data), n), true);
+            return true;
         }
 
     private:
@@ -120,9 +121,10 @@ public:
         struct Capture final : ByteChannel {
             std::optional<std::uint8_t> readByte() override { return std::nullopt; }
             std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-            void writeBytes(const std::uint8_t* data, std::size_t n) override
+            bool writeBytes(const std::uint8_t* data, std::size_t n) override
             {
                 frame.append(reinterpret_cast<const char*>(data), n);
+                return true;
             }
             std::string frame;
         } capture;

@@ -18,14 +18,17 @@ StationId numberedHttpStation(std::size_t number)
     return {kHttpStation.callsign, static_cast<char>('0' + number % 16)};
 }
 
-void sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+bool sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
                       std::string_view piece)
 {
-    sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, own), kissEscape(piece)));
+    return sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, own), kissEscape(piece)));
 }
 
-void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
+bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
 {
-    for (const std::string_view piece : gatewayPieces(text))
-        sendGatewayPiece(channel, pacer, own, kHttpStation, piece);
+    for (const std::string_view piece : gatewayPieces(text)) {
+        if (!sendGatewayPiece(channel, pacer, own, kHttpStation, piece))
+            return false;
+    }
+    return true;
 }

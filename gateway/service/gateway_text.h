@@ -20,9 +20,11 @@ std::vector<std::string_view> gatewayPieces(std::string_view text);
 // Number 0 is HTTP itself.
 StationId numberedHttpStation(std::size_t number);
 
-// One piece, escaped on its own, as one frame with one write, then a pause.
-void sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+// One piece, escaped on its own, as one frame with one write, then a pause. False when the
+// channel ended.
+bool sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
                       std::string_view piece);
 
-// Every piece of the text to HTTP. An empty text sends nothing and takes no pause.
-void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text);
+// Every piece of the text to HTTP. An empty text sends nothing and takes no pause. False when the
+// channel ended: the frames after the one that failed are not sent.
+bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text);

@@ -99,18 +99,17 @@ private:
         }
         const std::vector<std::string> frames = recall->reply->frames;
         const std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
-        for (const std::size_t piece : pieces)
-            sendGatewayPiece(service_.channel, pacer_, ownStation(), numberedHttpStation(piece), frames[piece]);
-        const bool endsWithCtrlZ = !frames.empty() && frames.back() == kCtrlZ;
-        sendGatewayPiece(service_.channel, pacer_, ownStation(),
-                         numberedHttpStation(endsWithCtrlZ ? frames.size() - 1 : frames.size()), kCtrlZ);
         record_.outcome = "resent " + std::to_string(pieces.size()) + " of " + std::to_string(frames.size()) +
                           " pieces";
+        for (const std::size_t piece : pieces)
+            sendPiece(numberedHttpStation(piece), frames[piece]);
+        const bool endsWithCtrlZ = !frames.empty() && frames.back() == kCtrlZ;
+        sendPiece(numberedHttpStation(endsWithCtrlZ ? frames.size() - 1 : frames.size()), kCtrlZ);
     }
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
-        if (fetchAndRelay(request, plan))
+        if (fetchAndRelay(request, plan) && !lost_)
             closingFrames(plan);
     }
 
@@ -241,17 +240,28 @@ private:
         send(text);
     }
 
-    // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept.
+    // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
+    // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
+    // and the port opened again starts with the next request.
     void send(std::string_view text)
     {
         for (const std::string_view piece : gatewayPieces(text)) {
-            if (!numbering_) {
-                sendGatewayPiece(service_.channel, pacer_, ownStation(), kHttpStation, piece);
-                continue;
-            }
-            sendGatewayPiece(service_.channel, pacer_, ownStation(), numberedHttpStation(sent_.size()), piece);
-            sent_.emplace_back(piece);
+            if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
+                return;
+            if (numbering_)
+                sent_.emplace_back(piece);
         }
+    }
+
+    bool sendPiece(const StationId& to, std::string_view piece)
+    {
+        if (lost_)
+            return false;
+        if (!sendGatewayPiece(service_.channel, pacer_, ownStation(), to, piece)) {
+            lost_ = true;
+            record_.outcome += ", then the TNC was lost";
+        }
+        return !lost_;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -275,6 +285,7 @@ private:
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     FrameCountingPacer pacer_;
     RequestRecord record_;
+    bool lost_ = false;
 };
 
 }  // namespace

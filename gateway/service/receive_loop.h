@@ -37,7 +37,8 @@ struct GatewayService {
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
 };
 
-// Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.
+// Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
+// raised. A write that fails abandons the request under way: none of its later frames is sent.
 // While the settings number the pieces, every frame of a reply carries its number within the reply
 // (modulo 16) in its destination SSID, each caller's last reply is kept for "#again LIST", and a
 // request equal to the one that reply answered is not served again within 60 s of its end.

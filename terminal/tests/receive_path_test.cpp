@@ -29,7 +29,7 @@ public:
     std::vector<ReceivedFrame> frames;
 };
 
-TEST(ReceiveThreadTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
+TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
     // Frames for any station, a KISS command byte other than zero skipped, the destination's SSID bits.
     const std::string stream = farFrame("first\r", {"ANY", '0'}, {"ONE", '3'}) + std::string("\xC0\x0A\x00", 3) +
@@ -37,10 +37,7 @@ TEST(ReceiveThreadTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel
                                farFrame("last\r", {"HTTP", ';'});
     MemoryChannel channel(stream);
     RecordingSink sink;
-    {
-        ReceiveThread worker(channel, sink);
-        worker.join();
-    }
+    receiveFrames(channel, sink);
     const StationId gate{"GATE  ", '5'};
     EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r"},
                                                        {{"      ", ' '}, 0, "sec"},
