@@ -5,6 +5,7 @@
 #include "signal_watcher.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
+#include "unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 class FrameQueue final : public FrameSink {
 public:
     FrameQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~FrameQueue() override
-    {
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-    }
-    FrameQueue(const FrameQueue&) = delete;
-    FrameQueue& operator=(const FrameQueue&) = delete;
 
     void AppendFrame(ReceivedFrame frame) override
     {
@@ -44,21 +38,21 @@ public:
             frames_.push_back(std::move(frame));
         }
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const auto rung = ::write(wakeFd_.get(), &one, sizeof one);
     }
 
-    int fd() const { return wakeFd_; }
+    int fd() const { return wakeFd_.get(); }
 
     std::deque<ReceivedFrame> take()
     {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+        [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
         std::lock_guard lock(mutex_);
         return std::exchange(frames_, {});
     }
 
 private:
-    int wakeFd_;
+    UniqueFd wakeFd_;
     std::mutex mutex_;
     std::deque<ReceivedFrame> frames_;
 };
