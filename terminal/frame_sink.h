@@ -11,6 +11,9 @@ struct ReceivedFrame {
     StationId source;
     int destinationSsid = 0;
     std::string information;
+    // The first frame read from a port opened (again): a line the lost port left unfinished ends
+    // there, never joined to this text.
+    bool firstOfPort = false;
 
     bool operator==(const ReceivedFrame&) const = default;
 };

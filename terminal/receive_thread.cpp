@@ -6,9 +6,11 @@
 void receiveFrames(ByteChannel& port, FrameSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
+    bool first = true;
     while (auto frame = reader.readUiFrame(port)) {
         const int number = (frame->header[6] >> 1) & 0x0F;
-        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information)});
+        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first});
+        first = false;
     }
 }
 

@@ -36,6 +36,8 @@ bool TerminalReception::fromServer(const ReceivedFrame& frame) const
 
 ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now)
 {
+    if (frame.firstOfPort)
+        cutter_ = LineCutter{};
     if (!repair_ || !fromServer(frame)) {
         ReceptionStep step;
         cut(frame.information, step);

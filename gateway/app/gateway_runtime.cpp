@@ -28,6 +28,7 @@ struct GatewayRuntime::State {
     // setting names no port.
     SystemRetryClock retryClock;
     std::unique_ptr<TncKeeper> keeper;
+    CallerMemory callers;  // used by the worker alone; kept across the ports it opens
     std::unique_ptr<SleepPacer> pacer;
     std::unique_ptr<StopFlag> stop;
     std::thread worker;
@@ -159,7 +160,7 @@ void GatewayRuntime::startRadio()
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
             GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); }};
-            runReceiveLoop(service);
+            runReceiveLoop(service, s.callers);
         });
     });
 }

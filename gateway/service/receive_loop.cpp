@@ -292,8 +292,13 @@ private:
 
 void runReceiveLoop(GatewayService& service, std::function<std::chrono::steady_clock::time_point()> clock)
 {
-    UiFrameReader reader(KissCommandRule::TakeOne);
     CallerMemory memory(std::move(clock));
+    runReceiveLoop(service, memory);
+}
+
+void runReceiveLoop(GatewayService& service, CallerMemory& memory)
+{
+    UiFrameReader reader(KissCommandRule::TakeOne);
     while (!stopRaised(service)) {
         const auto frame = reader.readUiFrame(service.channel);
         if (!frame || stopRaised(service))

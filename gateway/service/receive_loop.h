@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "caller_memory.h"
 #include "fetch_options.h"
 #include "gateway_settings.h"
 #include "location_list.h"
@@ -49,3 +50,6 @@ void runReceiveLoop(GatewayService& service,
                     std::function<std::chrono::steady_clock::time_point()> clock = [] {
                         return std::chrono::steady_clock::now();
                     });
+// The same with a memory the caller keeps: the program's outlives each port opened, so a caller's
+// links and last reply survive a TNC that went away and came back.
+void runReceiveLoop(GatewayService& service, CallerMemory& memory);

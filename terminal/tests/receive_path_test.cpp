@@ -39,10 +39,18 @@ TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel
     RecordingSink sink;
     receiveFrames(channel, sink);
     const StationId gate{"GATE  ", '5'};
-    EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r"},
+    EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r", true},
                                                        {{"      ", ' '}, 0, "sec"},
                                                        {gate, 15, "ond\r\x1a"},
                                                        {gate, 11, "last\r"}}));
+}
+
+TEST(TerminalReceptionTest, ALineTheLostPortLeftUnfinishedIsNotJoinedToTheNextPortsText)
+{
+    TerminalReception reception("GATE-5", "USER", 0ms, false);
+    EXPECT_TRUE(reception.frame({{"GATE", '5'}, 0, "cut sh", true}, {}).lines.empty());
+    const ReceivedFrame afterReopen{{"GATE", '5'}, 0, "fresh\r", true};
+    EXPECT_EQ(reception.frame(afterReopen, {}).lines, (std::vector<std::string>{"fresh"}));
 }
 
 TEST(TerminalReceptionTest, WithoutRepairEveryFrameIsCutIntoLinesAsItComes)

@@ -285,6 +285,21 @@ TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
     EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
+TEST_F(ReceiveLoop, TheCallersLinksOutliveAPortLostAndOpenedAgain)
+{
+    settings.setPageText({TextMode::Readable, AirCharset::Ascii});
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html><p><a href=/next>Next</a></p></html>")});
+    CallerMemory callers;
+    // One port's channel ends after the page; the next port's first request follows its link.
+    MemoryChannel before(frameTo(kGate, "http://127.0.0.1/a\r"));
+    GatewayService first = serviceFor(before, server.port());
+    runReceiveLoop(first, callers);
+    MemoryChannel after(frameTo(kGate, "#1\r"));
+    GatewayService second = serviceFor(after, server.port());
+    runReceiveLoop(second, callers);
+    EXPECT_EQ(repliesIn(after.output()).front(), "OK N0CAL: 127.0.0.1/next\r");
+}
+
 TEST_F(ReceiveLoop, ClassicTextLeavesNoLinksToFollow)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html><a href=/next>Next</a></html>")});
