@@ -100,7 +100,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     std::signal(SIGPIPE, SIG_IGN);
     StopSignals stopSignals;
     StreamLineSink sink(out);
-    TerminalStation station(settings, sink, options.pause, configuredDevice);
+    TerminalStation station(settings, sink, options.pace, configuredDevice);
     if (!station.portOpen()) {
         std::fprintf(err, "corvterm: The TNC at %s did not open (%s); check the device and its [Devices] entry in "
                           "corvterm.conf.\n",

@@ -48,7 +48,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    TerminalWindow window(startupSettings(), {options_.pause, &notifier_});
+    TerminalWindow window(startupSettings(), {options_.pace, &notifier_});
     // A chosen device that did not open would otherwise leave the user typing into silence.
     const TerminalStation& station = window.station();
     if (!station.portDevice().empty() && !station.portOpen()) {

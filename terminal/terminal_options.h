@@ -1,13 +1,15 @@
 // The command line of corvterm.
 #pragma once
 
+#include "pacer.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 struct TerminalOptions {
-    std::chrono::milliseconds pause{2000};  // --pause MS: the pause after every frame written
-    bool lineMode = false;                  // --cli: no window
+    PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS
+    bool lineMode = false;   // --cli: no window
 };
 
 struct TerminalCommandLine {

@@ -39,6 +39,8 @@ const ProfileKey kProfileKeys[] = {
     {"callsign", &TerminalSettings::callsign},
     {"baudrate", &TerminalSettings::baudrate},
     {"tnc", &TerminalSettings::tnc},
+    {"pace", &TerminalSettings::pace},
+    {"airRate", &TerminalSettings::airRate},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)

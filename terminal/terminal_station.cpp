@@ -4,14 +4,14 @@
 #include "station_id.h"
 #include "tnc_setup.h"
 
-std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause)
+std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
 {
-    return std::make_unique<SleepPacer>(pause);
+    return makePacer(choosePacing(options, settings.pace, settings.airRate));
 }
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
-                                 std::chrono::milliseconds pause, const DeviceLookup& devices)
-    : settings_(settings), pacer_(makeTerminalPacer(pause))
+                                 const PaceOptions& pace, const DeviceLookup& devices)
+    : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
 {
     settings_.server = upperCased(settings_.server);
     settings_.callsign = upperCased(settings_.callsign);

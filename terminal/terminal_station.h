@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-// The one place the terminal's pacer is built, from the pause its options give.
-std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause);
+// The one place the terminal's pacer is built: its options over the profile's pace and airRate.
+std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
 
 class TerminalStation {
 public:
@@ -26,7 +26,7 @@ public:
     // Upper-cases both callsigns (the profile is not written), opens the port the settings name with
     // the speed their index stands for, switches the TNC into KISS mode and starts the worker, which
     // hands every line to `sink`.
-    TerminalStation(const TerminalSettings& settings, LineSink& sink, std::chrono::milliseconds pause,
+    TerminalStation(const TerminalSettings& settings, LineSink& sink, const PaceOptions& pace,
                     const DeviceLookup& devices);
     // shutDown(), when that has not been done.
     ~TerminalStation();

@@ -123,7 +123,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
 
     link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { AppendLine(line); });
-    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice);
 }
 
 TerminalWindow::~TerminalWindow()

@@ -1,6 +1,7 @@
 // The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit.
 #pragma once
 
+#include "pacer.h"
 #include "terminal_settings.h"
 
 #include <QDialog>
@@ -31,7 +32,7 @@ public:
     static constexpr int kReceivedLineRole = Qt::UserRole;
 
     struct Options {
-        std::chrono::milliseconds pause{2000};
+        PaceOptions pace;
         UserNotifier* notifier = nullptr;  // must outlive the window
     };
 

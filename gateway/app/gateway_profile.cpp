@@ -34,6 +34,12 @@ const ProfileKey<GatewayWebSettings> kWebKeys[] = {
     {"caFile", &GatewayWebSettings::caFile},
 };
 
+// Read last; nothing in the window writes them.
+const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
+    {"pace", &GatewayPaceSettings::pace},
+    {"airRate", &GatewayPaceSettings::airRate},
+};
+
 const char* const kWebKey = "web";
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
@@ -107,6 +113,9 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     GatewayWebSettings web = readCv2(profile, kWebKeys);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
+    GatewayPaceSettings pace = readCv2(profile, kPaceKeys);
+    settings.pace = std::move(pace.pace);
+    settings.airRate = pace.airRate;
 }
 
 void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)

@@ -34,11 +34,17 @@ struct GatewayWebSettings {
     std::string caFile;       // "" for the system's trust store alone
 };
 
+// The CV2 keys of the pacing, as the profile holds them; --pace and --air-rate win over them.
+struct GatewayPaceSettings {
+    std::string pace = "fixed";  // "fixed" or "air"; any other text counts as "fixed"
+    int airRate = 0;             // bits a second for "air"; 0 for none
+};
+
 // The gateway's profile: organization "Corvina", application "corvgate", native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
-// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web and caFile from group CV2, in
-// that order, each with its default. A stored integer that is not a whole number, or a name that is
+// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web, caFile, pace and airRate from
+// group CV2, in that order, each with its default. A stored integer that is not a whole number, or a name that is
 // none of the setting's values, counts as missing and gives its default.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options)
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return std::make_unique<SleepPacer>(options.pause);
+    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate));
 }
 
 struct GatewayRuntime::State {
@@ -25,7 +25,7 @@ struct GatewayRuntime::State {
 
     // The radio of one start; replaced only by a start after a stop.
     std::unique_ptr<TncPort> port;
-    std::unique_ptr<SleepPacer> pacer;
+    std::unique_ptr<ClockPacer> pacer;
     std::unique_ptr<StopSignal> stop;
     std::unique_ptr<GatewayService> service;
     std::thread worker;
@@ -116,7 +116,7 @@ void GatewayRuntime::startRadio()
     s.portDescription = describePort(s.settings.portIndex, *s.port, device);
     enterKissMode(*s.port, command);
 
-    s.pacer = makeGatewayPacer(s.options);
+    s.pacer = makeGatewayPacer(s.options, s.settings);
     s.stop = std::make_unique<StopSignal>();
     FetchOptions fetch = s.options.fetch;
     fetch.caFile = s.settings.caFile;

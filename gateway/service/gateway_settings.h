@@ -27,6 +27,8 @@ public:
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
     std::string tncText = kDefaultTnc;
+    std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
+    int airRate = 0;
     std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
 
     GatewayStation station() const
