@@ -58,7 +58,7 @@ std::string kissCommandBlock(std::string_view command)
     return block;
 }
 
-void enterKissMode(ByteChannel& port, std::string_view command)
+void enterKissMode(ByteChannel& port, std::string_view command, const KissParameters& parameters)
 {
     static constexpr char kFend[] = "\xC0";
     static constexpr char kParameters[] = "\x02\xFF\x03\x00";
@@ -66,6 +66,8 @@ void enterKissMode(ByteChannel& port, std::string_view command)
     write(port, std::string_view(kFend, 1));
     write(port, std::string_view(kParameters, 4));
     write(port, std::string_view(kFend, 1));
+    for (const std::string& frame : kissParameterFrames(parameters))
+        write(port, frame);
 }
 
 void leaveKissMode(TncPort& port)

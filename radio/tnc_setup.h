@@ -2,8 +2,10 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "kiss_parameters.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +34,9 @@ struct TncCommandTable {
 // The command string padded with NULs to 60 bytes; a string of 60 bytes or more goes whole.
 std::string kissCommandBlock(std::string_view command);
 
-// Command block, FEND, 02 FF 03 00, FEND: four writes.
-void enterKissMode(ByteChannel& port, std::string_view command);
+// Command block, FEND, 02 FF 03 00, FEND: four writes; then one write for each parameter frame of
+// the values set (kissParameterFrames).
+void enterKissMode(ByteChannel& port, std::string_view command, const KissParameters& parameters = {});
 
 // The return frame C0 FF C0 in one write, then the port is closed.
 void leaveKissMode(TncPort& port);

@@ -1,6 +1,7 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "kiss_profile.h"
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -82,6 +83,7 @@ TerminalSettings loadTerminalSettings()
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
+    s.kiss = readKissParameters(profile);
     return s;
 }
 
@@ -91,6 +93,7 @@ void storeTerminalSettings(const TerminalSettings& settings)
     profile.beginGroup(kGroup);
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
+    writeKissParameters(profile, settings.kiss);
     profile.endGroup();
     profile.sync();
 }

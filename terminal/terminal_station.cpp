@@ -6,7 +6,7 @@
 
 std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
 {
-    return makePacer(choosePacing(options, settings.pace, settings.airRate));
+    return makePacer(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss));
 }
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
@@ -20,7 +20,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sin
     if (const auto comName = comPortName(settings_.port))
         device_ = tncDeviceFor(*comName, devices ? devices(*comName) : std::string{});
     port_ = device_.empty() ? notOpenTncPort() : openTncDevice(device_, terminalSpeedForIndex(settings_.baudrate));
-    enterKissMode(*port_, command);
+    enterKissMode(*port_, command, settings_.kiss);
     worker_ = std::make_unique<ReceiveThread>(*port_, sink);
 }
 

@@ -12,7 +12,7 @@
 
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate));
+    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate), airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -114,7 +114,7 @@ void GatewayRuntime::startRadio()
         return device;
     });
     s.portDescription = describePort(s.settings.portIndex, *s.port, device);
-    enterKissMode(*s.port, command);
+    enterKissMode(*s.port, command, s.settings.kiss);
 
     s.pacer = makeGatewayPacer(s.options, s.settings);
     s.stop = std::make_unique<StopSignal>();

@@ -85,6 +85,49 @@ TEST(TncSetup, EnterKissModeWritesFourPieces)
     }
 }
 
+TEST(TncSetup, EachSetParameterFollowsAsAFrameOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        KissParameters parameters;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"NoneSet", {}, {}},
+        {"TxDelay", {.txDelay = 30}, {std::string("\xC0\x01\x1E\xC0", 4)}},
+        {"AllInCommandOrder", {25, 63, 10, 2, true},
+         {std::string("\xC0\x01\x19\xC0", 4), std::string("\xC0\x02\x3F\xC0", 4),
+          std::string("\xC0\x03\x0A\xC0", 4), std::string("\xC0\x04\x02\xC0", 4),
+          std::string("\xC0\x05\x01\xC0", 4)}},
+        {"HalfDuplexAndZero", {.txTail = 0, .fullDuplex = false},
+         {std::string("\xC0\x04\x00\xC0", 4), std::string("\xC0\x05\x00\xC0", 4)}},
+        // A value that is a frame delimiter or an escape goes escaped.
+        {"EscapedValues", {.txDelay = 0xC0, .persistence = 0xDB},
+         {std::string("\xC0\x01\xDB\xDC\xC0", 5), std::string("\xC0\x02\xDB\xDD\xC0", 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kissParameterFrames(c.parameters), c.frames);
+        MemoryChannel channel;
+        enterKissMode(channel, kTapr, c.parameters);
+        std::vector<std::string> expected = {kissCommandBlock(kTapr), "\xC0", std::string("\x02\xFF\x03\x00", 4),
+                                             "\xC0"};
+        expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+        EXPECT_EQ(channel.writes(), expected);
+    }
+}
+
+TEST(TncSetup, AirTimingTakesTxDelayAndTailWhereSet)
+{
+    using namespace std::chrono_literals;
+    EXPECT_EQ(airTimingFor({}).txDelay, 300ms);
+    EXPECT_EQ(airTimingFor({}).txTail, 0ms);
+    const AirTiming set = airTimingFor({.txDelay = 45, .txTail = 3});
+    EXPECT_EQ(set.txDelay, 450ms);
+    EXPECT_EQ(set.txTail, 30ms);
+    EXPECT_EQ(airTimingFor({.txDelay = 0}).txDelay, 0ms);
+}
+
 TEST(TncSetup, TerminalSpeedForIndex)
 {
     const std::vector<std::pair<int, int>> cases = {{0, 1200}, {1, 2400}, {2, 4800}, {3, 9600}, {4, 19200},

@@ -7,10 +7,12 @@
 #include "terminal_window.h"
 
 #include <QButtonGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -117,6 +119,36 @@ TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
     EXPECT_EQ(loaded.baudrate, -1);
     EXPECT_EQ(loaded.tnc, -1);
     EXPECT_EQ(loaded.server, "NOCALL");  // still a first run next time
+}
+
+TEST_F(PortDialogTest, AdvancedSetsKissParametersAndKeysTheDialogDoesNotShowStay)
+{
+    TerminalSettings stored;
+    stored.pace = "air";
+    stored.airRate = 9600;
+    stored.kiss.txTail = 3;
+    storeTerminalSettings(stored);
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    dialog.show();
+    auto* advanced = dialog.findChild<QPushButton*>("advanced");
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(advanced->text(), "Advanced (1 set)...");
+    // The KISS dialog is modal: its fields are set once it is up, then its OK is pressed.
+    QTimer::singleShot(0, [] {
+        auto* kiss = QApplication::activeModalWidget();
+        ASSERT_NE(kiss, nullptr);
+        kiss->findChild<QSpinBox*>("txDelay")->setValue(25);
+        kiss->findChild<QComboBox*>("fullDuplex")->setCurrentIndex(2);
+        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    EXPECT_EQ(advanced->text(), "Advanced (3 set)...");
+    ok(dialog);
+
+    TerminalSettings expected = stored;
+    expected.port = -1;  // no COM button was checked
+    expected.kiss = {.txDelay = 25, .txTail = 3, .fullDuplex = true};
+    EXPECT_EQ(loadTerminalSettings(), expected);
 }
 
 TEST_F(PortDialogTest, CancelStoresNothing)

@@ -5,6 +5,7 @@
 #include "gateway_profile.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
@@ -12,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -218,6 +221,40 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedPortAndIsStoredWithOk)
     EXPECT_EQ(reread.value("Devices/COM3").toString(), "tcp:localhost:8001");
     EXPECT_FALSE(reread.contains("Devices/COM2"));
     EXPECT_EQ(reread.value("CV2/port").toInt(), 1);
+}
+
+TEST_F(PortDialogTest, AdvancedSetsKissParametersAndTheOtherKeysGoBackAsTheyCame)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/text", "readable");
+    profile->setValue("CV2/persistence", 63);
+    GatewayPortSettings values = readGatewayPortSettings(*profile);
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(values, notifier);
+    showActive(&dialog);
+    auto* advanced = child<QPushButton>(&dialog, "advanced");
+    EXPECT_EQ(advanced->text(), "Advanced (1 set)...");
+    // The KISS dialog is modal: its fields are set once it is up, then its OK is pressed.
+    QTimer::singleShot(0, [] {
+        QWidget* kiss = QApplication::activeModalWidget();
+        ASSERT_NE(kiss, nullptr);
+        kiss->findChild<QSpinBox*>("txDelay")->setValue(30);
+        kiss->findChild<QSpinBox*>("persistence")->setValue(-1);  // back to the TNC's own
+        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    GatewayRadioSettings running;
+    storeGatewayPortSettings(*profile, running, dialog.chosen());
+    QSettings reread(profile->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(reread.value("CV2/txDelay").toInt(), 30);
+    EXPECT_FALSE(reread.contains("CV2/persistence"));
+    EXPECT_EQ(reread.value("CV2/text").toString(), "readable");
+    GatewayRadioSettings next;
+    loadGatewaySettings(reread, next);
+    EXPECT_EQ(next.kiss, KissParameters{.txDelay = 30});
 }
 
 TEST_F(PortDialogTest, EscapeTakesNothing)
