@@ -16,27 +16,29 @@ class TncPort;
 struct TncType {
     std::string_view gatewayText;   // the gateway's list item, also what its profile stores
     std::string_view terminalText;  // the terminal's list item; the profile stores its index
-    std::string_view command;
+    // What switches it into KISS mode; none for a TNC or software modem already speaking KISS.
+    std::optional<std::string_view> command;
     // A stored gateway text that begins with one of these (case counts) selects this type; "" unused.
     std::array<std::string_view, 2> prefixes;
 };
 
 struct TncCommandTable {
-    static constexpr int kTypeCount = 5;
+    static constexpr int kTypeCount = 6;
     // Every type, in list order (the terminal's index order).
     static std::span<const TncType, kTypeCount> types();
+    // The command text of a type (none for "KISS only"); "" for a text or index that names no type.
     // Gateway: the stored TNC text, matched on its first four (or five) characters, case-sensitive.
-    static std::string byName(std::string_view storedText);
-    // Terminal: the stored list index 0..4.
-    static std::string byIndex(int index);
+    static std::optional<std::string> byName(std::string_view storedText);
+    // Terminal: the stored list index 0..5.
+    static std::optional<std::string> byIndex(int index);
 };
 
 // The command string padded with NULs to 60 bytes; a string of 60 bytes or more goes whole.
 std::string kissCommandBlock(std::string_view command);
 
 // Command block, FEND, 02 FF 03 00, FEND: four writes; then one write for each parameter frame of
-// the values set (kissParameterFrames).
-void enterKissMode(ByteChannel& port, std::string_view command, const KissParameters& parameters = {});
+// the values set (kissParameterFrames). Without a command (a TNC already in KISS) only those frames.
+void enterKissMode(ByteChannel& port, std::optional<std::string_view> command, const KissParameters& parameters = {});
 
 // The return frame C0 FF C0 in one write, then the port is closed.
 void leaveKissMode(TncPort& port);

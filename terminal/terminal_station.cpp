@@ -16,7 +16,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sin
     settings_.server = upperCased(settings_.server);
     settings_.callsign = upperCased(settings_.callsign);
 
-    const std::string command = TncCommandTable::byIndex(settings_.tnc);
+    const auto command = TncCommandTable::byIndex(settings_.tnc);
     if (const auto comName = comPortName(settings_.port))
         device_ = tncDeviceFor(*comName, devices ? devices(*comName) : std::string{});
     port_ = device_.empty() ? notOpenTncPort() : openTncDevice(device_, terminalSpeedForIndex(settings_.baudrate));

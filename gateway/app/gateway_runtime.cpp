@@ -105,7 +105,7 @@ void GatewayRuntime::startRadio()
     if (s.running)
         return;
     s.services.clear();
-    const std::string command = TncCommandTable::byName(s.settings.tncText);
+    const auto command = TncCommandTable::byName(s.settings.tncText);
 
     const auto profile = openGatewayProfile();
     std::string device;

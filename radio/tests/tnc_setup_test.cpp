@@ -17,7 +17,7 @@ const std::string kPk88 = "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n
 
 TEST(TncSetup, CommandByName)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"TAPR", kTapr},
         {"TAPR-2 (PacComm, MFJ, etc.)", kTapr},
         {"Kantronics (KPC-3, KPC-9612,  etc.)", kKantronics},
@@ -29,6 +29,9 @@ TEST(TncSetup, CommandByName)
         {"PK 88", kPk88},
         {"PK-88", kPk88},
         {"PK 2", kPk232},
+        {"KISS only", std::nullopt},
+        {"KISS", std::nullopt},
+        {"Kiss only", ""},
         {"pk-232", ""},  // case counts
         {"tapr", ""},
         {"Old", ""},
@@ -59,9 +62,10 @@ TEST(TncSetup, CommandByIndex)
     const std::vector<std::size_t> lengths = {16, 21, 20, 9, 65};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(TncCommandTable::byIndex(i), commands[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(TncCommandTable::byIndex(i).size(), lengths[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(TncCommandTable::byIndex(i)->size(), lengths[static_cast<std::size_t>(i)]);
     }
-    for (const int index : {-1, 5, 12})
+    EXPECT_EQ(TncCommandTable::byIndex(5), std::nullopt);  // KISS only: no command text
+    for (const int index : {-1, 6, 12})
         EXPECT_EQ(TncCommandTable::byIndex(index), "") << index;
 }
 
@@ -83,6 +87,19 @@ TEST(TncSetup, EnterKissModeWritesFourPieces)
         const std::vector<std::string> expected = {kissCommandBlock(command), "\xC0", std::string("\x02\xFF\x03\x00", 4), "\xC0"};
         EXPECT_EQ(channel.writes(), expected);
     }
+}
+
+TEST(TncSetup, KissOnlySendsNothingButTheParametersSet)
+{
+    const auto kissOnly = TncCommandTable::byIndex(5);
+    ASSERT_EQ(TncCommandTable::types()[5].gatewayText, "KISS only");
+    MemoryChannel none;
+    enterKissMode(none, kissOnly);
+    EXPECT_TRUE(none.writes().empty());
+    MemoryChannel set;
+    enterKissMode(set, kissOnly, {.txDelay = 30, .fullDuplex = false});
+    EXPECT_EQ(set.writes(), (std::vector<std::string>{std::string("\xC0\x01\x1E\xC0", 4),
+                                                     std::string("\xC0\x05\x00\xC0", 4)}));
 }
 
 TEST(TncSetup, EachSetParameterFollowsAsAFrameOfItsOwn)

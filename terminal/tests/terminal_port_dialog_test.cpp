@@ -68,7 +68,7 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
         types << combo(dialog, "1009")->itemText(i);
     EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200"}));
     EXPECT_EQ(types, QStringList({"TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
-                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88"}));
+                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
 }
 
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)

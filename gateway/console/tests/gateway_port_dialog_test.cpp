@@ -45,7 +45,8 @@ TEST_F(PortDialogTest, DefaultsShowNoPortAndOkStoresEveryKey)
               QStringList({"300", "1200", "9600", "19200"}));
     EXPECT_EQ(speed->currentText(), "1200");
     auto* tnc = child<QComboBox>(&dialog, "1014");
-    ASSERT_EQ(tnc->count(), 5);
+    ASSERT_EQ(tnc->count(), 6);
+    EXPECT_EQ(tnc->itemText(5), "KISS only");
     EXPECT_EQ(tnc->itemText(1), "Kantronics (KPC-3, KPC-9612,  etc.)");
     EXPECT_EQ(tnc->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
     EXPECT_EQ(checkedPort(&dialog), -1);
