@@ -90,10 +90,26 @@ void leaveKissMode(TncPort& port)
     port.close();
 }
 
+namespace {
+
+constexpr std::array<int, 8> kTerminalSpeeds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<int, 9> kGatewaySpeeds = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+}  // namespace
+
+std::span<const int> terminalSpeeds()
+{
+    return kTerminalSpeeds;
+}
+
 int terminalSpeedForIndex(int index)
 {
-    static constexpr std::array<int, 5> kSpeeds = {1200, 2400, 4800, 9600, 19200};
-    if (index < 0 || index >= static_cast<int>(kSpeeds.size()))
+    if (index < 0 || index >= static_cast<int>(kTerminalSpeeds.size()))
         return 1200;
-    return kSpeeds[static_cast<std::size_t>(index)];
+    return kTerminalSpeeds[static_cast<std::size_t>(index)];
+}
+
+std::span<const int> gatewaySpeeds()
+{
+    return kGatewaySpeeds;
 }

@@ -43,5 +43,11 @@ void enterKissMode(ByteChannel& port, std::optional<std::string_view> command, c
 // The return frame C0 FF C0 in one write, then the port is closed.
 void leaveKissMode(TncPort& port);
 
-// Terminal speed index 0..4 to bits per second; any other index means 1200.
+// The terminal's speed list, in index order: today's 0..4, then 38400, 57600 and 115200 (USB TNCs).
+std::span<const int> terminalSpeeds();
+
+// Terminal speed index 0..7 to bits per second; any other index means 1200.
 int terminalSpeedForIndex(int index);
+
+// The gateway's speed list; the profile stores the speed itself, so any order keeps stored values.
+std::span<const int> gatewaySpeeds();

@@ -15,7 +15,6 @@
 
 namespace {
 
-const char* const kSpeedTexts[] = {"1200", "2400", "4800", "9600", "19200"};
 constexpr int kPortCount = TerminalPortSettings::kComPorts;
 
 QString fromBytes(const std::string& bytes)
@@ -78,8 +77,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
 
     speeds_ = new QComboBox(this);
     speeds_->setObjectName(QStringLiteral("1006"));
-    for (const char* speed : kSpeedTexts)
-        speeds_->addItem(QString::fromLatin1(speed));
+    for (const int speed : terminalSpeeds())
+        speeds_->addItem(QString::number(speed));
     placeDropDown(speeds_, du, 15, 25, 45);
 
     label(this, du, "TNC Type:", 49, 56, 36, 8);

@@ -33,9 +33,6 @@ public:
     }
 };
 
-const QString kSpeeds[] = {QStringLiteral("300"), QStringLiteral("1200"), QStringLiteral("9600"),
-                           QStringLiteral("19200")};
-
 // The decimal number at the start of the speed text; 0 when there is none.
 int leadingNumber(const QString& text)
 {
@@ -63,8 +60,8 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
 
     speed_ = new QComboBox;
     speed_->setObjectName(QStringLiteral("1005"));
-    for (const QString& speed : kSpeeds)
-        speed_->addItem(speed);
+    for (const int speed : gatewaySpeeds())
+        speed_->addItem(QString::number(speed));
 
     auto* portBox = new QGroupBox(QStringLiteral("Port"));
     portBox->setObjectName(QStringLiteral("portGroup"));

@@ -147,8 +147,9 @@ TEST(TncSetup, AirTimingTakesTxDelayAndTailWhereSet)
 
 TEST(TncSetup, TerminalSpeedForIndex)
 {
-    const std::vector<std::pair<int, int>> cases = {{0, 1200}, {1, 2400}, {2, 4800}, {3, 9600}, {4, 19200},
-                                                    {-1, 1200}, {5, 1200}, {12, 1200}};
+    const std::vector<std::pair<int, int>> cases = {{0, 1200},  {1, 2400},  {2, 4800},   {3, 9600},
+                                                    {4, 19200}, {5, 38400}, {6, 57600},  {7, 115200},
+                                                    {-1, 1200}, {8, 1200},  {12, 1200}};
     for (const auto& [index, speed] : cases)
         EXPECT_EQ(terminalSpeedForIndex(index), speed) << index;
 }

@@ -66,7 +66,7 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
         speeds << combo(dialog, "1006")->itemText(i);
     for (int i = 0; i < combo(dialog, "1009")->count(); ++i)
         types << combo(dialog, "1009")->itemText(i);
-    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200"}));
+    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(types, QStringList({"TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
                                   "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
 }
@@ -107,7 +107,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
 {
     TerminalSettings stored;
-    stored.baudrate = 7;  // outside the list: nothing selected
+    stored.baudrate = 8;  // outside the list: nothing selected
     stored.tnc = -1;
     storeTerminalSettings(stored);
     TerminalPortDialog dialog(readTerminalPortSettings());

@@ -40,9 +40,10 @@ TEST_F(PortDialogTest, DefaultsShowNoPortAndOkStoresEveryKey)
     EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
 
     auto* speed = child<QComboBox>(&dialog, "1005");
-    ASSERT_EQ(speed->count(), 4);
-    EXPECT_EQ(QStringList({speed->itemText(0), speed->itemText(1), speed->itemText(2), speed->itemText(3)}),
-              QStringList({"300", "1200", "9600", "19200"}));
+    QStringList speeds;
+    for (int i = 0; i < speed->count(); ++i)
+        speeds << speed->itemText(i);
+    EXPECT_EQ(speeds, QStringList({"300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(speed->currentText(), "1200");
     auto* tnc = child<QComboBox>(&dialog, "1014");
     ASSERT_EQ(tnc->count(), 6);
@@ -123,8 +124,12 @@ TEST_P(PortExchangeTest, ValuesIntoControlsAndBack)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortExchangeTest,
     ::testing::Values(
-        ExchangeCase{"Speed2400ShowsNoneStoresZero", stored(0, 2400, "TAPR", "W1AW"), 0, "", "TAPR-2 (PacComm, MFJ, etc.)",
+        ExchangeCase{"Speed600ShowsNoneStoresZero", stored(0, 600, "TAPR", "W1AW"), 0, "", "TAPR-2 (PacComm, MFJ, etc.)",
                      "W1AW", 0, 0, "TAPR-2 (PacComm, MFJ, etc.)", "W1AW"},
+        ExchangeCase{"UsbSpeedAndKissOnly", stored(1, 115200, "KISS only", "W1AW"), 1, "115200", "KISS only", "W1AW", 1,
+                     115200, "KISS only", "W1AW"},
+        ExchangeCase{"Speed2400", stored(0, 2400, "TAPR", "W1AW"), 0, "2400", "TAPR-2 (PacComm, MFJ, etc.)", "W1AW", 0,
+                     2400, "TAPR-2 (PacComm, MFJ, etc.)", "W1AW"},
         ExchangeCase{"UnknownTncTextKept", stored(7, 9600, "My own TNC", "W1AW"), 7, "9600", "My own TNC", "W1AW", 7,
                      9600, "My own TNC", "W1AW"},
         ExchangeCase{"TncMatchIgnoresCase", stored(2, 19200, "pk 8", "W1AW"), 2, "19200", "PK 88", "W1AW", 2, 19200,
