@@ -36,6 +36,13 @@ struct TncCommandTable {
 // The command string padded with NULs to 60 bytes; a string of 60 bytes or more goes whole.
 std::string kissCommandBlock(std::string_view command);
 
+// What switches one TNC into KISS mode: its type's command text (none for "KISS only") and the
+// parameters set.
+struct TncSetup {
+    std::optional<std::string> command;
+    KissParameters parameters;
+};
+
 // Command block, FEND, 02 FF 03 00, FEND: four writes; then one write for each parameter frame of
 // the values set (kissParameterFrames). Without a command (a TNC already in KISS) only those frames.
 void enterKissMode(ByteChannel& port, std::optional<std::string_view> command, const KissParameters& parameters = {});

@@ -14,6 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TerminalStation;
+struct TncPortEvent;
 class UserNotifier;
 class WindowLink;
 
@@ -53,6 +54,7 @@ protected:
 
 private:
     void AppendLine(const std::string& line);
+    void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;
