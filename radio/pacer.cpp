@@ -27,6 +27,14 @@ Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, in
     return {PaceMode::Fixed, options.pause, 0};
 }
 
+std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing)
+{
+    if (pacing.mode == PaceMode::Fixed)
+        return pacing.pause;
+    timing.bitRate = pacing.airRate;
+    return fullFrameAirTime(timing);
+}
+
 std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing)
 {
     if (pacing.mode == PaceMode::Fixed)

@@ -148,6 +148,10 @@ struct Pacing {
 };
 Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate);
 
+// One frame's time, for a listener's deadlines: the pause after each frame, or under air pacing the
+// air time of a full frame that opens a transmission.
+std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing = {});
+
 // The one way both programs build their pacer. `timing` gives TXDELAY and TX tail; its rate is
 // replaced by the pacing's.
 std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing = {});

@@ -44,6 +44,8 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
         }
         if (argument == "--cli") {
             line.options.lineMode = true;
+        } else if (argument == "--repair") {
+            line.options.repair = true;
         } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
             std::string value;
             if (argument == "--pause") {
@@ -86,7 +88,7 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli] [--pause MS] [--pace air --air-rate BITS] [--help] [--version]\n"
+    return "Usage: corvterm [--cli] [--pause MS] [--pace air --air-rate BITS] [--repair] [--help] [--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
@@ -96,6 +98,9 @@ std::string terminalUsage()
            "  --pace MODE  fixed (default: the pause after every frame) or air (each frame written\n"
            "               once the one before the last has left the air; --pause is then not used)\n"
            "  --air-rate BITS  the channel's bit rate for --pace air, such as 300, 1200 or 9600\n"
+           "  --repair     with a gateway that numbers its pieces: show its reply to each request\n"
+           "               in order and whole, asking it with #again for pieces lost on the air\n"
+           "               (the profile's repair key and the window's Repair box set it too)\n"
            "  --help       this text\n"
            "  --version    the program's version\n"
            "\n"

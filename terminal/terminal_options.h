@@ -10,6 +10,7 @@
 struct TerminalOptions {
     PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS
     bool lineMode = false;   // --cli: no window
+    bool repair = false;     // --repair: on whatever the profile's repair key says
 };
 
 struct TerminalCommandLine {

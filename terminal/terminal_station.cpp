@@ -17,7 +17,13 @@ std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const Termi
     return makePacer(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss));
 }
 
-TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
+std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings)
+{
+    return std::chrono::ceil<std::chrono::milliseconds>(
+        frameTimeOf(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss)));
+}
+
+TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,
                                  const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
     : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
 {

@@ -43,6 +43,8 @@ const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
 };
 
 const char* const kWebKey = "web";
+// Written by hand only: true or 1 numbers every reply frame.
+const char* const kNumberPiecesKey = "numberPieces";
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
 {
@@ -129,6 +131,9 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     GatewayPaceSettings pace = readCv2(profile, kPaceKeys);
     settings.pace = std::move(pace.pace);
     settings.airRate = pace.airRate;
+    profile.beginGroup(kGroup);
+    settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
+    profile.endGroup();
 }
 
 void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)

@@ -46,7 +46,8 @@ struct GatewayPaceSettings {
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
-// pace and airRate from group CV2, in that order, each with its default. A stored integer that is not a whole number, or a name that is
+// pace, airRate and numberPieces from group CV2, in that order, each with its default (numberPieces:
+// off; true or 1 turns it on). A stored integer that is not a whole number, or a name that is
 // none of the setting's values, counts as missing and gives its default.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 

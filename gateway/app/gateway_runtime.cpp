@@ -117,6 +117,8 @@ void GatewayRuntime::loadSettings()
     pageText.mode = state_->options.textMode.value_or(pageText.mode);
     pageText.air = state_->options.airCharset.value_or(pageText.air);
     state_->settings.setPageText(pageText);
+    if (state_->options.numberPieces)
+        state_->settings.setNumberPieces(true);
 }
 
 bool GatewayRuntime::isUnconfigured() const

@@ -133,6 +133,13 @@ TEST(PaceChoice, AirWithoutARateIsABadUse)
               "corvterm: --pace air needs the channel's bit rate beside it, for example --pace air --air-rate 1200.");
 }
 
+TEST(PaceChoice, FrameTimeIsThePauseOrAFullFramesAirTime)
+{
+    EXPECT_EQ(frameTimeOf({PaceMode::Fixed, 750ms, 0}), 750ms);
+    EXPECT_EQ(frameTimeOf({PaceMode::Air, 750ms, 9600}, AirTiming{1200, 100ms, 0us}),
+              fullFrameAirTime(AirTiming{9600, 100ms, 0us}));
+}
+
 TEST(PaceChoice, MakePacerBuildsTheChosenKind)
 {
     const auto fixed = makePacer({PaceMode::Fixed, 750ms, 0});
