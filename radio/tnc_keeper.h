@@ -6,6 +6,7 @@
 #include "byte_channel.h"
 #include "stop_flag.h"
 #include "tnc_port.h"
+#include "tnc_setup.h"
 #include "unique_fd.h"
 
 #include <chrono>
@@ -51,7 +52,7 @@ public:
     using Reporter = std::function<void(const TncPortEvent&)>;
 
     // `device` names the port in reports; `open` opens it once (openTncDevice in the programs).
-    TncKeeper(std::string device, Opener open, std::string setupCommand, RetryClock& clock, Reporter report);
+    TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock& clock, Reporter report);
     ~TncKeeper();  // stop()
     TncKeeper(const TncKeeper&) = delete;
     TncKeeper& operator=(const TncKeeper&) = delete;
@@ -91,7 +92,7 @@ private:
 
     const std::string device_;
     const Opener open_;
-    const std::string setupCommand_;
+    const TncSetup setup_;
     RetryClock& clock_;
     const Reporter report_;
     StopFlag stop_;  // raised by stop()

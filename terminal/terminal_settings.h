@@ -3,6 +3,7 @@
 #pragma once
 
 #include "com_port_name.h"
+#include "kiss_parameters.h"
 
 #include <array>
 #include <string>
@@ -17,6 +18,9 @@ struct TerminalSettings {
     std::string callsign = kUnconfigured;  // the user's own station text
     int baudrate = 0;                  // index in the speed list
     int tnc = 0;                       // index in the TNC list
+    std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
+    int airRate = 0;                   // bits a second for "air"; --air-rate wins
+    KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
 
     bool operator==(const TerminalSettings&) const = default;
 };
@@ -33,7 +37,7 @@ struct TerminalPortSettings {
 // Texts entered in the port dialog are at most this long.
 inline constexpr int kMaxCallsignLength = 8;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
 // value reads as its default.
 TerminalSettings loadTerminalSettings();
 
