@@ -7,7 +7,9 @@
 
 #include <QSettings>
 
+#include <array>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options)
@@ -32,6 +34,10 @@ struct GatewayRuntime::State {
     bool running = false;
     std::string portDescription = "no port yet: the radio has not been started";
 
+    std::array<FileLoad, 3> loads;          // the latest load of allowed, banned, services
+    std::vector<FileNotice> notices;        // what that load told
+    bool bannedEverRead = false;
+
     std::mutex observerMutex;
     std::function<void(const RequestRecord&)> observer;
 
@@ -52,6 +58,33 @@ namespace {
 const char* const kAllowedFile = "allowed.txt";
 const char* const kBannedFile = "banned.txt";
 const char* const kServicesFile = "services.txt";
+enum FileIndex { kAllowed, kBanned, kServices };
+
+const std::string kEveryRequestRefused =
+    " Until it can be read, every request gets \"That page not allowed.\": the gateway fails closed.";
+
+std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown)
+{
+    switch (load.state) {
+    case FileLoad::State::Read:
+        return std::nullopt;
+    case FileLoad::State::Created:
+        return FileNotice{false, load.path + " did not exist; it was created empty."};
+    case FileLoad::State::Missing:
+        if (index == kAllowed)
+            return FileNotice{true, load.path + " does not exist, so the allowed list is empty: every host will "
+                                                "be refused until it lists some."};
+        return FileNotice{false, load.path + " does not exist; it counts as empty."};
+    case FileLoad::State::Unreadable:
+        break;
+    }
+    std::string text = load.path + " could not be read whole (" + load.reason + "); ";
+    text += heldContents ? "its previous contents stay in force, and the file is left as it is."
+                         : "it is left as it is and will not be saved.";
+    if (index == kBanned && bannedUnknown)
+        text += kEveryRequestRefused;
+    return FileNotice{true, text};
+}
 
 std::string describePort(int portIndex, const TncPort& port, const std::string& device)
 {
@@ -131,18 +164,52 @@ void GatewayRuntime::stopRadio()
     s.worker.join();
 }
 
-void GatewayRuntime::loadFiles(MissingFile missing)
+std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)
 {
-    loadLocationFile(kAllowedFile, state_->lists.allowed, missing);
-    loadLocationFile(kBannedFile, state_->lists.banned, missing);
-    loadServicesFile(kServicesFile, state_->services, missing);
+    State& s = *state_;
+    std::array<bool, 3> heldContents{};
+    for (int i = 0; i < 3; ++i)
+        heldContents[i] = s.loads[i].state != FileLoad::State::Unreadable && !s.loads[i].path.empty();
+    s.loads = {loadLocationFile(kAllowedFile, s.lists.allowed, missing),
+               loadLocationFile(kBannedFile, s.lists.banned, missing),
+               loadServicesFile(kServicesFile, s.services, missing)};
+    if (s.loads[kBanned].state != FileLoad::State::Unreadable)
+        s.bannedEverRead = true;
+    s.lists.bannedUnknown = !s.bannedEverRead;
+    s.notices.clear();
+    for (const FileIndex index : {kAllowed, kBanned, kServices})
+        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown))
+            s.notices.push_back(std::move(*notice));
+    return s.notices;
+}
+
+std::vector<FileNotice> GatewayRuntime::fileNotices() const
+{
+    return state_->notices;
 }
 
 std::vector<SaveResult> GatewayRuntime::saveFiles()
 {
-    return {saveLocationFile(kAllowedFile, state_->lists.allowed),
-            saveLocationFile(kBannedFile, state_->lists.banned),
-            saveServicesFile(kServicesFile, state_->services)};
+    const State& s = *state_;
+    const auto readable = [&](FileIndex index) { return s.loads[index].state != FileLoad::State::Unreadable; };
+    std::vector<SaveResult> results;
+    if (readable(kAllowed))
+        results.push_back(saveLocationFile(kAllowedFile, s.lists.allowed));
+    if (readable(kBanned))
+        results.push_back(saveLocationFile(kBannedFile, s.lists.banned));
+    if (readable(kServices))
+        results.push_back(saveServicesFile(kServicesFile, s.services));
+    return results;
+}
+
+std::vector<std::string> GatewayRuntime::heldBackFiles() const
+{
+    std::vector<std::string> sentences;
+    for (const FileLoad& load : state_->loads)
+        if (load.state == FileLoad::State::Unreadable)
+            sentences.push_back(load.path + " was left as it is and not saved: it could not be read whole (" +
+                                load.reason + ").");
+    return sentences;
 }
 
 std::string GatewayRuntime::portDescription() const

@@ -16,6 +16,15 @@
 #include <string>
 #include <vector>
 
+// One thing about the files the operator is told: in the journal or on standard error, and in a
+// message box when it needs the window's operator to act.
+struct FileNotice {
+    bool needsOperator = false;
+    std::string text;  // one sentence, without the program's name
+
+    bool operator==(const FileNotice&) const = default;
+};
+
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
     FetchOptions fetch;                     // --http-port, --fetch-timeout
@@ -45,9 +54,16 @@ public:
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
 
-    // The three files in the current folder.
-    void loadFiles(MissingFile missing);
-    std::vector<SaveResult> saveFiles();  // one result per file, allowed, banned, services
+    // The three files in the current folder. A file that cannot be read whole keeps what was in
+    // force (at start: nothing; banned.txt then refuses every host until a load reads it) and is
+    // held back from saving until a load reads it. Returns what the operator should be told.
+    std::vector<FileNotice> loadFiles(MissingFile missing);
+    // The notices of the latest load (for the window, which opens after the start-up path).
+    std::vector<FileNotice> fileNotices() const;
+    // One result per file saved; a file held back is left as it is and not in the results.
+    std::vector<SaveResult> saveFiles();
+    // One sentence per file held back, naming it and why, for the operator at Quit.
+    std::vector<std::string> heldBackFiles() const;
 
     // Which device the port stands for and whether it opened, for the window and the journal.
     std::string portDescription() const;

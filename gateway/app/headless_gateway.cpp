@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ void journal(const std::string& line)
             return;
         done += static_cast<std::size_t>(put);
     }
+}
+
+void journalNotices(const std::vector<FileNotice>& notices)
+{
+    for (const FileNotice& notice : notices)
+        journal((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
 }
 
 std::string stationTextOf(const GatewayStation& station)
@@ -65,12 +72,15 @@ int runHeadlessGateway(const GatewayOptions& options)
         break;
     }
     journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portDescription()));
+    journalNotices(runtime.fileNotices());
 
     for (;;) {
         const int signal = watch.next();
         if (signal == SIGHUP) {
-            runtime.loadFiles(MissingFile::Leave);
-            journal("corvgate: reloaded allowed.txt, banned.txt and services.txt");
+            journalNotices(runtime.loadFiles(MissingFile::Leave));
+            journal(runtime.heldBackFiles().empty()
+                        ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
+                        : "corvgate: reloaded; a file named above keeps what was in force before");
             continue;
         }
         if (signal == 0)

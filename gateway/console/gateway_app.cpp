@@ -29,6 +29,18 @@ void GatewayApp::firstRun()
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
 
+void GatewayApp::tellFileNotices(QWidget* window)
+{
+    QStringList forOperator;
+    for (const FileNotice& notice : runtime_.fileNotices()) {
+        std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
+        if (notice.needsOperator)
+            forOperator << QString::fromStdString(notice.text);
+    }
+    if (!forOperator.isEmpty())
+        notifier_.warn(window, forOperator.join(QStringLiteral("\n\n")));
+}
+
 int GatewayApp::InitInstance(const SignalWatch* stopSignals)
 {
     const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
@@ -38,6 +50,7 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        tellFileNotices(&window);
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);

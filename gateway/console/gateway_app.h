@@ -9,6 +9,7 @@
 
 class OperatorNotifier;
 class QSettings;
+class QWidget;
 class SignalWatch;
 
 class GatewayApp {
@@ -26,6 +27,9 @@ public:
 
 private:
     void firstRun();
+    // Which files could not be read or were created, on standard error; in a box those that need
+    // the operator.
+    void tellFileNotices(QWidget* window);
 
     GatewayRuntime& runtime_;
     QSettings& profile_;

@@ -172,6 +172,9 @@ void GatewayWindow::OnDelete(LocationList& list, QListWidget* view, int position
     if (position < 0 || !list.removeAt(position))
         return;
     delete view->takeItem(position);
+    // Nothing chosen stays chosen: a second Delete must not remove an entry the operator never picked.
+    view->clearSelection();
+    view->setCurrentRow(-1);
 }
 
 void GatewayWindow::OnPort()
@@ -202,6 +205,11 @@ void GatewayWindow::reject()
         notifier_.warn(this, failures.join(QStringLiteral("\n\n")));
         return;
     }
+    QStringList heldBack;
+    for (const std::string& sentence : runtime_.heldBackFiles())
+        heldBack << QString::fromStdString(sentence);
+    if (!heldBack.isEmpty())
+        notifier_.warn(this, heldBack.join(QStringLiteral("\n\n")));
     QDialog::reject();
 }
 

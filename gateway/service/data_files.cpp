@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<std::string> splitFileLines(std::string_view content)
@@ -58,32 +57,99 @@ std::string formatServicesFile(const ServiceTable::Rows& rows)
 
 namespace {
 
-std::string readWholeFile(const std::string& path, MissingFile missing)
+struct FileContent {
+    FileLoad load;
+    std::string bytes;
+};
+
+FileContent unreadable(const std::string& path, std::string reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missing == MissingFile::Create && errno == ENOENT) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        return {};
+    return {FileLoad{path, FileLoad::State::Unreadable, std::move(reason)}, {}};
+}
+
+// Reads a regular file up to kMaxDataFileBytes, or up to its `stopAfterLines`-th line end when that
+// comes first (0: no such stop). Anything else that stands at `path` is never opened.
+FileContent readDataFile(const std::string& path, MissingFile missing, std::size_t stopAfterLines)
+{
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            return unreadable(path, std::strerror(errno));
+        if (missing == MissingFile::Leave)
+            return {FileLoad{path, FileLoad::State::Missing, {}}, {}};
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return unreadable(path, std::string("it does not exist and cannot be created: ") + std::strerror(errno));
+        ::close(fd);
+        return {FileLoad{path, FileLoad::State::Created, {}}, {}};
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    if (S_ISDIR(status.st_mode))
+        return unreadable(path, "it is a folder");
+    if (!S_ISREG(status.st_mode))
+        return unreadable(path, "it is not a regular file (a FIFO or a device)");
+    // Non-blocking, so a FIFO put there after the check above is not waited for either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(path, std::strerror(errno));
+    FileContent result{FileLoad{path, FileLoad::State::Read, {}}, {}};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return unreadable(path, "it is not a regular file (a FIFO or a device)");
+    }
+    std::string& bytes = result.bytes;
+    std::size_t lineEnds = 0;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return unreadable(path, std::strerror(error));
+        }
+        if (got == 0)
+            break;
+        std::string_view piece(buffer, static_cast<std::size_t>(got));
+        if (stopAfterLines > 0) {
+            for (std::size_t at = piece.find('\n'); at != std::string_view::npos; at = piece.find('\n', at + 1))
+                if (++lineEnds == stopAfterLines) {
+                    piece = piece.substr(0, at + 1);
+                    break;
+                }
+        }
+        if (bytes.size() + piece.size() > kMaxDataFileBytes) {
+            ::close(fd);
+            return unreadable(path, "it is larger than 1 MiB");
+        }
+        bytes += piece;
+        if (stopAfterLines > 0 && lineEnds == stopAfterLines)
+            break;
+    }
+    ::close(fd);
+    return result;
 }
 
 }  // namespace
 
-void loadLocationFile(const std::string& path, LocationList& list, MissingFile missing)
+FileLoad loadLocationFile(const std::string& path, LocationList& list, MissingFile missing)
 {
-    list.replaceAll(splitFileLines(readWholeFile(path, missing)));
+    FileContent file = readDataFile(path, missing, 0);
+    if (file.load.state == FileLoad::State::Unreadable)
+        return file.load;
+    auto entries = splitFileLines(file.bytes);
+    if (entries.size() > kMaxListEntries)
+        return unreadable(path, "it holds more than 10,000 entries").load;
+    list.replaceAll(std::move(entries));
+    return file.load;
 }
 
-void loadServicesFile(const std::string& path, ServiceTable& table, MissingFile missing)
+FileLoad loadServicesFile(const std::string& path, ServiceTable& table, MissingFile missing)
 {
-    table.replaceAll(parseServicesText(readWholeFile(path, missing)));
+    FileContent file = readDataFile(path, missing, static_cast<std::size_t>(kServicesFileLines));
+    if (file.load.state != FileLoad::State::Unreadable)
+        table.replaceAll(parseServicesText(file.bytes));
+    return file.load;
 }
 
 SaveResult saveFileAtomically(const std::string& path, std::string_view content)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -188,7 +189,8 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 
     folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     gateway->signal(SIGHUP);
-    EXPECT_EQ(gateway->readErrorLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: reloaded").value_or(""),
+              "corvgate: reloaded allowed.txt, banned.txt and services.txt");
 
     sendRequest("http://127.0.0.1/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
@@ -198,6 +200,46 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
     EXPECT_EQ(frame, "\x1a");
 
     gateway->signal(SIGINT);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
+}
+
+// Once an unreadable banned.txt was an empty banned list (the gateway failed open), and a FIFO put
+// there hung the reload and then SIGTERM too.
+TEST_F(HeadlessGateway, AnUnreadableBannedListFailsClosedAndAFifoNeitherHangsNorEmptiesIt)
+{
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
+    ASSERT_EQ(::mkdir((folder_.path() + "/banned.txt").c_str(), 0755), 0);
+    auto gateway = startConfigured(server.port());
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: warning: banned.txt").value_or(""),
+              "corvgate: warning: banned.txt could not be read whole (it is a folder); it is left as it is and "
+              "will not be saved. Until it can be read, every request gets \"That page not allowed.\": the "
+              "gateway fails closed.");
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+
+    ASSERT_EQ(::rmdir((folder_.path() + "/banned.txt").c_str()), 0);
+    folder_.writeFile("banned.txt", "10.0.0.1\r\n");
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: reloaded").value_or(""),
+              "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
+    std::optional<std::string> frame;
+    while ((frame = nextFrame()) && *frame != "\x1a") {
+    }
+
+    ASSERT_EQ(::unlink((folder_.path() + "/banned.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder_.path() + "/banned.txt").c_str(), 0644), 0);
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: warning: banned.txt").value_or(""),
+              "corvgate: warning: banned.txt could not be read whole (it is not a regular file (a FIFO or a "
+              "device)); its previous contents stay in force, and the file is left as it is.");
+    sendRequest("http://10.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+
+    gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
 }

@@ -176,6 +176,38 @@ TEST_F(GatewayWindowTest, DeleteRemovesTheSelectedEntryAndDoubleClickRemovesTheC
     EXPECT_EQ(runtime_.lists().banned.count(), 0);
 }
 
+// Once the entry after the deleted one was selected, so a second Delete removed an entry the
+// operator never chose: on the banned list, a host let through.
+TEST_F(GatewayWindowTest, AfterADeleteNothingIsSelectedSoASecondDeleteRemovesNothing)
+{
+    writeFile("banned.txt", "x\r\ny\r\nz\r\n");
+    auto window = openWindow();
+    auto* banned = child<QListWidget>(window.get(), "1020");
+    banned->setCurrentRow(0);
+    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    EXPECT_TRUE(banned->selectedItems().isEmpty());
+    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    EXPECT_EQ(held(runtime_.lists().banned), QStringList({"y", "z"}));
+    EXPECT_EQ(shown(window.get(), "1020"), QStringList({"y", "z"}));
+}
+
+// Once a list that could not be read was shown empty and written back empty at Quit.
+TEST_F(GatewayWindowTest, QuitLeavesAFileThatCouldNotBeReadAsItIsAndSaysSo)
+{
+    ASSERT_EQ(::mkdir("banned.txt", 0755), 0);
+    auto window = openWindow();
+    addEntry(window.get(), "1015", "1017", "kept.example");
+    addEntry(window.get(), "1016", "1021", "typed.example");
+    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(notifier_.texts.size(), 1);
+    EXPECT_TRUE(notifier_.texts[0].contains("banned.txt was left as it is and not saved: it could not be read "
+                                            "whole (it is a folder)."))
+        << notifier_.texts[0].toStdString();
+    EXPECT_TRUE(fileExists("banned.txt/."));
+    EXPECT_EQ(readFile("allowed.txt"), "kept.example\r\n");
+}
+
 TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
 {
     auto window = openWindow();
