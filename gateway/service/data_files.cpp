@@ -1,6 +1,10 @@
 #include "data_files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <random>
 #include <cstring>
 
 #include <fcntl.h>
@@ -152,47 +156,98 @@ FileLoad loadServicesFile(const std::string& path, ServiceTable& table, MissingF
     return file.load;
 }
 
+namespace {
+
+// What a save replaces: the file at the end of a chain of symlinks (so each link stays a link), or
+// `path` itself. A link whose target does not exist yet leads to where the new file goes.
+std::string fileReplacedBy(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status{};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const auto slash = current.rfind('/');
+            if (slash != std::string::npos)
+                target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    return current;  // a loop of links: the rename below reports it
+}
+
+// Creates a new file beside `file` under a name no one else holds: O_EXCL never opens what is
+// there already, a symlink planted under that name included.
+int createUniqueTemporary(const std::string& file, std::string& name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = file + ".save-";
+        std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random() ^ counter++;
+        for (int i = 0; i < 8; ++i, bits /= 36)
+            name += kLetters[bits % 36];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
 SaveResult saveFileAtomically(const std::string& path, std::string_view content)
 {
     const auto failed = [&](const char* what) {
         return SaveResult{false, "Could not save " + path + " (" + what + ": " + std::strerror(errno) +
                                      "); the previous file is unchanged."};
     };
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string file = fileReplacedBy(path);
+    std::string temporary;
+    const int fd = createUniqueTemporary(file, temporary);
     if (fd < 0)
         return failed("cannot create a temporary file");
+    const auto abandon = [&](const char* what, int error) {
+        ::unlink(temporary.c_str());
+        errno = error;
+        return failed(what);
+    };
+    struct stat replaced{};
+    if (::stat(file.c_str(), &replaced) == 0 && ::fchmod(fd, replaced.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return abandon("cannot give the temporary file the file's mode", error);
+    }
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
-            const int saved = errno;
+            const int error = put < 0 ? errno : ENOSPC;
             ::close(fd);
-            ::unlink(temporary.c_str());
-            errno = saved;
-            return failed("write failed");
+            return abandon("write failed", error);
         }
         done += static_cast<std::size_t>(put);
     }
     // Closed whatever the flush gave, so a failed save leaves no descriptor behind.
     const bool flushed = ::fsync(fd) == 0;
-    int saved = errno;
+    int error = errno;
     const bool closed = ::close(fd) == 0;
     if (!flushed || !closed) {
         if (flushed)
-            saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return failed("write failed");
+            error = errno;
+        return abandon("write failed", error);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return failed("cannot replace the file");
-    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        return abandon("cannot replace the file", errno);
     return {};
 }
 

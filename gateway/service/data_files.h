@@ -51,8 +51,10 @@ struct SaveResult {
     std::string error;  // one sentence naming the file and the reason, for the operator
 };
 
-// Replaces the file atomically (a temporary file in the same folder, then rename), so a crash or a
-// full disk never leaves it half written; the old file stays whole when the save fails.
+// Replaces the file atomically, so a crash or a full disk never leaves it half written; the old
+// file stays whole when the save fails. The temporary file is made new under a unique name in the
+// folder of the file replaced, never through a symlink; it takes the replaced file's mode (a new
+// file 0644 less the umask). When `path` is a symlink, its target is what gets replaced.
 SaveResult saveLocationFile(const std::string& path, const LocationList& list);
 SaveResult saveServicesFile(const std::string& path, const ServiceTable& table);
 SaveResult saveFileAtomically(const std::string& path, std::string_view content);

@@ -237,7 +237,8 @@ TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
 
 struct BlockedSave {
     const char* name;
-    const char* directory;  // stands where a file or its temporary file must go
+    void (*block)();    // done once the window is open
+    void (*unblock)();
     const char* fileNamed;
 };
 
@@ -255,8 +256,7 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
     auto window = openWindow();
     addEntry(window.get(), "1015", "1017", "kept.example");
     addEntry(window.get(), "1016", "1021", "banned.example");
-    ::unlink(c.directory);
-    ASSERT_EQ(::mkdir(c.directory, 0755), 0);
+    c.block();
 
     QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
@@ -267,7 +267,7 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
     EXPECT_EQ(shown(window.get(), "1020"), QStringList{"banned.example"});
     EXPECT_EQ(runtime_.services().row(0).urlTemplate, "wx.example/%1");
 
-    ASSERT_EQ(::rmdir(c.directory), 0);
+    c.unblock();
     QTest::keyClick(child<QListWidget>(window.get(), "1018"), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(notifier_.texts.size(), 1);
@@ -277,8 +277,20 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
-                         ::testing::Values(BlockedSave{"TemporaryFile", "allowed.txt.tmp", "allowed.txt"},
-                                           BlockedSave{"TheFileItself", "services.txt", "services.txt"}),
+                         ::testing::Values(
+                             // allowed.txt a link into a folder that is missing: no temporary file can go there
+                             BlockedSave{"TemporaryFile",
+                                         [] {
+                                             ::unlink("allowed.txt");
+                                             ASSERT_EQ(::symlink("later/allowed.txt", "allowed.txt"), 0);
+                                         },
+                                         [] { ASSERT_EQ(::mkdir("later", 0755), 0); }, "allowed.txt"},
+                             BlockedSave{"TheFileItself",
+                                         [] {
+                                             ::unlink("services.txt");
+                                             ASSERT_EQ(::mkdir("services.txt", 0755), 0);
+                                         },
+                                         [] { ASSERT_EQ(::rmdir("services.txt"), 0); }, "services.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)
