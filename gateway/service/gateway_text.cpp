@@ -1,11 +1,26 @@
 #include "gateway_text.h"
 
 #include "kiss_frame.h"
+#include "stop_signal.h"
+
+#include <span>
 
 // Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
-void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
+int sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
+                    StopSignal* stop)
 {
     const auto header = buildUiHeader(kHttpStation, own);
-    for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength)
-        sendFrame(channel, pacer, buildKissFrame(header, kissEscape(text.substr(position, kGatewayPieceLength))));
+    int frames = 0;
+    for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength) {
+        const std::string frame = buildKissFrame(header, kissEscape(text.substr(position, kGatewayPieceLength)));
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+        const auto write = [&] { channel.writeBytes(bytes.data(), bytes.size()); };
+        if (!stop)
+            write();
+        else if (!stop->unlessRaised(write))
+            break;
+        ++frames;
+        pacer.pauseAfterFrame(bytes);
+    }
+    return frames;
 }

@@ -8,10 +8,14 @@
 #include <cstddef>
 #include <string_view>
 
+class StopSignal;
+
 // Text bytes the gateway puts in one frame, before escaping.
 inline constexpr std::size_t kGatewayPieceLength = 255;
 
 // Pieces of at most 255 text bytes, each escaped on its own and sent as one frame with one write,
 // then a pause. Each text byte goes out exactly once and in order; an empty text sends nothing and
-// takes no pause.
-void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text);
+// takes no pause. Once `stop` is raised no further piece is written (nor paused after). Returns the
+// frames written.
+int sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
+                    StopSignal* stop = nullptr);

@@ -9,27 +9,13 @@
 #include "station_id.h"
 #include "stop_signal.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace {
 
 // Frames with more information bytes than this are dropped unanswered.
 constexpr std::size_t kMaxServedInformation = 253;
-
-// The writers pause once after every frame, so counting pauses counts the frames of a request.
-class FrameCountingPacer final : public Pacer {
-public:
-    explicit FrameCountingPacer(Pacer& inner) : inner_(inner) {}
-    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
-    {
-        ++frames;
-        inner_.pauseAfterFrame(frame);
-    }
-    int frames = 0;
-
-private:
-    Pacer& inner_;
-};
 
 std::string withoutTrailingBlanks(const std::string& text)
 {
@@ -49,7 +35,7 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    explicit RequestServer(GatewayService& service) : service_(service), pacer_(service.pacer) {}
+    explicit RequestServer(GatewayService& service) : service_(service) {}
 
     RequestRecord serve(const UiFrame& frame)
     {
@@ -58,7 +44,6 @@ public:
         record_.text = request.text;
         const RequestResolution resolution = resolveRequest(request, service_.services, service_.lists);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
-        record_.framesSent = pacer_.frames;
         return record_;
     }
 
@@ -85,8 +70,8 @@ private:
         case FetchEnd::PageFull: {
             const std::string text = relayTextForPage(socket.page(), plan.htmlMode, plan.isServiceRequest(),
                                                       plan.fetchAfter, plan.stopAt);
-            sendGatewayText(service_.channel, pacer_, ownStation(), text);
-            record_.bytesRelayed = text.size();
+            const int frames = send(text);
+            record_.bytesRelayed = std::min(text.size(), static_cast<std::size_t>(frames) * kGatewayPieceLength);
             return true;
         }
         case FetchEnd::ConnectFailed:
@@ -113,7 +98,15 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        sendGatewayText(service_.channel, pacer_, ownStation(), text);
+        send(text);
+    }
+
+    // Counts what was written: after a stop, nothing more is.
+    int send(const std::string& text)
+    {
+        const int frames = sendGatewayText(service_.channel, service_.pacer, ownStation(), text, service_.stop);
+        record_.framesSent += frames;
+        return frames;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -131,7 +124,6 @@ private:
     }
 
     GatewayService& service_;
-    FrameCountingPacer pacer_;
     RequestRecord record_;
 };
 

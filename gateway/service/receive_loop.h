@@ -37,6 +37,6 @@ struct GatewayService {
 };
 
 // Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.
-// A raised stop ends a fetch under way at once, without its closing frames; the pacer's own
-// interrupt is what cuts a relay short.
+// A raised stop ends a fetch under way at once, without its closing frames, and a relay after the
+// frame being written: no data frame goes out after it.
 void runReceiveLoop(GatewayService& service);

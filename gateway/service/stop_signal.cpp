@@ -15,7 +15,10 @@ StopSignal::~StopSignal()
 
 void StopSignal::raise()
 {
-    raised_.store(true);
+    {
+        std::lock_guard lock(writing_);
+        raised_.store(true);
+    }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
 }

@@ -322,6 +322,38 @@ TEST_F(ReceiveLoop, RaisedStopEndsAFetchUnderWayAndTheLoop)
     channel.end();
 }
 
+// Raises the stop from its third pause on, as a Quit arriving in the middle of a relay.
+struct StopOnThirdPause final : Pacer {
+    StopSignal& stop;
+    int pauses = 0;
+    explicit StopOnThirdPause(StopSignal& s) : stop(s) {}
+    void pauseAfterFrame(std::span<const std::uint8_t>) override
+    {
+        if (++pauses == 3)
+            stop.raise();
+    }
+};
+
+// Once a stop switched the pause off and the worker went on writing every remaining frame of the
+// page into the TNC; the journal counted them all too.
+TEST_F(ReceiveLoop, AStopDuringARelayWritesNoFurtherFrameAndTheJournalCountsWhatWent)
+{
+    const std::string page = std::string(2000, 'x');
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<HTML>" + page)});
+    MemoryChannel channel(frameTo(kGate, "http://127.0.0.1/\r"));
+    StopSignal stop;
+    StopOnThirdPause stopping(stop);
+    GatewayService service = serviceFor(channel, server.port());
+    GatewayService stoppable{channel, stopping, settings, services, lists, service.fetch, &stop,
+                             service.onRequestServed};
+    runReceiveLoop(stoppable);
+    EXPECT_EQ(repliesIn(channel.output()), (Replies{"OK N0CAL: 127.0.0.1/\r", page.substr(0, 255),
+                                                    page.substr(255, 255)}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].framesSent, 3);
+    EXPECT_EQ(records[0].bytesRelayed, 510u);
+}
+
 struct AddressCase {
     const char* name;
     std::string callsign;
