@@ -44,11 +44,48 @@ TerminalSettings TerminalApp::startupSettings()
     return settings;
 }
 
+namespace {
+
+// Closes every dialog or message box open, as Cancel would; the window's run cannot end while a
+// loop of one of them runs.
+void closeModalsOver(QWidget* window)
+{
+    for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window;) {
+        modal->close();
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;  // it would not close; the window closes after it
+        modal = next;
+    }
+}
+
+}  // namespace
+
 int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    TerminalWindow window(startupSettings(), {options_.pause, &notifier_});
+    // Watched before anything is shown: a service stop, Ctrl-C or a hang-up of the launching shell
+    // ends the program whatever is on screen, and closes the window so the return frame goes out.
+    bool stopped = false;
+    TerminalWindow* shownWindow = nullptr;
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (stopSignalFd >= 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, stopNotifier.get(),
+                         [&stopped, &shownWindow, notifier = stopNotifier.get()] {
+                             // The fd stays readable: one stop is acted on once, not on every pass.
+                             notifier->setEnabled(false);
+                             stopped = true;
+                             closeModalsOver(shownWindow);
+                             if (shownWindow)
+                                 shownWindow->reject();
+                         });
+    }
+    const TerminalSettings settings = startupSettings();
+    if (stopped)
+        return 0;  // nothing opened yet
+    TerminalWindow window(settings, {options_.pause, &notifier_});
     // A chosen device that did not open would otherwise leave the user typing into silence.
     const TerminalStation& station = window.station();
     if (!station.portDevice().empty() && !station.portOpen()) {
@@ -58,27 +95,9 @@ int TerminalApp::InitInstance(int stopSignalFd)
                                     .arg(QString::fromStdString(station.portDevice()),
                                          QString::fromStdString(station.portFailure())));
     }
-    // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
-    // frame goes out.
-    std::unique_ptr<QSocketNotifier> stopNotifier;
-    if (stopSignalFd >= 0) {
-        stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                         [&window, notifier = stopNotifier.get()] {
-                             // The fd stays readable: one stop is acted on once, not on every pass.
-                             notifier->setEnabled(false);
-                             // A dialog or message box open over the window ends first, as Cancel
-                             // would end it; the window's run cannot end while its loop runs.
-                             for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
-                                 modal->close();
-                                 QWidget* next = QApplication::activeModalWidget();
-                                 if (next == modal)
-                                     break;  // it would not close; the window closes after it
-                                 modal = next;
-                             }
-                             window.reject();
-                         });
-    }
+    if (stopped)
+        return 0;  // the window's end leaves KISS mode
+    shownWindow = &window;
     window.exec();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "terminal_station.h"
 #include "terminal_window.h"
 
+#include <QDialog>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -263,6 +264,54 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
     EXPECT_EQ(messagesWhenWindowRan, 1u);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
+}
+
+// A message box that runs its own loop, as the real one does.
+class ModalBoxNotifier final : public UserNotifier {
+public:
+    void warn(QWidget* parent, const QString& text) override
+    {
+        QDialog box(parent);
+        box.setObjectName(QStringLiteral("warning"));
+        box.setWindowTitle(text);
+        box.exec();
+        ++shown;
+    }
+    int shown = 0;
+};
+
+// Once the stop signals were watched only after the "did not open" box, so SIGTERM left the box up
+// and the terminal running; only SIGKILL ended it.
+TEST(TerminalAppTest, AStopWhileTheDidNotOpenBoxIsUpEndsTheProgram)
+{
+    clearProfile();
+    TerminalSettings stored;
+    stored.server = "GATE";
+    stored.port = 4;
+    storeTerminalSettings(stored);
+    storeConfiguredDevice("COM5", "/nonexistent/tty-for-corvterm");
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ModalBoxNotifier notifier;
+    bool windowRan = false;
+    bool boxClosedByStop = false;
+    ModalDriver driver(
+        [&](QWidget* modal) {
+            if (modal->objectName() == "warning") {
+                ASSERT_EQ(::write(stop[1], "s", 1), 1);
+                boxClosedByStop = waitFor([&] { return !modal->isVisible(); }, std::chrono::seconds(3));
+            } else {
+                windowRan = true;  // the stop did not end it: only the driver's limit does
+                modal->close();
+            }
+        },
+        std::chrono::seconds(8));
+    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(notifier.shown, 1);
+    EXPECT_TRUE(boxClosedByStop);
+    EXPECT_FALSE(windowRan);
+    ::close(stop[0]);
+    ::close(stop[1]);
 }
 
 // A stop (SIGINT, SIGTERM) while a dialog is open over the window closes that dialog as Cancel, then
