@@ -51,7 +51,14 @@ std::string extractPageText(std::string_view page)
     return text;
 }
 
-std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
+namespace {
+
+struct Cut {
+    std::string_view text;
+    bool atStopMarker = false;
+};
+
+Cut cutAtMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
 {
     text = text.substr(0, text.find('\0'));
     if (!fetchAfter.empty()) {
@@ -62,18 +69,26 @@ std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter
     if (!stopAt.empty()) {
         const auto at = text.find(stopAt);
         if (at != std::string_view::npos)
-            text = text.substr(0, at);
+            return {text.substr(0, at), true};
     }
-    return std::string(text);
+    return {text, false};
 }
 
-std::string relayTextForPage(std::string_view page, bool htmlMode, bool serviceRequest,
-                             std::string_view fetchAfter, std::string_view stopAt)
+}  // namespace
+
+std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
+{
+    return std::string(cutAtMarkers(text, fetchAfter, stopAt).text);
+}
+
+RelayText relayForPage(std::string_view page, bool htmlMode, bool serviceRequest, std::string_view fetchAfter,
+                       std::string_view stopAt)
 {
     std::string text = htmlMode ? std::string{} : extractPageText(page);
     if (text.empty())
         text = std::string(page);
-    if (serviceRequest)
-        text = cutBetweenMarkers(text, fetchAfter, stopAt);
-    return text;
+    if (!serviceRequest)
+        return {std::move(text), false};
+    const Cut cut = cutAtMarkers(text, fetchAfter, stopAt);
+    return {std::string(cut.text), cut.atStopMarker};
 }

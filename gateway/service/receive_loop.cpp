@@ -59,7 +59,7 @@ private:
     // False when the request ends without closing frames: the gateway is stopping.
     bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
     {
-        FetchSocket socket(plan.path, service_.fetch, service_.stop);
+        FetchSocket socket(plan.path, service_.fetch, service_.stop, service_.now);
         if (!socket.open(plan.host)) {
             reply("Can't Connect " + plan.host + "\r");
             return true;
@@ -67,13 +67,16 @@ private:
         reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
-        case FetchEnd::PageFull: {
-            const std::string text = relayTextForPage(socket.page(), plan.htmlMode, plan.isServiceRequest(),
-                                                      plan.fetchAfter, plan.stopAt);
-            const int frames = send(text);
-            record_.bytesRelayed = std::min(text.size(), static_cast<std::size_t>(frames) * kGatewayPieceLength);
+            relay(socket.page(), plan);
             return true;
-        }
+        case FetchEnd::PageFull:
+            if (relay(socket.page(), plan))
+                failureAfterOk("Page cut at 64 KiB.\r");
+            return true;
+        case FetchEnd::Broken:
+            if (relay(socket.page(), plan))
+                failureAfterOk("Connection broken.\r");
+            return true;
         case FetchEnd::ConnectFailed:
             failureAfterOk("Can't Connect " + plan.host + "\r");
             return true;
@@ -85,6 +88,16 @@ private:
             return false;
         }
         return true;
+    }
+
+    // True when the text sent runs to where the page was cut (no stop marker ended it first).
+    bool relay(const std::string& page, const FetchPlan& plan)
+    {
+        const RelayText relayed =
+            relayForPage(page, plan.htmlMode, plan.isServiceRequest(), plan.fetchAfter, plan.stopAt);
+        const int frames = send(relayed.text);
+        record_.bytesRelayed = std::min(relayed.text.size(), static_cast<std::size_t>(frames) * kGatewayPieceLength);
+        return !relayed.endsAtStopMarker;
     }
 
     void closingFrames(const FetchPlan& plan)

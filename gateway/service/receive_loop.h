@@ -6,6 +6,7 @@
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "pacer.h"
+#include "poll_timeout.h"
 #include "service_table.h"
 
 #include <cstddef>
@@ -34,6 +35,7 @@ struct GatewayService {
     FetchOptions fetch;
     StopSignal* stop = nullptr;                              // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
+    TimeSource now = steadyNow;                                 // where the fetch's limits read the time
 };
 
 // Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.

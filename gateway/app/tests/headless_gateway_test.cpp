@@ -132,7 +132,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 
     sendRequest("http://127.0.0.1/a/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/a/\r");
-    const std::string expectedText = relayTextForPage(page, false, false, "", "");
+    const std::string expectedText = relayForPage(page, false, false, "", "").text;
     ASSERT_NE(expectedText.find("Hello radio"), std::string::npos);
     std::string relayed;
     int frames = 1;
