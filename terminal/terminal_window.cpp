@@ -161,7 +161,7 @@ void TerminalWindow::OnClearBuffer()
 
 void TerminalWindow::OnPort()
 {
-    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    TerminalPortDialog dialog(readTerminalPortSettings(), options_.notifier);
     if (dialog.exec() != QDialog::Accepted)
         return;
     storeTerminalPortSettings(dialog.chosen());

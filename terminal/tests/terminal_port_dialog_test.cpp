@@ -70,6 +70,31 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
                                   "Old Kantronics (pre-version 3)", "PK-232", "PK-88"}));
 }
 
+// Once a stored N0CALLXX-3 opened as N0CALLXX and was saved so at OK: the SSID was lost.
+TEST_F(PortDialogTest, AStoredCallsignIsShownWholeAndOneTheRuleRefusesIsRefusedAtOk)
+{
+    TerminalSettings stored;
+    stored.server = "GATE-5";
+    stored.callsign = "N0CALLXX-3";
+    storeTerminalSettings(stored);
+    RecordingNotifier notifier;
+    TerminalPortDialog dialog(readTerminalPortSettings(), &notifier);
+    dialog.show();
+    EXPECT_EQ(edit(dialog, "1001")->text(), "N0CALLXX-3");
+
+    ok(dialog);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].contains("N0CALLXX")) << notifier.messages[0].toStdString();
+    EXPECT_EQ(loadTerminalSettings().callsign, "N0CALLXX-3");  // nothing stored
+
+    edit(dialog, "1001")->clear();
+    QTest::keyClicks(edit(dialog, "1001"), "n0call-3");
+    ok(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(loadTerminalSettings().callsign, "N0CALL-3");
+}
+
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 {
     TerminalPortDialog dialog(readTerminalPortSettings());
@@ -77,8 +102,8 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     edit(dialog, "1018")->clear();
     QTest::keyClicks(edit(dialog, "1018"), "gate-5");
     edit(dialog, "1001")->clear();
-    QTest::keyClicks(edit(dialog, "1001"), "me1abcdefgh");  // only 8 can be typed
-    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abcde");
+    QTest::keyClicks(edit(dialog, "1001"), "me1abc-12x");  // only 9 can be typed
+    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abc-12");
     QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
     combo(dialog, "1006")->setCurrentIndex(3);
     combo(dialog, "1009")->setCurrentIndex(4);
@@ -88,7 +113,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     TerminalSettings expected;
     expected.port = 2;
     expected.server = "GATE-5";
-    expected.callsign = "ME1ABCDE";
+    expected.callsign = "ME1ABC-12";
     expected.baudrate = 3;
     expected.tnc = 4;
     EXPECT_EQ(dialog.chosen().settings, expected);
