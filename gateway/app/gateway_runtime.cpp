@@ -8,6 +8,9 @@
 #include <QSettings>
 
 #include <array>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -210,6 +213,48 @@ std::vector<std::string> GatewayRuntime::heldBackFiles() const
             sentences.push_back(load.path + " was left as it is and not saved: it could not be read whole (" +
                                 load.reason + ").");
     return sentences;
+}
+
+std::string GatewayRuntime::keepEditsUnder(const std::string& folder, std::string& error) const
+{
+    const State& s = *state_;
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+        error = "cannot create " + folder + ": " + failed.message();
+        return {};
+    }
+    // A folder of its own for each end, named by the time, so no earlier rescue is overwritten.
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "unsaved-%Y%m%d-%H%M%S", &local);
+    std::string kept = folder + "/" + stamp;
+    for (int n = 2; !std::filesystem::create_directory(kept, failed); ++n) {
+        if (failed || n > 100) {
+            error = "cannot create a folder in " + folder + (failed ? ": " + failed.message() : "");
+            return {};
+        }
+        kept = folder + "/" + stamp + "-" + std::to_string(n);
+    }
+    for (const SaveResult& result : {saveLocationFile(kept + "/" + kAllowedFile, s.lists.allowed),
+                                     saveLocationFile(kept + "/" + kBannedFile, s.lists.banned),
+                                     saveServicesFile(kept + "/" + kServicesFile, s.services)})
+        if (!result.ok) {
+            error = result.error;
+            return {};
+        }
+    return kept;
+}
+
+std::string gatewayStateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/')
+        return std::string(state) + "/Corvina";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/state/Corvina";
 }
 
 std::string GatewayRuntime::portDescription() const

@@ -64,6 +64,10 @@ public:
     std::vector<SaveResult> saveFiles();
     // One sentence per file held back, naming it and why, for the operator at Quit.
     std::vector<std::string> heldBackFiles() const;
+    // For an end that cannot wait for a save to succeed: writes the lists and services as they are
+    // into a new folder under `folder` (created as needed). The folder written, or empty and
+    // `error` set.
+    std::string keepEditsUnder(const std::string& folder, std::string& error) const;
 
     // Which device the port stands for and whether it opened, for the window and the journal.
     std::string portDescription() const;
@@ -77,6 +81,9 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
+
+// Where edits that could not be saved are kept: $XDG_STATE_HOME/Corvina (else ~/.local/state/Corvina).
+std::string gatewayStateFolder();
 
 // How one kind of gateway comes up; everything else of the start is the same for both.
 struct GatewayStartup {

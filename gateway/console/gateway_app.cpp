@@ -59,7 +59,7 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
                                  const int signal = stopSignals->next();
                                  if (signal == SIGHUP && stopSignals->hangUpIgnoredAtStart())
                                      return;
-                                 // No second stop while this one's save may show a message box.
+                                 // The fd stays readable: one stop is acted on once.
                                  notifier->setEnabled(false);
                                  // A dialog open over the window ends first, as Cancel would end it.
                                  for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
@@ -69,9 +69,8 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
                                          break;
                                      modal = next;
                                  }
-                                 window.reject();
-                                 // A failed save keeps the window open; a later stop tries again.
-                                 notifier->setEnabled(true);
+                                 // Ends even when a save fails: the edits are kept aside, never lost.
+                                 window.endOnStop(gatewayStateFolder());
                              });
         }
         window.exec();

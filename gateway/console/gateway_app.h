@@ -21,8 +21,8 @@ public:
                StartPath start = startGateway);
 
     // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
-    // signal (or a hang-up, unless it was ignored at start) closes the window as its close command
-    // does: the files are saved and the TNC leaves KISS mode.
+    // signal (or a hang-up, unless it was ignored at start) ends the window: the files are saved (a
+    // save that fails keeps the edits under gatewayStateFolder()) and the TNC leaves KISS mode.
     int InitInstance(const SignalWatch* stopSignals = nullptr);
 
 private:

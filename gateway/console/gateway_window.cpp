@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 QPushButton* button(const char* id, const QString& text)
@@ -190,6 +192,30 @@ void GatewayWindow::OnServices()
 {
     ServicesDialog dialog(runtime_.services(), notifier_, this);
     dialog.exec();
+}
+
+void GatewayWindow::endOnStop(const std::string& stateFolder)
+{
+    bool saved = true;
+    for (const SaveResult& result : runtime_.saveFiles())
+        if (!result.ok) {
+            std::fprintf(stderr, "corvgate: %s\n", result.error.c_str());
+            saved = false;
+        }
+    if (!saved) {
+        std::string error;
+        const std::string kept = runtime_.keepEditsUnder(stateFolder, error);
+        if (!kept.empty())
+            std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved; your lists and services as "
+                                 "they were are kept in %s/; copy them back once the problem is fixed.\n",
+                         kept.c_str());
+        else
+            std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved, and the edits could not be "
+                                 "kept either (%s).\n", error.c_str());
+    }
+    for (const std::string& sentence : runtime_.heldBackFiles())
+        std::fprintf(stderr, "corvgate: %s\n", sentence.c_str());
+    QDialog::reject();
 }
 
 void GatewayWindow::reject()

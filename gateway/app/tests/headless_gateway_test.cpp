@@ -175,6 +175,37 @@ TEST_F(HeadlessGateway, TheWindowSavesAndLeavesKissModeOnAStopSignal)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a.example\r\nb.example\r\n");
 }
 
+// Once a stop signal during a failing save was ignored (two SIGTERMs did nothing) and SIGKILL lost
+// the edits. Now the window ends and the edits are kept under the state folder, named on stderr.
+TEST_F(HeadlessGateway, AWindowStoppedWhileItsSaveFailsKeepsTheEditsUnderTheStateFolder)
+{
+    writeProfile("N0GW");
+    folder_.writeFile("allowed.txt", "kept.example\r\n");
+    const std::string state = folder_.path() + "/state";
+    ChildProcess window({CORVGATE_PATH, "--pause", "0"}, folder_.setup()
+                                                              .withoutInput()
+                                                              .withEnv("QT_QPA_PLATFORM", "offscreen")
+                                                              .withEnv("XDG_STATE_HOME", state));
+    ASSERT_TRUE(window.started());
+    ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    // From now on allowed.txt leads into a folder that does not exist: its save fails.
+    ASSERT_EQ(::unlink((folder_.path() + "/allowed.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("missing/allowed.txt", (folder_.path() + "/allowed.txt").c_str()), 0);
+    window.signal(SIGTERM);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(window.waitExit(), 0) << window.errors();
+
+    const std::string prefix = "corvgate: stopped by a signal with files unsaved; your lists and services as they "
+                               "were are kept in " + state + "/Corvina/unsaved-";
+    const std::string errors = window.errors();
+    const auto at = errors.find(prefix);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const std::string kept = errors.substr(at + prefix.size() - std::string("unsaved-").size());
+    const std::string folder = state + "/Corvina/" + kept.substr(0, kept.find('/'));
+    std::ifstream saved(folder + "/allowed.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "kept.example\r\n") << folder;
+}
+
 TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 {
     HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
