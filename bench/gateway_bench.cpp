@@ -32,7 +32,7 @@ void BM_ExtractAndCutFullPage(benchmark::State& state)
 {
     const std::string page = samplePage(kPageBufferSize);
     for (auto _ : state) {
-        std::string text = relayForPage(page, false, true, "START -->", "<!-- END").text;
+        std::string text = relayTextForPage(page, false, true, "START -->", "<!-- END");
         benchmark::DoNotOptimize(text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.size()));

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cut.find('\0') == std::string::npos);
     FUZZ_CHECK(text.find(cut) != std::string::npos);
 
-    const std::string relayed = relayForPage(page, htmlMode, serviceRequest, fetchAfter, stopAt).text;
+    const std::string relayed = relayTextForPage(page, htmlMode, serviceRequest, fetchAfter, stopAt);
     FUZZ_CHECK(relayed.size() <= page.size());
     if (!serviceRequest)
         FUZZ_CHECK(relayed == (htmlMode || text.empty() ? page : text));

@@ -66,7 +66,8 @@ int TerminalApp::InitInstance(int stopSignalFd)
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
     // Watched before anything is shown: a service stop, Ctrl-C or a hang-up of the launching shell
-    // ends the program whatever is on screen, and closes the window so the return frame goes out.
+    // ends the program whatever is on screen (the first-run dialog included), and closes the window
+    // so the return frame goes out.
     bool stopped = false;
     TerminalWindow* shownWindow = nullptr;
     std::unique_ptr<QSocketNotifier> stopNotifier;
@@ -85,18 +86,8 @@ int TerminalApp::InitInstance(int stopSignalFd)
     const TerminalSettings settings = startupSettings();
     if (stopped)
         return 0;  // nothing opened yet
+    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
     TerminalWindow window(settings, {options_.pause, &notifier_});
-    // A chosen device that did not open would otherwise leave the user typing into silence.
-    const TerminalStation& station = window.station();
-    if (!station.portDevice().empty() && !station.portOpen()) {
-        notifier_.warn(&window, QStringLiteral("The TNC at %1 did not open (%2). Nothing will be sent or received "
-                                               "until it does: check the cable and the device in the Port dialog, "
-                                               "then start the terminal again.")
-                                    .arg(QString::fromStdString(station.portDevice()),
-                                         QString::fromStdString(station.portFailure())));
-    }
-    if (stopped)
-        return 0;  // the window's end leaves KISS mode
     shownWindow = &window;
     window.exec();
     return 0;

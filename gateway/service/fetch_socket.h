@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
-// "GET " + path + " HTTP/1.0\r\n\r\n", with every byte of the path that cannot stand in a request
-// target (0x00-0x20, 0x7F, 0x80-0xFF) written as %XX, so a parameter can never add a header line.
-std::string httpRequestText(std::string_view path);
+// The path with every byte that cannot stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) as %XX.
+std::string requestTarget(std::string_view path);
+
+// "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", with every byte of the path that cannot
+// stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) written as %XX, so a parameter can never add
+// a header line. The host is the one the lists checked, which never holds such bytes.
+std::string httpRequestText(std::string_view host, std::string_view path);
 
 enum class FetchEnd {
     Closed,         // the server closed the connection: page() is the response
@@ -28,8 +32,9 @@ public:
     FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop = nullptr,
                 TimeSource now = steadyNow);
 
-    // Looks the host up and starts the connection to it on the options' port, within the
-    // connect limit; true while it is under way. False when the name does not resolve in time.
+    // Looks the host up and starts the connection to it on the options' port, within the connect
+    // limit; true while it is under way. False when the name does not resolve in time. The request
+    // names this host on its Host line.
     bool open(const std::string& host);
     // Runs the event loop until the fetch has ended one way or another; closes the socket.
     FetchEnd waitUntilDone();
@@ -43,6 +48,7 @@ private:
     void OnClose(int errorCode) override;
     void finish(FetchEnd end);
 
+    std::string path_;
     std::string requestText_;
     FetchOptions options_;
     const StopSignal* stop_;

@@ -6,21 +6,24 @@
 #include <span>
 
 // Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
-int sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
-                    StopSignal* stop)
+SentText sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
+                         StopSignal* stop)
 {
     const auto header = buildUiHeader(kHttpStation, own);
-    int frames = 0;
+    SentText sent;
     for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength) {
         const std::string frame = buildKissFrame(header, kissEscape(text.substr(position, kGatewayPieceLength)));
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-        const auto write = [&] { channel.writeBytes(bytes.data(), bytes.size()); };
+        bool written = false;
+        const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
         if (!stop)
             write();
         else if (!stop->unlessRaised(write))
-            break;
-        ++frames;
+            return {sent.frames, SendEnd::Stopped};
+        if (!written)
+            return {sent.frames, SendEnd::ChannelEnded};
+        ++sent.frames;
         pacer.pauseAfterFrame(bytes);
     }
-    return frames;
+    return sent;
 }

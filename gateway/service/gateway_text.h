@@ -15,7 +15,12 @@ inline constexpr std::size_t kGatewayPieceLength = 255;
 
 // Pieces of at most 255 text bytes, each escaped on its own and sent as one frame with one write,
 // then a pause. Each text byte goes out exactly once and in order; an empty text sends nothing and
-// takes no pause. Once `stop` is raised no further piece is written (nor paused after). Returns the
-// frames written.
-int sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
-                    StopSignal* stop = nullptr);
+// takes no pause. Stops early when the channel ends (the frames after the one that failed are not
+// sent) or once `stop` is raised (no further piece is written, nor paused after).
+enum class SendEnd { Whole, ChannelEnded, Stopped };
+struct SentText {
+    int frames = 0;  // frames written
+    SendEnd end = SendEnd::Whole;
+};
+SentText sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
+                         StopSignal* stop = nullptr);

@@ -1,5 +1,7 @@
 #include "page_text.h"
 
+#include <algorithm>
+
 namespace {
 
 char upper(char c)
@@ -51,44 +53,36 @@ std::string extractPageText(std::string_view page)
     return text;
 }
 
-namespace {
-
-struct Cut {
-    std::string_view text;
-    bool atStopMarker = false;
-};
-
-Cut cutAtMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
+TextSpan markerCutSpan(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
 {
-    text = text.substr(0, text.find('\0'));
+    TextSpan span{0, std::min(text.find('\0'), text.size())};
+    text = text.substr(0, span.end);
     if (!fetchAfter.empty()) {
         const auto at = text.find(fetchAfter);
         if (at != std::string_view::npos)
-            text.remove_prefix(at + fetchAfter.size());
+            span.begin = at + fetchAfter.size();
     }
     if (!stopAt.empty()) {
-        const auto at = text.find(stopAt);
+        const auto at = text.find(stopAt, span.begin);
         if (at != std::string_view::npos)
-            return {text.substr(0, at), true};
+            span.end = at;
     }
-    return {text, false};
+    return span;
 }
-
-}  // namespace
 
 std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
 {
-    return std::string(cutAtMarkers(text, fetchAfter, stopAt).text);
+    const TextSpan span = markerCutSpan(text, fetchAfter, stopAt);
+    return std::string(text.substr(span.begin, span.end - span.begin));
 }
 
-RelayText relayForPage(std::string_view page, bool htmlMode, bool serviceRequest, std::string_view fetchAfter,
-                       std::string_view stopAt)
+std::string relayTextForPage(std::string_view page, bool htmlMode, bool serviceRequest,
+                             std::string_view fetchAfter, std::string_view stopAt)
 {
     std::string text = htmlMode ? std::string{} : extractPageText(page);
     if (text.empty())
         text = std::string(page);
-    if (!serviceRequest)
-        return {std::move(text), false};
-    const Cut cut = cutAtMarkers(text, fetchAfter, stopAt);
-    return {std::string(cut.text), cut.atStopMarker};
+    if (serviceRequest)
+        text = cutBetweenMarkers(text, fetchAfter, stopAt);
+    return text;
 }

@@ -1,13 +1,16 @@
 #include "receive_loop.h"
 
+#include "caller_memory.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
-#include "page_text.h"
+#include "relay_text.h"
 #include "request_resolution.h"
 #include "station_id.h"
 #include "stop_signal.h"
+#include "web_fetch.h"
+#include "web_reply.h"
 
 #include <algorithm>
 #include <variant>
@@ -35,14 +38,18 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    explicit RequestServer(GatewayService& service) : service_(service) {}
+    RequestServer(GatewayService& service, CallerMemory& memory) : service_(service), memory_(memory) {}
 
     RequestRecord serve(const UiFrame& frame)
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
+        caller_ = sourceStation(frame.header);
         record_.caller = request.caller;
         record_.text = request.text;
-        const RequestResolution resolution = resolveRequest(request, service_.services, service_.lists);
+        const CallerRecall* recall = memory_.recall(caller_);
+        const RequestResolution resolution =
+            resolveRequest(request, service_.services, service_.lists,
+                           recall && recall->links ? &*recall->links : nullptr);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         return record_;
     }
@@ -52,52 +59,142 @@ private:
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
-        if (fetchAndRelay(request, plan))
+        if (fetchAndRelay(request, plan) && !lost_)
             closingFrames(plan);
     }
 
     // False when the request ends without closing frames: the gateway is stopping.
     bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
     {
+        const WebMode mode = service_.settings.webMode();
+        if (mode == WebMode::Http10 && plan.scheme == WebScheme::Http)
+            return fetchPlain(request, plan);
+        return fetchThroughWebLibrary(request, plan, mode);
+    }
+
+    // The description's fetch on our own socket: the OK line goes out once the connection is begun.
+    bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
+    {
         FetchSocket socket(plan.path, service_.fetch, service_.stop, service_.now);
         if (!socket.open(plan.host)) {
-            reply("Can't Connect " + plan.host + "\r");
+            reply(web_reply::cantConnect(plan.host));
             return true;
         }
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
+        okLine(request, plan);
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
             relay(socket.page(), plan);
             return true;
         case FetchEnd::PageFull:
             if (relay(socket.page(), plan))
-                failureAfterOk("Page cut at 64 KiB.\r");
+                failureAfterOk(web_reply::pageCut());
             return true;
         case FetchEnd::Broken:
             if (relay(socket.page(), plan))
-                failureAfterOk("Connection broken.\r");
+                failureAfterOk(web_reply::connectionBroken());
             return true;
         case FetchEnd::ConnectFailed:
-            failureAfterOk("Can't Connect " + plan.host + "\r");
+            failureAfterOk(web_reply::cantConnect(plan.host));
             return true;
         case FetchEnd::TimedOut:
-            failureAfterOk("Timed Out " + plan.host + "\r");
+            failureAfterOk(web_reply::timedOut(plan.host));
             return true;
         case FetchEnd::Stopped:
-            record_.outcome += ", then the gateway stopped";
+            gatewayStopped();
             return false;
         }
         return true;
     }
 
-    // True when the text sent runs to where the page was cut (no stop marker ended it first).
-    bool relay(const std::string& page, const FetchPlan& plan)
+    // TLS in either mode, and every fetch of the today mode: the OK line goes out once the connection
+    // (with TLS, the handshake) is made, so a failure before it is the only line.
+    bool fetchThroughWebLibrary(const GatewayRequest& request, const FetchPlan& plan, WebMode mode)
     {
-        const RelayText relayed =
-            relayForPage(page, plan.htmlMode, plan.isServiceRequest(), plan.fetchAfter, plan.stopAt);
+        const WebResult result = webFetch(
+            {plan.scheme, plan.host, plan.path}, mode, service_.fetch, service_.stop,
+            [&](const std::string& host) -> std::optional<std::string> {
+                const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
+                return refusal ? std::optional(refusal->reply) : std::nullopt;
+            },
+            [&] { okLine(request, plan); });
+        const auto failure = [&](const std::string& line) { result.connected ? failureAfterOk(line) : reply(line); };
+        const std::string& finalHost = result.redirects.empty() ? plan.host : result.redirects.back().to.host;
+        switch (result.outcome) {
+        case WebOutcome::Complete:
+        case WebOutcome::Cut:
+        case WebOutcome::Broken:
+            if (!result.redirects.empty())
+                reply(web_reply::movedTo(result.redirects.back().to));
+            if (mode == WebMode::Today && (result.status < 200 || result.status > 299))
+                reply(web_reply::httpStatus(result.status, result.reason));
+            if (mode == WebMode::Http10) {
+                cutShort(result.outcome, relay(result.page, plan));
+            } else {
+                // Links are read against the address the page came from.
+                FetchPlan landed = plan;
+                if (!result.redirects.empty()) {
+                    landed.scheme = result.redirects.back().to.scheme;
+                    landed.host = result.redirects.back().to.host;
+                    landed.path = result.redirects.back().to.path;
+                }
+                cutShort(result.outcome, relay(result.page, landed, result.contentType));
+            }
+            return true;
+        case WebOutcome::CantConnect:
+            failure(web_reply::cantConnect(result.failedAt));
+            return true;
+        case WebOutcome::CantVerify:
+            failure(web_reply::cantVerify(result.failedAt));
+            return true;
+        case WebOutcome::TimedOut:
+            failure(web_reply::timedOut(finalHost));
+            return true;
+        case WebOutcome::Refused:
+            failure(result.refusal);
+            return true;
+        case WebOutcome::TooManyRedirects:
+            failure(web_reply::tooManyRedirects());
+            return true;
+        case WebOutcome::Stopped:
+            gatewayStopped();
+            return false;
+        }
+        return true;
+    }
+
+    void okLine(const GatewayRequest& request, const FetchPlan& plan)
+    {
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
+    }
+
+    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type. True when the
+    // text sent runs to where the page ends (no stop marker ended it first).
+    bool relay(const std::string& page, const FetchPlan& plan,
+               std::optional<std::string_view> bodyContentType = std::nullopt)
+    {
+        RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
+        if (relayed.links)
+            memory_.keep(caller_).links = std::move(relayed.links);
         const int frames = send(relayed.text);
         record_.bytesRelayed = std::min(relayed.text.size(), static_cast<std::size_t>(frames) * kGatewayPieceLength);
-        return !relayed.endsAtStopMarker;
+        return !relayed.endsBeforeThePageEnd;
+    }
+
+    // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
+    // when the text sent runs to that end.
+    void cutShort(WebOutcome outcome, bool textRunsToTheEnd)
+    {
+        if (!textRunsToTheEnd)
+            return;
+        if (outcome == WebOutcome::Cut)
+            failureAfterOk(web_reply::pageCut());
+        else if (outcome == WebOutcome::Broken)
+            failureAfterOk(web_reply::connectionBroken());
+    }
+
+    void gatewayStopped()
+    {
+        record_.outcome += record_.outcome.empty() ? "the gateway stopped" : ", then the gateway stopped";
     }
 
     void closingFrames(const FetchPlan& plan)
@@ -114,12 +211,20 @@ private:
         send(text);
     }
 
-    // Counts what was written: after a stop, nothing more is.
+    // Once the port is lost nothing more goes out for this request: the rest of a relay is
+    // abandoned, and the port opened again starts with the next request. After a stop nothing more
+    // goes out at all. The frames written, which the journal counts.
     int send(const std::string& text)
     {
-        const int frames = sendGatewayText(service_.channel, service_.pacer, ownStation(), text, service_.stop);
-        record_.framesSent += frames;
-        return frames;
+        if (lost_)
+            return 0;
+        const SentText sent = sendGatewayText(service_.channel, service_.pacer, ownStation(), text, service_.stop);
+        record_.framesSent += sent.frames;
+        if (sent.end == SendEnd::ChannelEnded) {
+            lost_ = true;
+            record_.outcome += ", then the TNC was lost";
+        }
+        return sent.frames;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -137,7 +242,10 @@ private:
     }
 
     GatewayService& service_;
+    CallerMemory& memory_;
+    StationId caller_;
     RequestRecord record_;
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -145,6 +253,7 @@ private:
 void runReceiveLoop(GatewayService& service)
 {
     UiFrameReader reader(KissCommandRule::TakeOne);
+    CallerMemory memory;
     while (!stopRaised(service)) {
         const auto frame = reader.readUiFrame(service.channel);
         if (!frame || stopRaised(service))
@@ -154,7 +263,7 @@ void runReceiveLoop(GatewayService& service)
         if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
             frame->information.size() > kMaxServedInformation)
             continue;
-        RequestServer server(service);
+        RequestServer server(service, memory);
         const RequestRecord record = server.serve(*frame);
         if (service.onRequestServed)
             service.onRequestServed(record);

@@ -38,7 +38,8 @@ struct GatewayService {
     TimeSource now = steadyNow;                                 // where the fetch's limits read the time
 };
 
-// Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.
+// Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
+// raised. A write that fails abandons the request under way: none of its later frames is sent.
 // A raised stop ends a fetch under way at once, without its closing frames, and a relay after the
 // frame being written: no data frame goes out after it.
 void runReceiveLoop(GatewayService& service);

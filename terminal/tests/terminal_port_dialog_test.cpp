@@ -266,7 +266,9 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
 
 namespace {
 
-TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
+// The window has no status line: a device that does not open is named in its caption, with no
+// message box to hold the window, and the caption clears once the device opens.
+TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
 {
     clearProfile();
     TerminalSettings stored;
@@ -275,10 +277,11 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
     storeTerminalSettings(stored);
     storeConfiguredDevice("COM5", "/nonexistent/tty-for-corvterm");
     RecordingNotifier notifier;
-    std::size_t messagesWhenWindowRan = 99;
+    QString caption;
     ModalDriver driver([&](QWidget* modal) {
         if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
-            messagesWhenWindowRan = notifier.messages.size();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() != TerminalWindow::kCaption; }, 5000));
+            caption = window->windowTitle();
             window->reject();
         } else {
             ADD_FAILURE() << "only the main window was expected";
@@ -286,54 +289,35 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
         }
     });
     EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
-    EXPECT_EQ(messagesWhenWindowRan, 1u);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
+                                                              "which did not open (cannot open"))
+        << caption.toStdString();
 }
 
-// A message box that runs its own loop, as the real one does.
-class ModalBoxNotifier final : public UserNotifier {
-public:
-    void warn(QWidget* parent, const QString& text) override
-    {
-        QDialog box(parent);
-        box.setObjectName(QStringLiteral("warning"));
-        box.setWindowTitle(text);
-        box.exec();
-        ++shown;
-    }
-    int shown = 0;
-};
-
-// Once the stop signals were watched only after the "did not open" box, so SIGTERM left the box up
-// and the terminal running; only SIGKILL ended it.
-TEST(TerminalAppTest, AStopWhileTheDidNotOpenBoxIsUpEndsTheProgram)
+// Once the stop signals were watched only from the window on, so a signal during the first-run
+// dialog (or a message box before the window) left it up and the terminal running.
+TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindow)
 {
-    clearProfile();
-    TerminalSettings stored;
-    stored.server = "GATE";
-    stored.port = 4;
-    storeTerminalSettings(stored);
-    storeConfiguredDevice("COM5", "/nonexistent/tty-for-corvterm");
+    clearProfile();  // server NOCALL: a first run
     int stop[2];
     ASSERT_EQ(::pipe(stop), 0);
-    ModalBoxNotifier notifier;
+    RecordingNotifier notifier;
     bool windowRan = false;
-    bool boxClosedByStop = false;
+    bool dialogClosedByStop = false;
     ModalDriver driver(
         [&](QWidget* modal) {
-            if (modal->objectName() == "warning") {
+            if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal)) {
                 ASSERT_EQ(::write(stop[1], "s", 1), 1);
-                boxClosedByStop = waitFor([&] { return !modal->isVisible(); }, std::chrono::seconds(3));
+                dialogClosedByStop = waitFor([&] { return !dialog->isVisible(); }, std::chrono::seconds(3));
             } else {
-                windowRan = true;  // the stop did not end it: only the driver's limit does
+                windowRan = true;
                 modal->close();
             }
         },
         std::chrono::seconds(8));
     EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(stop[0]), 0);
-    EXPECT_EQ(notifier.shown, 1);
-    EXPECT_TRUE(boxClosedByStop);
+    EXPECT_TRUE(dialogClosedByStop);
     EXPECT_FALSE(windowRan);
     ::close(stop[0]);
     ::close(stop[1]);

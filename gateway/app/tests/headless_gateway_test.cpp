@@ -82,8 +82,9 @@ protected:
         EXPECT_TRUE(process->started());
         EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
         const auto start = process->lineStartingWith("corvgate: serving as");
-        EXPECT_EQ(start.value_or(process->errors()),
-                  "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
+        EXPECT_EQ(start.value_or(process->errors()), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+        const auto opened = process->lineStartingWith("corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
+        EXPECT_TRUE(opened) << process->errors();
         return process;
     }
 
@@ -132,7 +133,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 
     sendRequest("http://127.0.0.1/a/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/a/\r");
-    const std::string expectedText = relayForPage(page, false, false, "", "").text;
+    const std::string expectedText = relayTextForPage(page, false, false, "", "");
     ASSERT_NE(expectedText.find("Hello radio"), std::string::npos);
     std::string relayed;
     int frames = 1;
@@ -146,7 +147,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     }
     EXPECT_EQ(relayed, expectedText);
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 
     const RequestRecord record{"N0CAL ", "http://127.0.0.1/a/\r", "OK N0CAL: 127.0.0.1/a/", expectedText.size(), frames};
     EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(gateway->errors()),
@@ -243,10 +244,13 @@ TEST_F(HeadlessGateway, AnUnreadableBannedListFailsClosedAndAFifoNeitherHangsNor
     folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     ASSERT_EQ(::mkdir((folder_.path() + "/banned.txt").c_str(), 0755), 0);
     auto gateway = startConfigured(server.port());
-    EXPECT_EQ(gateway->lineStartingWith("corvgate: warning: banned.txt").value_or(""),
-              "corvgate: warning: banned.txt could not be read whole (it is a folder); it is left as it is and "
-              "will not be saved. Until it can be read, every request gets \"That page not allowed.\": the "
-              "gateway fails closed.");
+    // Told before the start line, which the start has read.
+    EXPECT_NE(gateway->errors().find(
+                  "corvgate: warning: banned.txt could not be read whole (it is a folder); it is left as it is and "
+                  "will not be saved. Until it can be read, every request gets \"That page not allowed.\": the "
+                  "gateway fails closed.\n"),
+              std::string::npos)
+        << gateway->errors();
     sendRequest("http://127.0.0.1/\r");
     EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
 

@@ -75,19 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RelayText, HtmlModeAndEmptyExtractionRelayTheRawPage)
 {
     const std::string tagsOnly = "HTTP/1.0 200 OK\r\nA: b\r\n\r\n<html><p></html>";
-    EXPECT_EQ(relayForPage(tagsOnly, false, false, "", "").text, tagsOnly);
+    EXPECT_EQ(relayTextForPage(tagsOnly, false, false, "", ""), tagsOnly);
     const std::string page = "HTTP/1.0 200 OK\r\n\r\n<html>a\r\n\r\nb</html>";
-    EXPECT_EQ(relayForPage(page, true, false, "", "").text, page);
-    EXPECT_EQ(relayForPage(page, false, false, "", "").text, "a\rb");
+    EXPECT_EQ(relayTextForPage(page, true, false, "", ""), page);
+    EXPECT_EQ(relayTextForPage(page, false, false, "", ""), "a\rb");
 }
 
 TEST(RelayText, ServiceRequestsAreCutDirectAddressesNot)
 {
     const std::string page = "<html>x [a]y[b] z";
-    EXPECT_EQ(relayForPage(page, false, true, "[a]", "[b]").text, "y");
-    EXPECT_EQ(relayForPage(page, false, false, "[a]", "[b]").text, "x [a]y[b] z");
+    EXPECT_EQ(relayTextForPage(page, false, true, "[a]", "[b]"), "y");
+    EXPECT_EQ(relayTextForPage(page, false, false, "[a]", "[b]"), "x [a]y[b] z");
     // In HTML mode the markers see the raw page, tags included.
-    EXPECT_EQ(relayForPage("<html><i>q</i>", true, true, "<i>", "</i>").text, "q");
+    EXPECT_EQ(relayTextForPage("<html><i>q</i>", true, true, "<i>", "</i>"), "q");
 }
 
 }  // namespace
