@@ -50,17 +50,19 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
-        tellFileNotices(&window);
+        // Watched before anything is shown, so a signal ends the program even while a box is up.
+        bool stopped = false;
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                             [&window, stopSignals, notifier = stopNotifier.get()] {
+                             [&window, &stopped, stopSignals, notifier = stopNotifier.get()] {
                                  const int signal = stopSignals->next();
                                  if (signal == SIGHUP && stopSignals->hangUpIgnoredAtStart())
                                      return;
                                  // The fd stays readable: one stop is acted on once.
                                  notifier->setEnabled(false);
+                                 stopped = true;
                                  // A dialog open over the window ends first, as Cancel would end it.
                                  for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
                                      modal->close();
@@ -73,7 +75,9 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
                                  window.endOnStop(gatewayStateFolder());
                              });
         }
-        window.exec();
+        tellFileNotices(&window);
+        if (!stopped)
+            window.exec();
     }
     return 0;
 }

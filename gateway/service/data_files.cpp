@@ -61,6 +61,30 @@ std::string formatServicesFile(const ServiceTable::Rows& rows)
 
 namespace {
 
+// What a save replaces: the file at the end of a chain of symlinks (so each link stays a link), or
+// `path` itself. A link whose target does not exist yet leads to where the new file goes.
+std::string fileReplacedBy(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status{};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const auto slash = current.rfind('/');
+            if (slash != std::string::npos)
+                target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    return current;  // a loop of links: the rename below reports it
+}
+
 struct FileContent {
     FileLoad load;
     std::string bytes;
@@ -81,7 +105,9 @@ FileContent readDataFile(const std::string& path, MissingFile missing, std::size
             return unreadable(path, std::strerror(errno));
         if (missing == MissingFile::Leave)
             return {FileLoad{path, FileLoad::State::Missing, {}}, {}};
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // A link whose target is missing gets its target created, so the link stays a link.
+        const std::string file = fileReplacedBy(path);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
             return unreadable(path, std::string("it does not exist and cannot be created: ") + std::strerror(errno));
         ::close(fd);
@@ -157,30 +183,6 @@ FileLoad loadServicesFile(const std::string& path, ServiceTable& table, MissingF
 }
 
 namespace {
-
-// What a save replaces: the file at the end of a chain of symlinks (so each link stays a link), or
-// `path` itself. A link whose target does not exist yet leads to where the new file goes.
-std::string fileReplacedBy(const std::string& path)
-{
-    std::string current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat status{};
-        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return current;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length <= 0)
-            return current;
-        target.resize(static_cast<std::size_t>(length));
-        if (target.front() != '/') {
-            const auto slash = current.rfind('/');
-            if (slash != std::string::npos)
-                target = current.substr(0, slash + 1) + target;
-        }
-        current = target;
-    }
-    return current;  // a loop of links: the rename below reports it
-}
 
 // Creates a new file beside `file` under a name no one else holds: O_EXCL never opens what is
 // there already, a symlink planted under that name included.

@@ -189,6 +189,10 @@ TEST_F(HeadlessGateway, AWindowStoppedWhileItsSaveFailsKeepsTheEditsUnderTheStat
                                                               .withEnv("XDG_STATE_HOME", state));
     ASSERT_TRUE(window.started());
     ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    // The last file is loaded (the set-up may go out before the files are read).
+    while (const auto line = window.readErrorLine())
+        if (*line == "corvgate: services.txt did not exist; it was created empty.")
+            break;
     // From now on allowed.txt leads into a folder that does not exist: its save fails.
     ASSERT_EQ(::unlink((folder_.path() + "/allowed.txt").c_str()), 0);
     ASSERT_EQ(::symlink("missing/allowed.txt", (folder_.path() + "/allowed.txt").c_str()), 0);
