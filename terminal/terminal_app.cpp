@@ -87,7 +87,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
     if (stopped)
         return 0;  // nothing opened yet
     // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(settings, {options_.pause, &notifier_});
+    TerminalWindow window(settings, {options_.pace, &notifier_, options_.repair});
     shownWindow = &window;
     window.exec();
     return 0;

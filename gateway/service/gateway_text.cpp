@@ -6,24 +6,43 @@
 #include <span>
 
 // Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
-SentText sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text,
-                         StopSignal* stop)
+std::vector<std::string_view> gatewayPieces(std::string_view text)
 {
-    const auto header = buildUiHeader(kHttpStation, own);
-    SentText sent;
-    for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength) {
-        const std::string frame = buildKissFrame(header, kissEscape(text.substr(position, kGatewayPieceLength)));
-        const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-        bool written = false;
-        const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
-        if (!stop)
-            write();
-        else if (!stop->unlessRaised(write))
-            return {sent.frames, SendEnd::Stopped};
-        if (!written)
-            return {sent.frames, SendEnd::ChannelEnded};
-        ++sent.frames;
-        pacer.pauseAfterFrame(bytes);
+    std::vector<std::string_view> pieces;
+    for (std::size_t position = 0; position < text.size(); position += kGatewayPieceLength)
+        pieces.push_back(text.substr(position, kGatewayPieceLength));
+    return pieces;
+}
+
+StationId numberedHttpStation(std::size_t number)
+{
+    // An SSID character is shifted as it stands: '0' + n puts n in the SSID bits, with the two
+    // reserved bits set as for HTTP-0.
+    return {kHttpStation.callsign, static_cast<char>('0' + number % 16)};
+}
+
+PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+                           std::string_view piece, StopSignal* stop)
+{
+    const std::string frame = buildKissFrame(buildUiHeader(destination, own), kissEscape(piece));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+    bool written = false;
+    const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
+    if (!stop)
+        write();
+    else if (!stop->unlessRaised(write))
+        return PieceSent::Stopped;
+    if (!written)
+        return PieceSent::ChannelEnded;
+    pacer.pauseAfterFrame(bytes);
+    return PieceSent::Sent;
+}
+
+bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
+{
+    for (const std::string_view piece : gatewayPieces(text)) {
+        if (sendGatewayPiece(channel, pacer, own, kHttpStation, piece) != PieceSent::Sent)
+            return false;
     }
-    return sent;
+    return true;
 }

@@ -12,6 +12,8 @@
 #include "web_fetch.h"
 #include "web_reply.h"
 
+#include <optional>
+#include <string_view>
 #include <algorithm>
 #include <variant>
 
@@ -19,6 +21,9 @@ namespace {
 
 // Frames with more information bytes than this are dropped unanswered.
 constexpr std::size_t kMaxServedInformation = 253;
+// A request equal to the last one served, this soon after its reply, crossed that reply on the air.
+constexpr std::chrono::seconds kCrossedResend{60};
+constexpr std::string_view kCtrlZ = "\x1a";
 
 std::string withoutTrailingBlanks(const std::string& text)
 {
@@ -40,22 +45,49 @@ class RequestServer {
 public:
     RequestServer(GatewayService& service, CallerMemory& memory) : service_(service), memory_(memory) {}
 
-    RequestRecord serve(const UiFrame& frame)
+    // Empty when the request is not served: a re-send of the request the caller's kept reply
+    // answered, come in less than 60 s after that reply's end.
+    std::optional<RequestRecord> serve(const UiFrame& frame)
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
+        numbering_ = service_.settings.numberPieces();
         record_.caller = request.caller;
         record_.text = request.text;
         const CallerRecall* recall = memory_.recall(caller_);
+        if (numbering_ && recall && recall->reply && recall->reply->request == request.text &&
+            memory_.now() - recall->reply->servedAt < kCrossedResend)
+            return std::nullopt;
         const RequestResolution resolution =
             resolveRequest(request, service_.services, service_.lists,
-                           recall && recall->links ? &*recall->links : nullptr);
+                           recall && recall->links ? &*recall->links : nullptr, numbering_);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
+        if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
+            memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
         return record_;
     }
 
 private:
     void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
+
+    // The kept reply's frames in the order asked, each with its own number, then a Ctrl-Z with the
+    // number of the reply's Ctrl-Z (or of the frame after its last, when it had none).
+    void carryOut(const GatewayRequest& request, const RepeatPieces& repeat)
+    {
+        const CallerRecall* recall = memory_.recall(caller_);
+        if (!recall || !recall->reply) {
+            reply(request.caller + ": Nothing to repeat.\r");
+            return;
+        }
+        const std::vector<std::string> frames = recall->reply->frames;
+        const std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
+        record_.outcome = "resent " + std::to_string(pieces.size()) + " of " + std::to_string(frames.size()) +
+                          " pieces";
+        for (const std::size_t piece : pieces)
+            sendPiece(numberedHttpStation(piece), frames[piece]);
+        const bool endsWithCtrlZ = !frames.empty() && frames.back() == kCtrlZ;
+        sendPiece(numberedHttpStation(endsWithCtrlZ ? frames.size() - 1 : frames.size()), kCtrlZ);
+    }
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
@@ -175,8 +207,8 @@ private:
         RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        const int frames = send(relayed.text);
-        record_.bytesRelayed = std::min(relayed.text.size(), static_cast<std::size_t>(frames) * kGatewayPieceLength);
+        const std::size_t pieces = send(relayed.text);
+        record_.bytesRelayed = std::min(relayed.text.size(), pieces * kGatewayPieceLength);
         return !relayed.endsBeforeThePageEnd;
     }
 
@@ -201,7 +233,7 @@ private:
     {
         if (plan.isServiceRequest())
             reply("\r");
-        reply("\x1a");
+        reply(std::string(kCtrlZ));
     }
 
     void reply(const std::string& text)
@@ -211,20 +243,41 @@ private:
         send(text);
     }
 
-    // Once the port is lost nothing more goes out for this request: the rest of a relay is
-    // abandoned, and the port opened again starts with the next request. After a stop nothing more
-    // goes out at all. The frames written, which the journal counts.
-    int send(const std::string& text)
+    // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
+    // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
+    // and the port opened again starts with the next request. After a stop nothing more goes out
+    // at all. The pieces written.
+    std::size_t send(std::string_view text)
     {
-        if (lost_)
-            return 0;
-        const SentText sent = sendGatewayText(service_.channel, service_.pacer, ownStation(), text, service_.stop);
-        record_.framesSent += sent.frames;
-        if (sent.end == SendEnd::ChannelEnded) {
+        std::size_t written = 0;
+        for (const std::string_view piece : gatewayPieces(text)) {
+            if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
+                break;
+            ++written;
+            if (numbering_)
+                sent_.emplace_back(piece);
+        }
+        return written;
+    }
+
+    // The journal counts the frames written here, and no others.
+    bool sendPiece(const StationId& to, std::string_view piece)
+    {
+        if (lost_ || stopped_)
+            return false;
+        switch (sendGatewayPiece(service_.channel, service_.pacer, ownStation(), to, piece, service_.stop)) {
+        case PieceSent::Sent:
+            ++record_.framesSent;
+            return true;
+        case PieceSent::ChannelEnded:
             lost_ = true;
             record_.outcome += ", then the TNC was lost";
+            return false;
+        case PieceSent::Stopped:
+            stopped_ = true;
+            return false;
         }
-        return sent.frames;
+        return false;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -244,16 +297,24 @@ private:
     GatewayService& service_;
     CallerMemory& memory_;
     StationId caller_;
+    bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
+    std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     RequestRecord record_;
     bool lost_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace
 
-void runReceiveLoop(GatewayService& service)
+void runReceiveLoop(GatewayService& service, std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    CallerMemory memory(std::move(clock));
+    runReceiveLoop(service, memory);
+}
+
+void runReceiveLoop(GatewayService& service, CallerMemory& memory)
 {
     UiFrameReader reader(KissCommandRule::TakeOne);
-    CallerMemory memory;
     while (!stopRaised(service)) {
         const auto frame = reader.readUiFrame(service.channel);
         if (!frame || stopRaised(service))
@@ -264,8 +325,8 @@ void runReceiveLoop(GatewayService& service)
             frame->information.size() > kMaxServedInformation)
             continue;
         RequestServer server(service, memory);
-        const RequestRecord record = server.serve(*frame);
-        if (service.onRequestServed)
-            service.onRequestServed(record);
+        const std::optional<RequestRecord> record = server.serve(*frame);
+        if (record && service.onRequestServed)
+            service.onRequestServed(*record);
     }
 }

@@ -392,7 +392,7 @@ TEST(TncPortTcp, LostConnectionEndsTheReaderWithItsReason)
     EXPECT_EQ(port->failure(), "the TNC closed the TCP connection");
     // Writes into the lost connection must neither raise SIGPIPE nor block, and say they failed.
     NoPause pacer;
-    EXPECT_EQ(sendGatewayText(*port, pacer, {"GATE", '0'}, std::string(600, 'w')).end, SendEnd::ChannelEnded);
+    EXPECT_FALSE(sendGatewayText(*port, pacer, {"GATE", '0'}, std::string(600, 'w')));
     port->close();
 }
 
