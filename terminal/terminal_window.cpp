@@ -209,7 +209,7 @@ void TerminalWindow::OnClearBuffer()
 
 void TerminalWindow::OnPort()
 {
-    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    TerminalPortDialog dialog(readTerminalPortSettings(), options_.notifier);
     if (dialog.exec() != QDialog::Accepted)
         return;
     storeTerminalPortSettings(dialog.chosen());

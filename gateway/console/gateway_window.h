@@ -26,6 +26,9 @@ public:
 
     // Quit, Escape and the Close command: saves, and ends the window only when every file was saved.
     void reject() override;
+    // A stop signal: saves as Quit does, but ends the window even when a save fails; the edits are
+    // then kept under `stateFolder` and standard error says where.
+    void endOnStop(const std::string& stateFolder);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
