@@ -20,11 +20,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     TerminalCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             line.action = TerminalCommandLine::Action::Help;
             return line;
         }
-        if (argument == "--version") {
+        if (argument == "--version" || argument == "-V") {
             line.action = TerminalCommandLine::Action::Version;
             return line;
         }
@@ -54,15 +54,15 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli] [--pause MS] [--help] [--version]\n"
+    return "Usage: corvterm [--cli] [--pause MS] [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
-           "  --cli        no window: lines read from standard input are sent, lines heard are\n"
-           "               written to standard output; end of input ends the program\n"
-           "  --pause MS   the pause after every frame written, in milliseconds (default 2000)\n"
-           "  --help       this text\n"
-           "  --version    the program's version\n"
+           "  --cli          no window: lines read from standard input are sent, lines heard are\n"
+           "                 written to standard output; end of input ends the program\n"
+           "  --pause MS     the pause after every frame written, in milliseconds (default 2000)\n"
+           "  -h, --help     this text\n"
+           "  -V, --version  the program's version\n"
            "\n"
            "Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvterm.conf;\n"
            "set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand\n"

@@ -72,12 +72,12 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
         }
-        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
+        const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V" || arg == "--headless";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
-        if (arg == "--help")
+        if (arg == "--help" || arg == "-h")
             help = true;
-        else if (arg == "--version")
+        else if (arg == "--version" || arg == "-V")
             version = true;
         else if (arg == "--headless")
             result.headless = true;
@@ -104,6 +104,6 @@ std::string gatewayUsage()
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
            "  --http-port N            TCP port of every fetch (default 80)\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
-           "  --help                   show this text\n"
-           "  --version                show the version\n";
+           "  -h, --help               show this text\n"
+           "  -V, --version            show the version\n";
 }

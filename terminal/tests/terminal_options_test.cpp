@@ -21,6 +21,8 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_EQ(parseTerminalCommandLine({"--pause=150"}).options.pause, 150ms);
     EXPECT_EQ(parseTerminalCommandLine({"--cli", "--help"}).action, Action::Help);
     EXPECT_EQ(parseTerminalCommandLine({"--version"}).action, Action::Version);
+    EXPECT_EQ(parseTerminalCommandLine({"-h"}).action, Action::Help);
+    EXPECT_EQ(parseTerminalCommandLine({"--cli", "-V"}).action, Action::Version);
 }
 
 TEST(TerminalOptions, BadUsesGiveASentence)
