@@ -1,5 +1,6 @@
 // The receive worker and its way to the window: lines from a frame stream in order, each append
 // carried out by the window's thread while the worker waits, and a cut-off that never deadlocks.
+#include "frame_bytes.h"
 #include "memory_channel.h"
 #include "qt_test_support.h"
 #include "receive_thread.h"
@@ -28,17 +29,20 @@ public:
 
 TEST(ReceiveThreadTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
-    // Frames for any station, a KISS command byte other than zero skipped, pending text across frames.
+    // Frames for any station, a KISS command byte other than zero skipped, pending text across
+    // frames, a frame heard through a repeater shown like any other.
+    const std::string anyHeader = std::string(13, '\x40') + "\x41\x03\xF0";
+    const std::string repeated = repeatedHeader({"ANY", '0'}, {"ONE", '3'}, {{{"RELAY", '0'}, true}});
     const std::string stream = farFrame("first\r", {"ANY", '0'}, {"ONE", '3'}) + std::string("\xC0\x0A\x00", 3) +
-                               std::string(16, '\x40') + "sec" + "\xC0" + farFrame("ond\r\x1a") +
-                               farFrame("\x1a" "hidden\r") + farFrame("last\r");
+                               anyHeader + "sec" + "\xC0" + farFrame("ond\r\x1a") + farFrame("\x1a" "hidden\r") +
+                               repeatedFrame(repeated, "relayed\r") + farFrame("last\r");
     MemoryChannel channel(stream);
     RecordingSink sink;
     {
         ReceiveThread worker(channel, sink);
         worker.join();
     }
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "second", "last"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "second", "relayed", "last"}));
 }
 
 TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
