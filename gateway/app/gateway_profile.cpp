@@ -1,5 +1,7 @@
 #include "gateway_profile.h"
 
+#include "callsign_rule.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -71,6 +73,9 @@ GatewayPortSettings readCv2(QSettings& profile)
                    key.member);
     }
     profile.endGroup();
+    // A hand-written lower-case callsign is the same station; the air and the match use capitals.
+    if (const auto callsign = checkCallsign(values.callsign); callsign.value)
+        values.callsign = *callsign.value;
     return values;
 }
 

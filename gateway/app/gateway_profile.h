@@ -29,7 +29,8 @@ struct GatewayPortSettings {
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate and tnc from group CV2, in that order, each with its default.
-// A stored integer that is not a whole number counts as missing and gives its default.
+// A stored integer that is not a whole number counts as missing and gives its default. A callsign
+// the rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).

@@ -2,6 +2,7 @@
 
 #include "request_journal.h"
 #include "signal_watch.h"
+#include "station_id.h"
 
 #include <QSettings>
 
@@ -29,14 +30,6 @@ void journal(const std::string& line)
     }
 }
 
-std::string stationTextOf(const GatewayStation& station)
-{
-    std::string text = station.callsign;
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return station.ssidText == "0" ? text : text + "-" + station.ssidText;
-}
-
 }  // namespace
 
 int runHeadlessGateway(const GatewayOptions& options)
@@ -61,10 +54,18 @@ int runHeadlessGateway(const GatewayOptions& options)
                 "section [CV2] of " + openGatewayProfile()->fileName().toStdString() +
                 ", or run corvgate once with its window to set them.");
         return 2;
+    case GatewayStartResult::BadStation: {
+        std::string refusal = runtime.stationRefusal();
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        journal("corvgate: " + refusal + "; correct it in section [CV2] of " +
+                openGatewayProfile()->fileName().toStdString() + ", or in the port dialog of corvgate's window.");
+        return 2;
+    }
     case GatewayStartResult::Serving:
         break;
     }
-    journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portDescription()));
+    const GatewayStation station = runtime.settings().station();
+    journal(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portDescription()));
 
     for (;;) {
         const int signal = watch.next();

@@ -20,21 +20,29 @@ GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNoti
 {
 }
 
-void GatewayApp::firstRun()
+void GatewayApp::firstRun(const std::string& problem)
 {
-    // Before any window: a gateway still named NOCALL asks for its settings. After Cancel it runs
-    // on with what is stored and asks again at the next start.
-    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_);
+    // Before any window: a gateway still named NOCALL, or one whose callsign or SSID is refused,
+    // asks for its settings. After Cancel it runs on with what is stored and asks again at the next
+    // start (a refused station does not run on: the start ends).
+    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, nullptr, QString::fromStdString(problem));
     if (dialog.exec() == QDialog::Accepted)
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
 
 int GatewayApp::InitInstance(const SignalWatch* stopSignals)
 {
-    const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
-    if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
+    const GatewayStartup startup{[this](const std::string& problem) { firstRun(problem); }, MissingFile::Create};
+    switch (start_(runtime_, startup)) {
+    case GatewayStartResult::SocketsFailed:
         notifier_.warn(nullptr, QStringLiteral("Windows sockets initialization failed."));
         return 1;
+    case GatewayStartResult::BadStation:
+        std::fprintf(stderr, "corvgate: %s\n", runtime_.stationRefusal().c_str());
+        return 2;
+    case GatewayStartResult::Unconfigured:
+    case GatewayStartResult::Serving:
+        break;
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);

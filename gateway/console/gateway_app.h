@@ -25,7 +25,7 @@ public:
     int InitInstance(const SignalWatch* stopSignals = nullptr);
 
 private:
-    void firstRun();
+    void firstRun(const std::string& problem);
 
     GatewayRuntime& runtime_;
     QSettings& profile_;

@@ -122,6 +122,20 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
     EXPECT_FALSE(folder_.exists("allowed.txt") || folder_.exists("banned.txt") || folder_.exists("services.txt"));
 }
 
+TEST_F(HeadlessGateway, RefusedCallsignExitsTwoNamingValueAndRule)
+{
+    // Before, a callsign the air cannot carry started a gateway that silently answered nothing.
+    writeProfile("N0GATEWAY");
+    GatewayProcess process({"--headless", "--pause", "0"}, folder_);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.waitExit(), 2);
+    EXPECT_EQ(process.errors(),
+              "corvgate: The callsign \"N0GATEWAY\" is not allowed: a callsign is 1 to 6 letters and digits; "
+              "correct it in section [CV2] of " + folder_.profilePath("corvgate") +
+              ", or in the port dialog of corvgate's window.\n");
+    EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the port was never opened
+}
+
 TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 {
     const std::string page = httpTestResponse("<HTML><BODY>Hello radio<P>73</BODY></HTML>");
