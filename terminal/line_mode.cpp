@@ -89,6 +89,14 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                    err);
         return 2;
     }
+    if (const auto refused = refusedStationText(settings)) {
+        std::string refusal = refused->refusal;
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        std::fprintf(err, "corvterm: %s; correct the key %s in section [Skerry] of %s, or set it with the Port "
+                          "button of corvterm's window.\n",
+                     refusal.c_str(), refused->key, terminalProfilePath().c_str());
+        return 2;
+    }
     if (!comPortName(settings.port)) {
         std::fputs("corvterm: No COM port is chosen; run corvterm without --cli and check one with the Port "
                    "button.\n",

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -32,14 +33,21 @@ TerminalApp::TerminalApp(TerminalOptions options, UserNotifier& notifier)
 {
 }
 
-TerminalSettings TerminalApp::startupSettings()
+std::optional<TerminalSettings> TerminalApp::startupSettings()
 {
     TerminalSettings settings = loadTerminalSettings();
-    if (isFirstRun(settings)) {
-        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    const auto refused = refusedStationText(settings);
+    if (isFirstRun(settings) || refused) {
+        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
+                                  refused ? QString::fromStdString(refused->refusal) : QString());
         if (dialog.exec() == QDialog::Accepted)
             storeTerminalPortSettings(dialog.chosen());
         settings = loadTerminalSettings();
+    }
+    // A refused station text left in place would send to, or from, a station the air cannot name.
+    if (const auto left = refusedStationText(settings)) {
+        std::fprintf(stderr, "corvterm: %s\n", left->refusal.c_str());
+        return std::nullopt;
     }
     return settings;
 }
@@ -48,7 +56,10 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    TerminalWindow window(startupSettings(), {options_.pause, &notifier_});
+    const auto settings = startupSettings();
+    if (!settings)
+        return 2;
+    TerminalWindow window(*settings, {options_.pause, &notifier_});
     // A chosen device that did not open would otherwise leave the user typing into silence.
     const TerminalStation& station = window.station();
     if (!station.portDevice().empty() && !station.portOpen()) {

@@ -1,6 +1,7 @@
 // The port dialog: layout from its dialog template, values into the controls and back, OK.
 #include "terminal_port_dialog.h"
 
+#include "callsign_rule.h"
 #include "dialog_units.h"
 #include "tnc_setup.h"
 
@@ -42,15 +43,15 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem)
     : QDialog(parent), values_(stored), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
     setFont(dialogFont());
     const DialogUnits du(font());
-    // The template's 273 x 114, and one row below for the device of the checked COM button.
-    setFixedSize(du.size(273, 132));
+    // The template's 273 x 114, and one row below for the device of the checked COM button (the
+    // size is set with the problem row, below).
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -104,6 +105,13 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     device_->setToolTip(QStringLiteral("The serial device or the KISS-over-TCP address (tcp:HOST:PORT) that "
                                        "the checked COM button stands for."));
     du.place(device_, 67, 112, 199, 12);
+
+    // Below the template: a refused callsign, shown only when there is one.
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    du.place(problem_, 15, 130, 251, 20);
+    showProblem(problem);
 
     setTabOrder(ok, cancel);
     setTabOrder(cancel, speeds_);
@@ -165,9 +173,24 @@ void TerminalPortDialog::accept()
     OnOK();
 }
 
+void TerminalPortDialog::showProblem(const QString& text)
+{
+    const DialogUnits du(font());
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    setFixedSize(du.size(273, text.isEmpty() ? 132 : 152));
+}
+
 void TerminalPortDialog::OnOK()
 {
     TerminalSettings chosen = chosenSettings();
+    for (QLineEdit* field : {server_, callsign_}) {
+        if (const auto check = checkStationText(toBytes(field->text())); !check.value) {
+            showProblem(QString::fromStdString(check.refusal));
+            field->setFocus();
+            return;
+        }
+    }
     chosen.server = upperCased(chosen.server);
     chosen.callsign = upperCased(chosen.callsign);
     values_ = {std::move(chosen), devices_};

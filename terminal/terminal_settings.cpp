@@ -1,6 +1,8 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "callsign_rule.h"
+
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -80,7 +82,26 @@ TerminalSettings loadTerminalSettings()
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
+    // A hand-written lower-case callsign is the same station; the air uses capitals.
+    for (std::string* text : {&s.server, &s.callsign}) {
+        if (checkStationText(*text).value)
+            *text = upperCased(*text);
+    }
     return s;
+}
+
+std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings)
+{
+    if (auto check = checkStationText(settings.server); !check.value)
+        return StationTextRefusal{"server", std::move(check.refusal)};
+    if (auto check = checkStationText(settings.callsign); !check.value)
+        return StationTextRefusal{"callsign", std::move(check.refusal)};
+    return std::nullopt;
+}
+
+std::string terminalProfilePath()
+{
+    return QSettings(kOrganization, kApplication).fileName().toStdString();
 }
 
 void storeTerminalSettings(const TerminalSettings& settings)

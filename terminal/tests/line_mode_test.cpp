@@ -75,6 +75,10 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
         {{"--cli", "--pause"}, "", 2, "milliseconds"},
         {{"--cli"}, "", 2, "not configured"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=12\n", 2, "No COM port"},
+        {{"--cli"}, "[Skerry]\nserver=GATE-16\nport=0\n", 2,
+         "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15; correct the key server in section [Skerry]"},
+        {{"--cli"}, "[Skerry]\nserver=GATE\ncallsign=ME1ABCD\nport=0\n", 2,
+         "The callsign \"ME1ABCD\" is not allowed: a callsign is 1 to 6 letters and digits; correct the key callsign"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 1, "did not open"},
         {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "no display", kNoDisplay},  // the window, over SSH
     };
@@ -100,6 +104,12 @@ TEST_F(LineModeTest, HelpAndVersion)
     auto version = corvterm({"--version"});
     EXPECT_EQ(version->readLine(), "corvterm " CORVINA_VERSION);
     EXPECT_EQ(version->waitExit(), 0);
+    auto shortHelp = corvterm({"-h"});
+    EXPECT_EQ(shortHelp->readLine()->rfind("Usage: corvterm", 0), 0u);
+    EXPECT_EQ(shortHelp->waitExit(), 0);
+    auto shortVersion = corvterm({"-V"});
+    EXPECT_EQ(shortVersion->readLine(), "corvterm " CORVINA_VERSION);
+    EXPECT_EQ(shortVersion->waitExit(), 0);
 }
 
 // corvterm alone on a pty whose other end the test holds: every byte it writes, exactly.
