@@ -1,40 +1,18 @@
 // corvterm --cli: standard input to frames, received lines to standard output.
 #include "line_mode.h"
 
-#include "line_sink.h"
+#include "stream_line_sink.h"
 #include "stop_signals.h"
 #include "terminal_station.h"
 
 #include <cerrno>
 #include <csignal>
-#include <mutex>
 #include <string>
 
 #include <poll.h>
 #include <unistd.h>
 
 namespace {
-
-// The receive worker's lines, one per output line and flushed, so a reader sees each as it comes.
-class StreamLineSink final : public LineSink {
-public:
-    explicit StreamLineSink(std::FILE* out) : out_(out) {}
-
-    void AppendLine(std::string line) override
-    {
-        // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal
-        // or in a pipe it would split the item in two, so it is not written.
-        std::erase(line, '\n');
-        line += '\n';
-        std::lock_guard lock(mutex_);
-        std::fwrite(line.data(), 1, line.size(), out_);
-        std::fflush(out_);
-    }
-
-private:
-    std::FILE* out_;
-    std::mutex mutex_;
-};
 
 // Reads lines of any bytes; the last one may lack its LF. False at end of input or on a stop signal.
 class LineReader {
