@@ -15,11 +15,22 @@
 
 namespace {
 
-// A dotted IPv4 address as it stands, otherwise the first IPv4 address the name gives (a loopback
-// or dual-stack name then reaches servers that listen on IPv4 only), otherwise its first address.
+// A dotted IPv4 address as it stands, an IPv6 address in brackets ("[::1]") as that address,
+// otherwise the first IPv4 address the name gives (a loopback or dual-stack name then reaches
+// servers that listen on IPv4 only), otherwise its first address.
 bool resolve(const std::string& host, int port, sockaddr_storage& address, socklen_t& length)
 {
     std::memset(&address, 0, sizeof address);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        sockaddr_in6 v6{};
+        if (::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6.sin6_addr) != 1)
+            return false;
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+        std::memcpy(&address, &v6, sizeof v6);
+        length = sizeof v6;
+        return true;
+    }
     sockaddr_in v4{};
     if (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;

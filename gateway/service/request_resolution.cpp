@@ -1,6 +1,7 @@
 #include "request_resolution.h"
 
 #include "direct_address.h"
+#include "host_check_form.h"
 #include "location_check.h"
 #include "service_expansion.h"
 
@@ -57,7 +58,11 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.serviceIndex = -1;
     }
 
-    if (!isLocationAllowed(lists, plan.host))
+    // The lists see the host in its check form (case folded, one trailing dot dropped, a bracketed
+    // IPv6 address in short form); an odd numeric spelling has none and is refused. An empty host
+    // has nothing to fold: it is checked as it is, and the fetch cannot connect.
+    const auto checked = plan.host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(plan.host);
+    if (!checked || !isLocationAllowed(lists, *checked))
         return Refusal{request.caller + ": That page not allowed.\r"};
     return plan;
 }
