@@ -92,3 +92,8 @@ std::string sourceCallsign(std::string_view header)
 {
     return shiftedBack(header.substr(7, 6));
 }
+
+StationId sourceStation(std::string_view header)
+{
+    return {sourceCallsign(header), static_cast<char>((static_cast<std::uint8_t>(header[13]) & 0x7F) >> 1)};
+}

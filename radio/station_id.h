@@ -47,5 +47,9 @@ std::string destinationText(std::string_view header);
 // without the SSID.
 std::string sourceCallsign(std::string_view header);
 
+// The source station of a received header: those six characters and the SSID character (the
+// command/response bit ignored).
+StationId sourceStation(std::string_view header);
+
 // The pseudo-station every gateway reply and relay is addressed to.
 inline const StationId kHttpStation{"HTTP", '0'};

@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdio>
 
 int listFontPixelHeight(int logicalDpiY)
 {
@@ -122,13 +124,30 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
 
     link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { AppendLine(line); });
-    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
+    // The window has no status line: the caption tells a TNC that is not open, standard error too.
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice,
+                                                 [this](const TncPortEvent& event) {
+                                                     const std::string line = terminalPortLine(event);
+                                                     if (event.kind != TncPortEvent::Kind::Opened)
+                                                         std::fprintf(stderr, "%s\n", line.c_str());
+                                                     QMetaObject::invokeMethod(
+                                                         this, [this, event] { showPortInCaption(event); },
+                                                         Qt::QueuedConnection);
+                                                 });
 }
 
 TerminalWindow::~TerminalWindow()
 {
     link_->cutOff();
     station_->shutDown();
+}
+
+void TerminalWindow::showPortInCaption(const TncPortEvent& event)
+{
+    const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
+    setWindowTitle(open ? kCaption
+                        : kCaption + QStringLiteral(" - TNC port ") +
+                              QString::fromStdString(describeTncPortEvent(event)));
 }
 
 void TerminalWindow::keyPressEvent(QKeyEvent* event)
@@ -145,6 +164,11 @@ void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
     const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (result == TerminalSendResult::NotSent && options_.notifier) {
+        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
+                                                     "sent. It is opened again by itself; press Enter again once the "
+                                                     "caption no longer names the TNC."));
+    }
     if (result == TerminalSendResult::TooLong && options_.notifier) {
         options_.notifier->warn(
             this, QStringLiteral("The line is too long to go out in one frame: at most 199 characters fit, and each "
@@ -171,12 +195,27 @@ void TerminalWindow::OnPort()
         options_.notifier->warn(this, kPortChangesMessage);
 }
 
+namespace {
+
+// Readable text may come in UTF-8 and older pages in Latin-1: a line that is valid UTF-8 shows as
+// such, any other as Latin-1 (which shows every byte).
+QString shownText(const std::string& line)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    if (utf8.hasError())
+        text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return text;
+}
+
+}  // namespace
+
 void TerminalWindow::AppendLine(const std::string& line)
 {
     // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
     // would break the item into two rows and hide the text, so the item shows the line without LF;
     // the line exactly as received stays with the item.
-    QString shown = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    QString shown = shownText(line);
     shown.remove(QLatin1Char('\n'));
     auto* item = new QListWidgetItem(shown);
     item->setData(kReceivedLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));

@@ -26,6 +26,7 @@ struct NumberOption {
 
 constexpr NumberOption kPause{"--pause", 0, 3'600'000, "a pause in milliseconds from 0 to 3600000, for example --pause 2000"};
 constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 65535, for example --http-port 8080"};
+constexpr NumberOption kHttpsPort{"--https-port", 1, 65535, "a TCP port from 1 to 65535, for example --https-port 8443"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
 GatewayCommandLine badUse(std::string error)
@@ -51,7 +52,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             arg.resize(eq);
         }
         const NumberOption* number = nullptr;
-        for (const NumberOption* option : {&kPause, &kHttpPort, &kFetchTimeout}) {
+        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout}) {
             if (arg == option->name)
                 number = option;
         }
@@ -68,8 +69,45 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.pause = std::chrono::milliseconds(*value);
             else if (number == &kHttpPort)
                 result.options.fetch.port = static_cast<int>(*value);
+            else if (number == &kHttpsPort)
+                result.options.fetch.httpsPort = static_cast<int>(*value);
             else
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
+            continue;
+        }
+        if (arg == "--web" || arg == "--ca-file") {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            if (arg == "--ca-file") {
+                if (!text || text->empty())
+                    return badUse("corvgate: --ca-file needs a file of trusted certificates (PEM), for example "
+                                  "--ca-file /etc/corvgate/ca.pem.");
+                result.options.caFile = *text;
+                continue;
+            }
+            const std::optional<WebMode> mode = text ? webModeNamed(*text) : std::nullopt;
+            if (!mode)
+                return badUse(std::string("corvgate: --web needs 1.0 or today, for example --web today") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            result.options.web = *mode;
+            continue;
+        }
+        if (arg == "--text" || arg == "--air-charset") {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            const bool isText = arg == "--text";
+            const bool known = text && (isText ? textModeFromName(*text).has_value()
+                                               : airCharsetFromName(*text).has_value());
+            if (!known) {
+                return badUse("corvgate: " + arg + (isText ? " needs 1.0 or readable" : " needs ascii, latin1 or utf8") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            }
+            if (isText)
+                result.options.textMode = textModeFromName(*text);
+            else
+                result.options.airCharset = airCharsetFromName(*text);
             continue;
         }
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V" || arg == "--headless";
@@ -102,8 +140,16 @@ std::string gatewayUsage()
            "                           the current folder); SIGHUP reloads the files, SIGINT or\n"
            "                           SIGTERM ends it\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
-           "  --http-port N            TCP port of every fetch (default 80)\n"
+           "  --web MODE               1.0 (default: HTTP/1.0, read to the close) or today\n"
+           "                           (HTTP/1.1, redirects, compressed pages); replaces the\n"
+           "                           profile's web key\n"
+           "  --http-port N            TCP port of every plain fetch (default 80)\n"
+           "  --https-port N           TCP port of every TLS fetch (default 443)\n"
+           "  --ca-file FILE           certificates trusted beside the system's (PEM); replaces\n"
+           "                           the profile's caFile key\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
+           "  --text MODE              page text on the air: 1.0 (default) or readable\n"
+           "  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8\n"
            "  -h, --help               show this text\n"
            "  -V, --version            show the version\n";
 }

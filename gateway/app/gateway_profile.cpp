@@ -13,19 +13,30 @@ namespace {
 const QString kGroup = QStringLiteral("CV2");
 
 // One CV2 key and the value it holds; its default is the member's initial value.
+template <class Values>
 struct ProfileKey {
     const char* name;
-    std::variant<int GatewayPortSettings::*, std::string GatewayPortSettings::*> member;
+    std::variant<int Values::*, std::string Values::*> member;
 };
 
-// In reading order.
-const ProfileKey kProfileKeys[] = {
+// In reading order. The port dialog writes these back.
+const ProfileKey<GatewayPortSettings> kProfileKeys[] = {
     {"port", &GatewayPortSettings::portIndex},
     {"callsign", &GatewayPortSettings::callsign},
     {"ssid", &GatewayPortSettings::ssid},
     {"baudrate", &GatewayPortSettings::speed},
     {"tnc", &GatewayPortSettings::tncText},
+    {"text", &GatewayPortSettings::text},
+    {"airCharset", &GatewayPortSettings::airCharset},
 };
+
+// Read after those; the port dialog never writes them, the window's web control writes `web`.
+const ProfileKey<GatewayWebSettings> kWebKeys[] = {
+    {"web", &GatewayWebSettings::web},
+    {"caFile", &GatewayWebSettings::caFile},
+};
+
+const char* const kWebKey = "web";
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
 {
@@ -64,15 +75,22 @@ QString deviceKey(int index)
     return QStringLiteral("Devices/COM%1").arg(index + 1);
 }
 
-GatewayPortSettings readCv2(QSettings& profile)
+template <class Values, std::size_t N>
+Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N])
 {
-    GatewayPortSettings values;
+    Values values;
     profile.beginGroup(kGroup);
-    for (const ProfileKey& key : kProfileKeys) {
+    for (const ProfileKey<Values>& key : keys) {
         std::visit([&](auto member) { values.*member = readValue(profile, QString::fromLatin1(key.name), values.*member); },
                    key.member);
     }
     profile.endGroup();
+    return values;
+}
+
+GatewayPortSettings readPortKeys(QSettings& profile)
+{
+    GatewayPortSettings values = readCv2(profile, kProfileKeys);
     // A hand-written lower-case callsign is the same station; the air and the match use capitals.
     if (const auto callsign = checkCallsign(values.callsign); callsign.value)
         values.callsign = *callsign.value;
@@ -89,11 +107,36 @@ std::unique_ptr<QSettings> openGatewayProfile()
 
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
 {
-    GatewayPortSettings stored = readCv2(profile);
+    GatewayPortSettings stored = readPortKeys(profile);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;
     settings.tncText = std::move(stored.tncText);
     settings.setStation({std::move(stored.callsign), std::move(stored.ssid)});
+    const PageTextSettings defaults;
+    settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
+                          airCharsetFromName(stored.airCharset).value_or(defaults.air)});
+    GatewayWebSettings web = readCv2(profile, kWebKeys);
+    settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
+    settings.caFile = std::move(web.caFile);
+}
+
+void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)
+{
+    running.setPageText(chosen);
+    profile.beginGroup(kGroup);
+    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode)));
+    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air)));
+    profile.endGroup();
+    profile.sync();
+}
+
+void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode)
+{
+    running.setWebMode(mode);
+    profile.beginGroup(kGroup);
+    profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode)));
+    profile.endGroup();
+    profile.sync();
 }
 
 std::string configuredDevice(QSettings& profile, const std::string& comName)
@@ -104,7 +147,7 @@ std::string configuredDevice(QSettings& profile, const std::string& comName)
 
 GatewayPortSettings readGatewayPortSettings(QSettings& profile)
 {
-    GatewayPortSettings values = readCv2(profile);
+    GatewayPortSettings values = readPortKeys(profile);
     for (int i = 0; i < GatewayPortSettings::kComPorts; ++i)
         values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, "COM" + std::to_string(i + 1));
     return values;
@@ -116,7 +159,7 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     running.setStation({chosen.callsign, chosen.ssid});
 
     profile.beginGroup(kGroup);
-    for (const ProfileKey& key : kProfileKeys)
+    for (const ProfileKey<GatewayPortSettings>& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(QString::fromLatin1(key.name), storedForm(chosen.*member)); },
                    key.member);
     profile.endGroup();

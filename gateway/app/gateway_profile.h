@@ -19,27 +19,44 @@ struct GatewayPortSettings {
     std::string ssid = GatewayRadioSettings::kDefaultSsid;
     int speed = GatewayRadioSettings::kDefaultSpeed;
     std::string tncText = GatewayRadioSettings::kDefaultTnc;
+    // The page-text settings by name; the port dialog hands them back as it got them.
+    std::string text = "1.0";
+    std::string airCharset = "ascii";
     // Devices/COM1..COM8 of the profile; "" stands for the port's default device.
     std::array<std::string, kComPorts> devices;
 
     bool operator==(const GatewayPortSettings&) const = default;
 };
 
+// The CV2 keys of the web fetch, as the profile holds them.
+struct GatewayWebSettings {
+    std::string web = "1.0";  // "1.0" or "today"; any other text counts as "1.0"
+    std::string caFile;       // "" for the system's trust store alone
+};
+
 // The gateway's profile: organization "Corvina", application "corvgate", native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
-// Reads port, callsign, ssid, baudrate and tnc from group CV2, in that order, each with its default.
-// A stored integer that is not a whole number counts as missing and gives its default. A callsign
-// the rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
+// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web and caFile from group CV2, in
+// that order, each with its default. A stored integer that is not a whole number, or a name that is
+// none of the setting's values, counts as missing and gives its default. A callsign the rule
+// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
+
+// The window's web control: the running mode changes at once (the next request has it) and CV2's
+// web key keeps it for the next start.
+void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode);
 
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).
 std::string configuredDevice(QSettings& profile, const std::string& comName);
 
-// The five CV2 values and the eight Devices values, each with its default.
+// The seven CV2 values and the eight Devices values, each with its default.
 GatewayPortSettings readGatewayPortSettings(QSettings& profile);
 
-// Replaces the running callsign and SSID (one locked step), then writes the five CV2 values and
+// Stores the window's page-text control in CV2 (text and airCharset) and in the running settings.
+void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen);
+
+// Replaces the running callsign and SSID (one locked step), then writes the seven CV2 values and
 // every Devices value that changed ("" removes it).
 void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
                               const GatewayPortSettings& chosen);

@@ -65,7 +65,9 @@ int runHeadlessGateway(const GatewayOptions& options)
         break;
     }
     const GatewayStation station = runtime.settings().station();
-    journal(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portDescription()));
+    journal(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
+    // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
+    runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
 
     for (;;) {
         const int signal = watch.next();

@@ -7,6 +7,7 @@
 #include "operator_notifier.h"
 #include "services_dialog.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -26,6 +27,17 @@ QPushButton* button(const char* id, const QString& text)
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+// A choice among named values, showing `current`.
+QComboBox* choice(const char* id, std::initializer_list<std::string_view> names, std::string_view current)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(id));
+    for (const std::string_view name : names)
+        box->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    box->setCurrentText(QString::fromLatin1(current.data(), static_cast<qsizetype>(current.size())));
+    return box;
 }
 
 QListWidget* listView(const char* id)
@@ -101,13 +113,49 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
-    auto* portStatus = new QLabel(QStringLiteral("TNC port: ") + QString::fromStdString(runtime_.portDescription()));
+    auto* portStatus = new QLabel;
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
+    // The port's state now, then each change the worker tells; the label is set on the window's thread.
+    runtime_.setPortObserver([portStatus](const std::string& description) {
+        QMetaObject::invokeMethod(
+            portStatus, [portStatus, text = QString::fromStdString(description)] {
+                portStatus->setText(QStringLiteral("TNC port: ") + text);
+            },
+            Qt::QueuedConnection);
+    });
+
+    // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
+    auto* webMode = new QComboBox;
+    webMode->setObjectName(QStringLiteral("webMode"));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Http10)));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Today)));
+    webMode->setCurrentIndex(runtime_.settings().webMode() == WebMode::Today ? 1 : 0);
+    webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
+                                       "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
+
+    // Page text on the air: stored in the profile and used from the next page on.
+    const PageTextSettings pageText = runtime_.settings().pageText();
+    QComboBox* textMode = choice("pageText", {"1.0", "readable"}, textModeName(pageText.mode));
+    QComboBox* airCharset = choice("airCharset", {"ascii", "latin1", "utf8"}, airCharsetName(pageText.air));
+    const auto storeChoice = [=, this] {
+        storePageTextSettings(profile_, runtime_.settings(),
+                              {textModeFromName(textMode->currentText().toStdString()).value_or(TextMode::Classic),
+                               airCharsetFromName(airCharset->currentText().toStdString()).value_or(AirCharset::Ascii)});
+    };
+    connect(textMode, &QComboBox::currentTextChanged, this, storeChoice);
+    connect(airCharset, &QComboBox::currentTextChanged, this, storeChoice);
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(port);
     commands->addWidget(services);
+    commands->addSpacing(12);
+    commands->addWidget(label(QStringLiteral("Page Text:"), textMode));
+    commands->addWidget(textMode);
+    commands->addWidget(label(QStringLiteral("Air Charset:"), airCharset));
+    commands->addWidget(airCharset);
+    commands->addWidget(label(QStringLiteral("Web Fetch:"), webMode));
+    commands->addWidget(webMode);
     commands->addStretch(1);
     commands->addWidget(quit);
 
@@ -136,6 +184,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
             [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
+    connect(webMode, &QComboBox::activated, this, [this](int index) {
+        storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10);
+    });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
     newAllowed_->clear();
@@ -146,6 +197,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
 
 GatewayWindow::~GatewayWindow()
 {
+    runtime_.setPortObserver(nullptr);  // the status line goes with the window
     runtime_.stopRadio();
     runtime_.lists().allowed.clear();
     runtime_.lists().banned.clear();

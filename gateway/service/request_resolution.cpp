@@ -5,6 +5,8 @@
 #include "location_check.h"
 #include "service_expansion.h"
 
+#include <charconv>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -25,13 +27,61 @@ bool isHtmlMode(const std::string& text)
     return true;
 }
 
+// The digits of a request "#n", or none for any other text.
+std::optional<std::string_view> linkNumberDigits(std::string_view text)
+{
+    if (!text.starts_with('#'))
+        return std::nullopt;
+    const std::size_t end = std::min(text.find_first_not_of("0123456789", 1), text.size());
+    if (end == 1 || text.find_first_not_of(" \r\n", end) != std::string_view::npos)
+        return std::nullopt;
+    return text.substr(1, end - 1);
+}
+
+// Link n of the list, or none; a number too large to read is no link either.
+std::optional<std::string> listedLink(std::string_view digits, const std::vector<std::string>* links)
+{
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (!links || error != std::errc{} || number == 0 || number > links->size())
+        return std::nullopt;
+    return (*links)[number - 1];
+}
+
+// An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
+FetchPlan linkFetch(std::string_view address)
+{
+    FetchPlan plan;
+    if (address.starts_with("https:"))
+        plan.scheme = WebScheme::Https;
+    address.remove_prefix(address.find("//") + 2);
+    const std::size_t slash = std::min(address.find_first_of("/?"), address.size());
+    plan.host = std::string(address.substr(0, slash));
+    plan.path = address.substr(slash).starts_with('/') ? std::string(address.substr(slash))
+                                                       : "/" + std::string(address.substr(slash));
+    return plan;
+}
+
+RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
+{
+    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
+        return std::move(*refusal);
+    return plan;
+}
+
 }  // namespace
 
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
-                                 const LocationLists& lists)
+                                 const LocationLists& lists, const std::vector<std::string>* callerLinks)
 {
-    // Requests beginning "#" are to be recognised here, before a keyword inside them can match: they
-    // will answer from the caller's memory. None is known yet, so they go on to the lookup as any text.
+    // Requests beginning "#" answer from the caller's memory, so they come before a keyword inside
+    // them could match. Any other "#" text goes on to the lookup as before.
+    if (const auto digits = linkNumberDigits(request.text)) {
+        const auto link = listedLink(*digits, callerLinks);
+        if (!link)
+            return Refusal{request.caller + ": No link " + std::string(*digits) + ".\r"};
+        return allowedOrRefused(linkFetch(*link), request, lists);
+    }
     const auto match = services.findService(request.text);
     if (!match && !isDirectAddress(request.text))
         return Refusal{request.caller + ": Service not found.\r"};
@@ -46,6 +96,8 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.fetchAfter = std::move(expansion.fetchAfter);
         plan.stopAt = std::move(expansion.stopAt);
         plan.serviceIndex = match->index;
+        plan.scheme = expansion.scheme;
+        plan.htmlMode = plan.htmlMode || expansion.htmlMode;
         rest = std::move(expansion.text);
     }
     // An address the expansion left in place wins: the request is then no service request.
@@ -56,13 +108,20 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.fetchAfter.clear();
         plan.stopAt.clear();
         plan.serviceIndex = -1;
+        plan.scheme = address.scheme;
+        plan.htmlMode = isHtmlMode(request.text);
     }
 
+    return allowedOrRefused(std::move(plan), request, lists);
+}
+
+std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host)
+{
     // The lists see the host in its check form (case folded, one trailing dot dropped, a bracketed
     // IPv6 address in short form); an odd numeric spelling has none and is refused. An empty host
     // has nothing to fold: it is checked as it is, and the fetch cannot connect.
-    const auto checked = plan.host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(plan.host);
-    if (!checked || !isLocationAllowed(lists, *checked))
-        return Refusal{request.caller + ": That page not allowed.\r"};
-    return plan;
+    const auto checked = host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(host);
+    if (checked && isLocationAllowed(lists, *checked))
+        return std::nullopt;
+    return Refusal{caller + ": That page not allowed.\r"};
 }

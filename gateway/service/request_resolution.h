@@ -2,12 +2,16 @@
 // fetched by a plan. The receive loop only carries the answer out.
 #pragma once
 
+#include "fetch_options.h"
 #include "gateway_request.h"
 #include "location_list.h"
 #include "service_table.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 // The request ends with this one line (its carriage return included) and no closing frames.
 struct Refusal {
@@ -24,6 +28,7 @@ struct FetchPlan {
     std::string stopAt;
     bool htmlMode = false;   // the first four bytes of the text, upper-cased, are "HTML": relay it raw
     int serviceIndex = -1;   // the matched row; -1 for a direct address
+    WebScheme scheme = WebScheme::Http;  // Https: "https://" address, "https://" or "htmls://" template
 
     bool isServiceRequest() const { return serviceIndex != -1; }
     bool operator==(const FetchPlan&) const = default;
@@ -33,7 +38,14 @@ struct FetchPlan {
 // memory that needs no fetch) is one more alternative here and one more overload there.
 using RequestResolution = std::variant<Refusal, FetchPlan>;
 
-// Service lookup, expansion, direct address and location check, in that order. A direct address
-// left in place by a service's expansion wins over the service.
+// First a request "#n" (the number sign, digits, then at most line-end blanks): link n of
+// `callerLinks`, the caller's last readable page's links (null when none is remembered), fetched as
+// a direct address is; "CALL: No link n." when there is no such link. Any other request: service
+// lookup, expansion, direct address, in that order; a direct address left in place by a service's
+// expansion wins over the service. Every fetch then passes the location check.
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
-                                 const LocationLists& lists);
+                                 const LocationLists& lists,
+                                 const std::vector<std::string>* callerLinks = nullptr);
+
+// The refusal a host gets when the lists do not allow it: a request's host, and each redirect's.
+std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host);

@@ -79,7 +79,9 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
          "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15; correct the key server in section [Skerry]"},
         {{"--cli"}, "[Skerry]\nserver=GATE\ncallsign=ME1ABCD\nport=0\n", 2,
          "The callsign \"ME1ABCD\" is not allowed: a callsign is 1 to 6 letters and digits; correct the key callsign"},
-        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 1, "did not open"},
+        // Told, then tried again until the input ends.
+        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 0, "did not open"},
+        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "\n", 0, "is a directory, not a serial device"},
         {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "no display", kNoDisplay},  // the window, over SSH
     };
     for (const ExitCase& c : cases) {

@@ -27,7 +27,7 @@ public:
     std::vector<std::string> lines;
 };
 
-TEST(ReceiveThreadTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
+TEST(ReceiveLinesTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
     // Frames for any station, a KISS command byte other than zero skipped, pending text across
     // frames, a frame heard through a repeater shown like any other.
@@ -38,10 +38,7 @@ TEST(ReceiveThreadTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
                                repeatedFrame(repeated, "relayed\r") + farFrame("last\r");
     MemoryChannel channel(stream);
     RecordingSink sink;
-    {
-        ReceiveThread worker(channel, sink);
-        worker.join();
-    }
+    receiveLines(channel, sink);
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "second", "relayed", "last"}));
 }
 

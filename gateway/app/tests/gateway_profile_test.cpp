@@ -116,6 +116,39 @@ TEST_F(ProfileFile, IntegerThatIsNoNumberGivesItsDefault)
     EXPECT_EQ(got.callsign, "N0GW");
 }
 
+TEST_F(ProfileFile, PageTextSettingsByName)
+{
+    const struct {
+        const char* content;
+        PageTextSettings loaded;
+    } cases[] = {
+        {"[CV2]\n", {TextMode::Classic, AirCharset::Ascii}},
+        {"[CV2]\ntext=readable\nairCharset=utf8\n", {TextMode::Readable, AirCharset::Utf8}},
+        {"[CV2]\ntext=1.0\nairCharset=latin1\n", {TextMode::Classic, AirCharset::Latin1}},
+        {"[CV2]\ntext=fancy\nairCharset=ebcdic\n", {TextMode::Classic, AirCharset::Ascii}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto profile = profileWith(c.content);
+        GatewayRadioSettings settings;
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.pageText(), c.loaded);
+    }
+}
+
+TEST_F(ProfileFile, StoredPageTextSettingsReadBackAndRun)
+{
+    const auto profile = profileWith("[CV2]\ncallsign=N0GW\n");
+    GatewayRadioSettings running;
+    storePageTextSettings(*profile, running, {TextMode::Readable, AirCharset::Latin1});
+    EXPECT_EQ(running.pageText(), (PageTextSettings{TextMode::Readable, AirCharset::Latin1}));
+    EXPECT_EQ(profile->value("CV2/text").toString(), "readable");
+    EXPECT_EQ(profile->value("CV2/airCharset").toString(), "latin1");
+    GatewayRadioSettings reloaded;
+    loadGatewaySettings(*profile, reloaded);
+    EXPECT_EQ(reloaded.pageText(), running.pageText());
+}
+
 TEST_F(ProfileFile, IntegersWrittenThroughQSettingsReadBack)
 {
     {
@@ -139,6 +172,45 @@ TEST_F(ProfileFile, DevicesGroupMapsComNames)
     EXPECT_EQ(configuredDevice(*profile, "COM1"), "/dev/ttyUSB0");
     EXPECT_EQ(configuredDevice(*profile, "COM3"), "tcp:localhost:8001");
     EXPECT_EQ(configuredDevice(*profile, "COM2"), "");
+}
+
+TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
+{
+    struct Case {
+        std::string content;
+        WebMode mode;
+        std::string caFile;
+    };
+    const Case cases[] = {
+        {"", WebMode::Http10, ""},
+        {"[CV2]\nweb=today\ncaFile=/etc/corvgate/ca.pem\n", WebMode::Today, "/etc/corvgate/ca.pem"},
+        {"[CV2]\nweb=1.0\n", WebMode::Http10, ""},
+        {"[CV2]\nweb=TODAY\n", WebMode::Http10, ""},  // not a mode: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto profile = profileWith(c.content);
+        GatewayRadioSettings settings;
+        settings.setWebMode(WebMode::Today);
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.webMode(), c.mode);
+        EXPECT_EQ(settings.caFile, c.caFile);
+    }
+}
+
+TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
+{
+    auto profile = profileWith("[CV2]\ncaFile=ca.pem\n");
+    GatewayRadioSettings running;
+    storeGatewayWebMode(*profile, running, WebMode::Today);
+    EXPECT_EQ(running.webMode(), WebMode::Today);
+    storeGatewayPortSettings(*profile, running, GatewayPortSettings{});
+
+    GatewayRadioSettings reread;
+    loadGatewaySettings(*profile, reread);
+    EXPECT_EQ(reread.webMode(), WebMode::Today);
+    EXPECT_EQ(reread.caFile, "ca.pem");
+    EXPECT_EQ(profile->value("CV2/web").toString(), "today");
 }
 
 TEST_F(ProfileFile, StoreReplacesTheRunningStationAndWritesIntegers)

@@ -6,6 +6,7 @@
 #include "gateway_window.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,22 @@ void addEntry(QWidget* window, const char* boxId, const char* buttonId, const QS
 {
     QTest::keyClicks(child<QLineEdit>(window, boxId), text);
     QTest::mouseClick(child<QPushButton>(window, buttonId), Qt::LeftButton);
+}
+
+TEST_F(GatewayWindowTest, PageTextControlsShowAndStoreTheSetting)
+{
+    runtime_.settings().setPageText({TextMode::Readable, AirCharset::Ascii});
+    auto window = openWindow();
+    auto* textMode = child<QComboBox>(window.get(), "pageText");
+    auto* airCharset = child<QComboBox>(window.get(), "airCharset");
+    EXPECT_EQ(textMode->currentText(), "readable");
+    EXPECT_EQ(airCharset->currentText(), "ascii");
+
+    textMode->setCurrentText("1.0");
+    airCharset->setCurrentText("utf8");
+    EXPECT_EQ(runtime_.settings().pageText(), (PageTextSettings{TextMode::Classic, AirCharset::Utf8}));
+    EXPECT_EQ(profile_->value("CV2/text").toString(), "1.0");
+    EXPECT_EQ(profile_->value("CV2/airCharset").toString(), "utf8");
 }
 
 TEST_F(GatewayWindowTest, ControlsCarryTheirIdsLabelsAndTexts)
@@ -283,6 +300,30 @@ TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)
     EXPECT_EQ(runtime_.settings().station().callsign, "N0GW");
     loadGatewaySettings(*profile_, stored);
     EXPECT_EQ(stored.station().callsign, "N0GW");
+}
+
+TEST_F(GatewayWindowTest, WebModeControlChangesTheRunningModeAndTheProfile)
+{
+    runtime_.settings().setWebMode(WebMode::Today);
+    auto window = openWindow();
+    auto* mode = child<QComboBox>(window.get(), "webMode");
+    EXPECT_EQ(mode->currentText(), "today");
+    EXPECT_EQ(mode->count(), 2);
+
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Up);  // a combo box takes its item at once from the arrow keys
+    EXPECT_EQ(mode->currentText(), "1.0");
+    EXPECT_EQ(runtime_.settings().webMode(), WebMode::Http10);
+    GatewayRadioSettings stored;
+    stored.setWebMode(WebMode::Today);
+    loadGatewaySettings(*profile_, stored);
+    EXPECT_EQ(stored.webMode(), WebMode::Http10);
+    EXPECT_EQ(profile_->value("CV2/web").toString(), "1.0");
+
+    QTest::keyClick(mode, Qt::Key_Down);
+    EXPECT_EQ(runtime_.settings().webMode(), WebMode::Today);
+    loadGatewaySettings(*profile_, stored);
+    EXPECT_EQ(stored.webMode(), WebMode::Today);
 }
 
 TEST_F(GatewayWindowTest, ManageServicesEditsTheTableThatQuitSaves)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,8 @@ void PrintTo(const FetchPlan& plan, std::ostream* os)
 {
     *os << "fetch " << testing::PrintToString(plan.host) << " " << testing::PrintToString(plan.path) << " after "
         << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
-        << (plan.htmlMode ? " html" : "") << " row " << plan.serviceIndex;
+        << (plan.htmlMode ? " html" : "") << (plan.scheme == WebScheme::Https ? " tls" : "") << " row "
+        << plan.serviceIndex;
 }
 
 namespace {
@@ -55,6 +57,12 @@ FetchPlan direct(std::string host, std::string path, bool htmlMode = false)
     return {std::move(host), std::move(path), "", "", htmlMode, -1};
 }
 
+FetchPlan overTls(FetchPlan plan)
+{
+    plan.scheme = WebScheme::Https;
+    return plan;
+}
+
 FetchPlan service(int row, std::string host, std::string path, std::string after = "", std::string stop = "",
                   bool htmlMode = false)
 {
@@ -69,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"KeywordLetterCaseCounts", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "NEWS\r", kNotFound},
         ResolutionCase{"DirectAddress", {}, kAll, {}, "http://h/d\r", direct("h", "/d/")},
         ResolutionCase{"HtmlScheme", {}, kAll, {}, "html://h/x\r", direct("h", "/x/", true)},
+        ResolutionCase{"HttpsAddress", {}, kAll, {}, "https://h/d\r", overTls(direct("h", "/d/"))},
+        ResolutionCase{"HttpsAddressWithoutPath", {}, kAll, {}, "https://h\r", overTls(direct("h", "/"))},
+        ResolutionCase{"UpperCaseHttpsIsNoAddress", {}, kAll, {}, "HTTPS://h/\r", kNotFound},
+        ResolutionCase{"HtmlsIsNoAddress", {}, kAll, {}, "htmls://h/\r", kNotFound},
+        ResolutionCase{"HttpsAddressBanned", {}, kAll, V{"h"}, "https://h/\r", kNotAllowed},
+        ResolutionCase{"HttpsTemplate", Rows{{2, {"wx", "https://h/w?c=%1", "[", "]"}}}, kAll, {}, "wx://a%\r",
+                       overTls(service(2, "h", "/w?c=a", "[", "]"))},
+        ResolutionCase{"HtmlsTemplate", Rows{{2, {"wx", "htmls://h/w", "", ""}}}, kAll, {}, "wx\r",
+                       overTls(service(2, "h", "/w", "", "", true))},
+        ResolutionCase{"HttpsTemplateHostIsChecked", Rows{{0, {"wx", "https://h/w", "", ""}}}, kAll, V{"h"}, "wx\r",
+                       kNotAllowed},
+        ResolutionCase{"AddressLeftInPlaceWinsOverATlsTemplate", Rows{{0, {"127", "htmls://127.0.0.1/s", "x", "y"}}},
+                       kAll, {}, "http://127.0.0.1/d\r", direct("127.0.0.1", "/d/")},
+        ResolutionCase{"HttpsAddressLeftInPlaceWins", Rows{{0, {"127", "127.0.0.1/s", "x", "y"}}}, kAll, {},
+                       "https://127.0.0.1/d\r", overTls(direct("127.0.0.1", "/d/"))},
         ResolutionCase{"ServiceExpanded", Rows{{3, {"wx", "h/w?c=%1&d=%2", "[", "]"}}}, kAll, {}, "wx://a%b%\r",
                        service(3, "h", "/w?c=a&d=b", "[", "]")},
         ResolutionCase{"HtmlPrefixInAnyCase", Rows{{0, {"page", "h/", "", ""}}}, kAll, {}, "HtMl page\r",
@@ -100,11 +123,51 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"BracketedIpv6CheckedShort", {}, kAll, V{"::1"}, "http://[0:0::1]/\r", kNotAllowed},
         ResolutionCase{"BracketedIpv6Allowed", {}, V{"::1"}, {}, "http://[::1]/x\r", direct("[::1]", "/x/")},
         ResolutionCase{"MappedIpv4CheckedAsIpv4", {}, kAll, V{"127."}, "http://[::ffff:127.0.0.1]/\r", kNotAllowed},
-        // Requests beginning "#" still go to the keyword lookup like any other text.
+        // Requests beginning "#" other than "#n" still go to the keyword lookup like any other text.
         ResolutionCase{"HashRequestFindsItsKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#news\r",
                        service(0, "h", "/")},
-        ResolutionCase{"HashNumberWithoutKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#3\r", kNotFound},
+        ResolutionCase{"HashNumberBeforeTheLookup", Rows{{0, {"3", "h/", "", ""}}}, kAll, {}, "#3\r",
+                       Refusal{"N0CAL : No link 3.\r"}},
+        ResolutionCase{"HashNumberWithMoreIsText", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#3 news\r",
+                       service(0, "h", "/")},
         ResolutionCase{"HashAgainWithoutKeyword", {}, kAll, {}, "#again 1-3\r", kNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkCase {
+    const char* name;
+    std::optional<V> links;  // the caller's remembered list
+    V banned;
+    std::string text;
+    RequestResolution expected;
+};
+
+class FollowLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(FollowLink, FetchesTheCallersLinkAsADirectAddress)
+{
+    const auto& c = GetParam();
+    LocationLists lists;
+    lists.allowed.replaceAll(kAll);
+    lists.banned.replaceAll(c.banned);
+    EXPECT_EQ(resolveRequest({"N0CAL ", c.text}, ServiceTable{}, lists, c.links ? &*c.links : nullptr),
+              c.expected);
+}
+
+const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FollowLink,
+    testing::Values(
+        LinkCase{"First", kLinks, {}, "#1\r", direct("h.example", "/a/b.html?x=1")},
+        LinkCase{"HttpsLinkOverTlsNoPathIsRoot", kLinks, {}, "#2", overTls(direct("s.example", "/"))},
+        LinkCase{"PortStaysWithTheHost", kLinks, {}, "#03 \r", direct("p.example:8080", "/q")},
+        LinkCase{"BeyondTheList", kLinks, {}, "#4\r", Refusal{"N0CAL : No link 4.\r"}},
+        LinkCase{"Zero", kLinks, {}, "#0\r", Refusal{"N0CAL : No link 0.\r"}},
+        LinkCase{"TooLargeToRead", kLinks, {}, "#99999999999999999999999\r",
+                 Refusal{"N0CAL : No link 99999999999999999999999.\r"}},
+        LinkCase{"NoListRemembered", std::nullopt, {}, "#1\r", Refusal{"N0CAL : No link 1.\r"}},
+        LinkCase{"EmptyList", V{}, {}, "#1\r", Refusal{"N0CAL : No link 1.\r"}},
+        LinkCase{"ListsCheckApplies", kLinks, V{"h.example"}, "#1\r", kNotAllowed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
