@@ -4,12 +4,14 @@
 #include "terminal_app.h"
 #include "terminal_options.h"
 #include "user_notifier.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,12 @@ int main(int argc, char** argv)
         return 2;
     }
     StopSignals stopSignals;  // before QApplication, whose threads must inherit the mask
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvterm: The display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvterm in a desktop "
+                           "session, or run corvterm --cli to use it without a window.");
     QApplication app(qtArgc, argv);
+    windowStart.reset();
     MessageBoxNotifier notifier;
     return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
 }

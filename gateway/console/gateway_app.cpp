@@ -5,6 +5,7 @@
 #include "gateway_window.h"
 #include "operator_notifier.h"
 #include "signal_watch.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier, StartPath start)
@@ -96,7 +98,12 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
         return 2;
     }
     const SignalWatch stopSignals;  // before QApplication, whose threads must inherit the mask
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvgate: the display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvgate in a desktop "
+                           "session, or run corvgate --headless to serve without a window.");
     QApplication application(argc, argv);
+    windowStart.reset();
     QApplication::setApplicationName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier;
     const auto profile = openGatewayProfile();

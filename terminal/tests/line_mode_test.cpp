@@ -83,6 +83,11 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 0, "did not open"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "\n", 0, "is a directory, not a serial device"},
         {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "no display", kNoDisplay},  // the window, over SSH
+        // A display named but not there (Qt would abort with status 134), or Wayland without its plugin.
+        {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "The display (DISPLAY=:1234) cannot be reached",
+         {{"DISPLAY", ":1234"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}}},
+        {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "run corvterm --cli",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-1234"}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}}},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.arguments.back() + " / " + c.profile);
