@@ -30,6 +30,8 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
         }
         if (argument == "--cli") {
             line.options.lineMode = true;
+        } else if (argument == "--repair") {
+            line.options.repair = true;
         } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
             std::string value;
             if (argument == "--pause") {
@@ -54,13 +56,16 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli] [--pause MS] [-h|--help] [-V|--version]\n"
+    return "Usage: corvterm [--cli] [--pause MS] [--repair] [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
            "  --cli          no window: lines read from standard input are sent, lines heard are\n"
            "                 written to standard output; end of input ends the program\n"
            "  --pause MS     the pause after every frame written, in milliseconds (default 2000)\n"
+           "  --repair       with a gateway that numbers its pieces: show its reply to each request\n"
+           "                 in order and whole, asking it with #again for pieces lost on the air\n"
+           "                 (the profile's repair key and the window's Repair box set it too)\n"
            "  -h, --help     this text\n"
            "  -V, --version  the program's version\n"
            "\n"

@@ -8,6 +8,7 @@
 struct TerminalOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS: the pause after every frame written
     bool lineMode = false;                  // --cli: no window
+    bool repair = false;                    // --repair: on whatever the profile's repair key says
 };
 
 struct TerminalCommandLine {

@@ -16,6 +16,7 @@ constexpr char kOrganization[] = "Corvina";
 constexpr char kApplication[] = "corvterm";
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
+constexpr char kRepairKey[] = "repair";
 
 // Texts are bytes on the link; Latin-1 keeps every byte as one character and back.
 QString fromBytes(const std::string& bytes)
@@ -131,6 +132,22 @@ void storeTerminalPortSettings(const TerminalPortSettings& chosen)
         if (device != effectiveDevice(i))
             storeConfiguredDevice(*comPortName(i), device);
     }
+}
+
+bool loadTerminalRepair()
+{
+    QSettings profile(kOrganization, kApplication);
+    profile.beginGroup(kGroup);
+    return profile.value(kRepairKey, false).toBool();
+}
+
+void storeTerminalRepair(bool on)
+{
+    QSettings profile(kOrganization, kApplication);
+    profile.beginGroup(kGroup);
+    profile.setValue(kRepairKey, on);
+    profile.endGroup();
+    profile.sync();
 }
 
 bool isFirstRun(const TerminalSettings& settings)

@@ -1,6 +1,6 @@
 // Line mode's output: visible on a terminal by the locale's character set, exact to a pipe.
 #include "pty_pair.h"
-#include "stream_line_sink.h"
+#include "line_output.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,14 @@ std::string writtenToPty(const std::string& line, std::size_t expectedSize)
     std::FILE* out = ::fdopen(::dup(pty.slaveFd()), "w");
     EXPECT_NE(out, nullptr);
     {
-        StreamLineSink sink(out);
-        sink.AppendLine(line);
+        LineOutput output(out);
+        output.write(line);
     }
     std::fclose(out);
     return pty.readExactly(expectedSize);
 }
 
-TEST(StreamLineSink, TerminalGetsVisibleTextByItsEncoding)
+TEST(LineOutput, TerminalGetsVisibleTextByItsEncoding)
 {
     struct Case {
         const char* locale;
@@ -61,7 +61,7 @@ TEST(StreamLineSink, TerminalGetsVisibleTextByItsEncoding)
     }
 }
 
-TEST(StreamLineSink, PipeGetsTheExactBytes)
+TEST(LineOutput, PipeGetsTheExactBytes)
 {
     LocaleScope locale("C.UTF-8");
     int ends[2];
@@ -70,8 +70,8 @@ TEST(StreamLineSink, PipeGetsTheExactBytes)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(terminalEncodingOf(ends[1]), std::nullopt);
     {
-        StreamLineSink sink(out);
-        sink.AppendLine(kHostile + "\n");  // an LF inside an item is still dropped
+        LineOutput output(out);
+        output.write(kHostile + "\n");  // an LF inside an item is still dropped
     }
     std::fclose(out);
     std::string got(kHostile.size() + 2, '\0');

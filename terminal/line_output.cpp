@@ -1,4 +1,4 @@
-#include "stream_line_sink.h"
+#include "line_output.h"
 
 #include <algorithm>
 #include <string_view>
@@ -16,9 +16,9 @@ std::optional<TerminalEncoding> terminalEncodingOf(int fd)
     return codeset == "UTF-8" || codeset == "utf8" ? TerminalEncoding::Utf8 : TerminalEncoding::EightBit;
 }
 
-StreamLineSink::StreamLineSink(std::FILE* out) : out_(out), terminal_(terminalEncodingOf(::fileno(out))) {}
+LineOutput::LineOutput(std::FILE* out) : out_(out), terminal_(terminalEncodingOf(::fileno(out))) {}
 
-void StreamLineSink::AppendLine(std::string line)
+void LineOutput::write(std::string line)
 {
     // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal
     // or in a pipe it would split the item in two, so it is not written.
@@ -26,7 +26,6 @@ void StreamLineSink::AppendLine(std::string line)
     if (terminal_)
         line = visibleText(line, *terminal_);
     line += '\n';
-    std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), out_);
     std::fflush(out_);
 }
