@@ -60,7 +60,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
     if (!settings)
         return 2;
     // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(*settings, {options_.pause, &notifier_, options_.repair});
+    TerminalWindow window(*settings, {options_.pace, &notifier_, options_.repair});
     // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
     // frame goes out.
     std::unique_ptr<QSocketNotifier> stopNotifier;

@@ -3,6 +3,7 @@
 
 #include "callsign_rule.h"
 #include "dialog_units.h"
+#include "kiss_parameters_dialog.h"
 #include "tnc_setup.h"
 
 #include <QButtonGroup>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char* const kSpeedTexts[] = {"1200", "2400", "4800", "9600", "19200"};
 constexpr int kPortCount = TerminalPortSettings::kComPorts;
 
 QString fromBytes(const std::string& bytes)
@@ -44,14 +44,14 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 }  // namespace
 
 TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem)
-    : QDialog(parent), values_(stored), devices_(stored.devices)
+    : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
     setFont(dialogFont());
     const DialogUnits du(font());
-    // The template's 273 x 114, and one row below for the device of the checked COM button (the
-    // size is set with the problem row, below).
+    // The template's 273 x 114, and rows below for the device of the checked COM button and the
+    // KISS parameters (the size is set with the problem row, below).
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -77,8 +77,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
 
     speeds_ = new QComboBox(this);
     speeds_->setObjectName(QStringLiteral("1006"));
-    for (const char* speed : kSpeedTexts)
-        speeds_->addItem(QString::fromLatin1(speed));
+    for (const int speed : terminalSpeeds())
+        speeds_->addItem(QString::number(speed));
     placeDropDown(speeds_, du, 15, 25, 45);
 
     label(this, du, "TNC Type:", 49, 56, 36, 8);
@@ -106,11 +106,17 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
                                        "the checked COM button stands for."));
     du.place(device_, 67, 112, 199, 12);
 
-    // Below the template: a refused callsign, shown only when there is one.
+    advanced_ = new QPushButton(KissParametersDialog::summary(kiss_), this);
+    advanced_->setObjectName(QStringLiteral("advanced"));
+    advanced_->setAutoDefault(false);
+    advanced_->setToolTip(QStringLiteral("TX delay, persistence, slot time, TX tail and full duplex sent to the TNC"));
+    du.place(advanced_, 186, 130, 80, 14);
+
+    // Below those: a refused callsign, shown only when there is one.
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
-    du.place(problem_, 15, 130, 251, 20);
+    du.place(problem_, 15, 148, 251, 20);
     showProblem(problem);
 
     setTabOrder(ok, cancel);
@@ -119,6 +125,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setTabOrder(tncTypes_, server_);
     setTabOrder(server_, callsign_);
     setTabOrder(callsign_, device_);
+    setTabOrder(device_, advanced_);
 
     server_->setMaxLength(kMaxCallsignLength);
     callsign_->setMaxLength(kMaxCallsignLength);
@@ -135,6 +142,13 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     });
     connect(ok, &QPushButton::clicked, this, &TerminalPortDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(advanced_, &QPushButton::clicked, this, [this] {
+        KissParametersDialog dialog(kiss_, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            kiss_ = dialog.chosen();
+            advanced_->setText(KissParametersDialog::summary(kiss_));
+        }
+    });
 }
 
 void TerminalPortDialog::showDeviceOf(int portIndex)
@@ -159,7 +173,9 @@ void TerminalPortDialog::showSettings()
 
 TerminalSettings TerminalPortDialog::chosenSettings() const
 {
-    TerminalSettings chosen;
+    // Starts from the stored values, so what the dialog does not show goes back as it came.
+    TerminalSettings chosen = values_.settings;
+    chosen.kiss = kiss_;
     chosen.port = ports_->checkedId();  // -1 when none is checked
     chosen.baudrate = speeds_->currentIndex();
     chosen.tnc = tncTypes_->currentIndex();
@@ -178,7 +194,7 @@ void TerminalPortDialog::showProblem(const QString& text)
     const DialogUnits du(font());
     problem_->setText(text);
     problem_->setVisible(!text.isEmpty());
-    setFixedSize(du.size(273, text.isEmpty() ? 132 : 152));
+    setFixedSize(du.size(273, text.isEmpty() ? 150 : 170));
 }
 
 void TerminalPortDialog::OnOK()

@@ -2,7 +2,7 @@
 #include "terminal_settings.h"
 
 #include "callsign_rule.h"
-
+#include "kiss_profile.h"
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -42,6 +42,8 @@ const ProfileKey kProfileKeys[] = {
     {"callsign", &TerminalSettings::callsign},
     {"baudrate", &TerminalSettings::baudrate},
     {"tnc", &TerminalSettings::tnc},
+    {"pace", &TerminalSettings::pace},
+    {"airRate", &TerminalSettings::airRate},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)
@@ -83,6 +85,7 @@ TerminalSettings loadTerminalSettings()
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
+    s.kiss = readKissParameters(profile);
     // A hand-written lower-case callsign is the same station; the air uses capitals.
     for (std::string* text : {&s.server, &s.callsign}) {
         if (checkStationText(*text).value)
@@ -111,6 +114,7 @@ void storeTerminalSettings(const TerminalSettings& settings)
     profile.beginGroup(kGroup);
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
+    writeKissParameters(profile, settings.kiss);
     profile.endGroup();
     profile.sync();
 }

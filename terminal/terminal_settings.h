@@ -2,6 +2,8 @@
 // for (group Devices).
 #pragma once
 
+#include "kiss_parameters.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@ struct TerminalSettings {
     std::string callsign = kUnconfigured;  // the user's own station text
     int baudrate = 0;                  // index in the speed list
     int tnc = 0;                       // index in the TNC list
+    std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
+    int airRate = 0;                   // bits a second for "air"; --air-rate wins
+    KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
 
     bool operator==(const TerminalSettings&) const = default;
 };
@@ -34,9 +39,9 @@ struct TerminalPortSettings {
 // Texts entered in the port dialog are at most this long: "AB1CDE-12".
 inline constexpr int kMaxCallsignLength = 9;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable value reads as
-// its default. A station text the callsign rule accepts is upper-cased; one it refuses is kept as
-// written, for the start to refuse.
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS
+// parameters; a missing or unreadable value reads as its default. A station text the callsign rule
+// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();
 
 // The first station text (server, then callsign) that the callsign rule refuses: its profile key

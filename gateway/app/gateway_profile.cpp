@@ -1,6 +1,7 @@
 #include "gateway_profile.h"
 
 #include "callsign_rule.h"
+#include "kiss_profile.h"
 
 #include <QSettings>
 #include <QString>
@@ -34,6 +35,12 @@ const ProfileKey<GatewayPortSettings> kProfileKeys[] = {
 const ProfileKey<GatewayWebSettings> kWebKeys[] = {
     {"web", &GatewayWebSettings::web},
     {"caFile", &GatewayWebSettings::caFile},
+};
+
+// Read last; nothing in the window writes them.
+const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
+    {"pace", &GatewayPaceSettings::pace},
+    {"airRate", &GatewayPaceSettings::airRate},
 };
 
 const char* const kWebKey = "web";
@@ -90,9 +97,13 @@ Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N])
     return values;
 }
 
+// The port dialog's CV2 values: its keys, then the KISS parameters.
 GatewayPortSettings readPortKeys(QSettings& profile)
 {
     GatewayPortSettings values = readCv2(profile, kProfileKeys);
+    profile.beginGroup(kGroup);
+    values.kiss = readKissParameters(profile);
+    profile.endGroup();
     // A hand-written lower-case callsign is the same station; the air and the match use capitals.
     if (const auto callsign = checkCallsign(values.callsign); callsign.value)
         values.callsign = *callsign.value;
@@ -117,9 +128,13 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     const PageTextSettings defaults;
     settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
                           airCharsetFromName(stored.airCharset).value_or(defaults.air)});
+    settings.kiss = stored.kiss;
     GatewayWebSettings web = readCv2(profile, kWebKeys);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
+    GatewayPaceSettings pace = readCv2(profile, kPaceKeys);
+    settings.pace = std::move(pace.pace);
+    settings.airRate = pace.airRate;
     profile.beginGroup(kGroup);
     settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
     profile.endGroup();
@@ -167,6 +182,7 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     for (const ProfileKey<GatewayPortSettings>& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(QString::fromLatin1(key.name), storedForm(chosen.*member)); },
                    key.member);
+    writeKissParameters(profile, chosen.kiss);
     profile.endGroup();
 
     for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
