@@ -53,5 +53,5 @@ private:
     KissParameters kiss_;  // as the Advanced dialog last left them
     QLabel* problem_ = nullptr;
     int deviceShownFor_ = -1;
-    std::array<std::string, TerminalPortSettings::kComPorts> devices_;  // as the field now says
+    std::array<std::string, kComPortCount> devices_;  // as the field now says
 };

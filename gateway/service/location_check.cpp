@@ -1,25 +1,13 @@
 #include "location_check.h"
 
+#include "ascii_case.h"
+
 #include <string>
-
-namespace {
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-}  // namespace
 
 bool locationEntryMatches(std::string_view entry, std::string_view host)
 {
-    const std::string lowerEntry = lowerCased(entry);
-    const std::string lowerHost = lowerCased(host);
+    const std::string lowerEntry = asciiLowerCased(entry);
+    const std::string lowerHost = asciiLowerCased(host);
     if (lowerEntry.starts_with('*'))
         return std::string_view(lowerHost).ends_with(std::string_view(lowerEntry).substr(1));
     return lowerHost.starts_with(lowerEntry);

@@ -3,8 +3,8 @@
 #include "fetch_socket.h"
 #include "http_test_server.h"
 #include "loopback_port.h"
-#include "stop_signal.h"
-#include "write_all.h"
+#include "stop_flag.h"
+#include "write_fully.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST(FetchLimits, NameThatDoesNotResolveFailsOpen)
 TEST(FetchLimits, RaisedStopEndsTheWaitAtOnce)
 {
     HttpTestServer server({Behaviour::NeverClose, ""});
-    StopSignal stop;
+    StopFlag stop;
     FetchSocket socket("/", optionsFor(server.port(), 30s), &stop);
     ASSERT_TRUE(socket.open("127.0.0.1"));
     std::thread raiser([&] {
@@ -167,7 +167,7 @@ TEST(FetchIpv6, BracketedAddressIsFetchedOverIpv6)
                 break;
             request.append(chunk, static_cast<std::size_t>(got));
         }
-        writeAll(connection, page.data(), page.size());
+        writeFully(connection, page.data(), page.size());
         ::close(connection);
     });
     FetchSocket socket("/v6/", optionsFor(ntohs(address.sin6_port)));
