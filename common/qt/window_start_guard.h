@@ -2,7 +2,8 @@
 // that is not there, or only WAYLAND_DISPLAY set and no Wayland platform plugin) it ends the
 // program with abort(): status 134, a core dump and a page of plugin names. Within the guard that
 // end becomes the program's own sentence on standard error and exit status 2 (bad use). Qt's
-// messages meanwhile are held back, and passed on when the start works.
+// messages meanwhile are held back, and passed on when the start works. The check before it, for no
+// display named at all, is displayMissing (missing_display.h).
 #pragma once
 
 #include <QString>
