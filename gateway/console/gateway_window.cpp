@@ -117,13 +117,10 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
-    runtime_.setPortObserver([portStatus](const std::string& description) {
-        QMetaObject::invokeMethod(
-            portStatus, [portStatus, text = QString::fromStdString(description)] {
-                portStatus->setText(QStringLiteral("TNC port: ") + text);
-            },
-            Qt::QueuedConnection);
+    portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [portStatus](const std::string& description) {
+        portStatus->setText(QStringLiteral("TNC port: ") + QString::fromStdString(description));
     });
+    runtime_.setPortObserver([this](const std::string& description) { portStatus_->post(description); });
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;

@@ -2,7 +2,12 @@
 // services dialogs, the web fetch mode, and Quit, which saves the three files before the window may end.
 #pragma once
 
+#include "thread_mailbox.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <string>
 
 class GatewayRuntime;
 class LocationList;
@@ -40,4 +45,6 @@ private:
     QListWidget* bannedView_;
     QLineEdit* newAllowed_;
     QLineEdit* newBanned_;
+    // The worker's port descriptions for the status line, taken on the window's thread.
+    std::unique_ptr<ThreadMailbox<std::string>> portStatus_;
 };
