@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cstdio>
 #include <memory>
 
 TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
@@ -18,14 +19,21 @@ TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
 {
 }
 
-TerminalSettings TerminalApp::startupSettings()
+std::optional<TerminalSettings> TerminalApp::startupSettings()
 {
     TerminalSettings settings = loadTerminalSettings();
-    if (isFirstRun(settings)) {
-        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    const auto refused = refusedStationText(settings);
+    if (isFirstRun(settings) || refused) {
+        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
+                                  refused ? QString::fromStdString(refused->refusal) : QString());
         if (dialog.exec() == QDialog::Accepted)
             storeTerminalPortSettings(dialog.chosen());
         settings = loadTerminalSettings();
+    }
+    // A refused station text left in place would send to, or from, a station the air cannot name.
+    if (const auto left = refusedStationText(settings)) {
+        std::fprintf(stderr, "corvterm: %s\n", left->refusal.c_str());
+        return std::nullopt;
     }
     return settings;
 }
@@ -53,11 +61,13 @@ int TerminalApp::InitInstance(int stopSignalFd)
                                  closeDialogsOver(nullptr);  // the first-run dialog
                          });
     }
-    const TerminalSettings settings = startupSettings();
+    const auto settings = startupSettings();
     if (stopped)
         return 0;  // nothing opened yet
+    if (!settings)
+        return 2;
     // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(settings, {options_.pace, &notifier_, options_.repair});
+    TerminalWindow window(*settings, {options_.pace, &notifier_, options_.repair});
     shownWindow = &window;
     window.exec();
     return 0;

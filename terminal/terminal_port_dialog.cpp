@@ -2,11 +2,10 @@
 #include "terminal_port_dialog.h"
 
 #include "ascii_case.h"
-#include "dialog_units.h"
 #include "callsign_rule.h"
+#include "dialog_units.h"
 #include "kiss_parameters_dialog.h"
 #include "tnc_setup.h"
-#include "notifier.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -46,16 +45,15 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, Notifier* notifier, QWidget* parent)
-    : QDialog(parent), notifier_(notifier), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem)
+    : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
     setFont(dialogFont());
     const DialogUnits du(font());
     // The template's 273 x 114, and rows below for the device of the checked COM button and the
-    // KISS parameters.
-    setFixedSize(du.size(273, 150));
+    // KISS parameters (the size is set with the problem row, below).
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -116,6 +114,13 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, Notif
     advanced_->setToolTip(QStringLiteral("TX delay, persistence, slot time, TX tail and full duplex sent to the TNC"));
     du.place(advanced_, 186, 130, 80, 14);
 
+    // Below those: a refused callsign, shown only when there is one.
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    du.place(problem_, 15, 148, 251, 20);
+    showProblem(problem);
+
     setTabOrder(ok, cancel);
     setTabOrder(cancel, speeds_);
     setTabOrder(speeds_, tncTypes_);
@@ -164,7 +169,7 @@ void TerminalPortDialog::showSettings()
     tncTypes_->setCurrentIndex(stored.tnc >= 0 && stored.tnc < tncTypes_->count() ? stored.tnc : -1);
     // Typing stops at the longest CALL-S text; a longer stored value is still shown whole, never cut.
     const auto showWhole = [](QLineEdit* edit, const std::string& value) {
-        edit->setMaxLength(std::max(kMaxStationTextLength, static_cast<int>(value.size())));
+        edit->setMaxLength(std::max(kMaxCallsignLength, static_cast<int>(value.size())));
         edit->setText(fromBytes(value));
     };
     showWhole(server_, stored.server);
@@ -189,18 +194,23 @@ void TerminalPortDialog::accept()
     OnOK();
 }
 
+void TerminalPortDialog::showProblem(const QString& text)
+{
+    const DialogUnits du(font());
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    setFixedSize(du.size(273, text.isEmpty() ? 150 : 170));
+}
+
 void TerminalPortDialog::OnOK()
 {
     TerminalSettings chosen = chosenSettings();
-    for (auto [edit, text] : {std::pair{server_, &chosen.server}, std::pair{callsign_, &chosen.callsign}}) {
-        const RuleCheck<CallsignSsid> check = checkStationText(*text);
-        if (check.value)
-            continue;
-        MessageBoxNotifier messageBox(QStringLiteral("corvterm"));
-        (notifier_ ? *notifier_ : messageBox).warn(this, QString::fromStdString(check.refusal));
-        edit->setFocus();
-        edit->selectAll();
-        return;
+    for (QLineEdit* field : {server_, callsign_}) {
+        if (const auto check = checkStationText(toBytes(field->text())); !check.value) {
+            showProblem(QString::fromStdString(check.refusal));
+            field->setFocus();
+            return;
+        }
     }
     chosen.server = asciiUpperCased(chosen.server);
     chosen.callsign = asciiUpperCased(chosen.callsign);

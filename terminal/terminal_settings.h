@@ -6,6 +6,7 @@
 #include "kiss_parameters.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,12 +35,24 @@ struct TerminalPortSettings {
     bool operator==(const TerminalPortSettings&) const = default;
 };
 
-// Callsigns typed in the port dialog are at most this long: the CALL-S form, "AB1CDE-12".
-inline constexpr int kMaxStationTextLength = 9;
+// Texts entered in the port dialog are at most this long: "AB1CDE-12".
+inline constexpr int kMaxCallsignLength = 9;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
-// value reads as its default.
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS
+// parameters; a missing or unreadable value reads as its default. A station text the callsign rule
+// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();
+
+// The first station text (server, then callsign) that the callsign rule refuses: its profile key
+// and the refusal naming value and rule.
+struct StationTextRefusal {
+    const char* key;
+    std::string refusal;
+};
+std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings);
+
+// The profile's file, for messages that say where to mend a value.
+std::string terminalProfilePath();
 
 // Writes the five settings and flushes to disk.
 void storeTerminalSettings(const TerminalSettings& settings);

@@ -209,7 +209,7 @@ void TerminalWindow::OnClearBuffer()
 
 void TerminalWindow::OnPort()
 {
-    TerminalPortDialog dialog(readTerminalPortSettings(), options_.notifier);
+    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return;
     storeTerminalPortSettings(dialog.chosen());

@@ -1,5 +1,6 @@
 #include "gateway_runtime.h"
 
+#include "callsign_rule.h"
 #include "socket_startup.h"
 #include "stop_flag.h"
 #include "tnc_keeper.h"
@@ -161,6 +162,12 @@ void GatewayRuntime::loadSettings()
 bool GatewayRuntime::isUnconfigured() const
 {
     return state_->settings.station().callsign == GatewayRadioSettings::kDefaultCallsign;
+}
+
+std::string GatewayRuntime::stationRefusal() const
+{
+    const GatewayStation station = state_->settings.station();
+    return ::stationRefusal(station.callsign, station.ssidText);
 }
 
 void GatewayRuntime::startRadio()
@@ -338,11 +345,14 @@ GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& s
     if (!initializeSockets())
         return GatewayStartResult::SocketsFailed;
     runtime.loadSettings();
-    if (runtime.isUnconfigured()) {
+    if (const std::string problem = runtime.stationRefusal(); runtime.isUnconfigured() || !problem.empty()) {
         if (!startup.firstRun)
-            return GatewayStartResult::Unconfigured;
-        startup.firstRun();
+            return problem.empty() ? GatewayStartResult::Unconfigured : GatewayStartResult::BadStation;
+        startup.firstRun(problem);
         runtime.loadSettings();
+        // A station the operator left refused would answer nothing, silently.
+        if (!runtime.stationRefusal().empty())
+            return GatewayStartResult::BadStation;
     }
     runtime.startRadio();
     runtime.loadFiles(startup.missingFiles);

@@ -54,6 +54,8 @@ public:
 
     void loadSettings();            // from the profile; again after the first-run dialog
     bool isUnconfigured() const;    // the callsign is exactly "NOCALL"
+    // The sentence refusing the callsign or SSID read, naming value and rule; empty when both pass.
+    std::string stationRefusal() const;
 
     // Clears the service table and starts the worker, which opens the port, enters KISS mode and
     // serves; a port that is lost or does not open is opened again (TncKeeper). Does nothing while
@@ -102,8 +104,9 @@ std::string gatewayStateFolder();
 
 // How one kind of gateway comes up; everything else of the start is the same for both.
 struct GatewayStartup {
-    // The window's first-run port dialog. Empty (headless): an unconfigured profile stops the start.
-    std::function<void()> firstRun;
+    // The window's port dialog before any window, for an unconfigured profile (problem empty) or a
+    // refused callsign or SSID (problem: the refusal). Empty (headless): either stops the start.
+    std::function<void(const std::string& problem)> firstRun;
     MissingFile missingFiles = MissingFile::Create;  // headless: Leave, it writes none of the files
 };
 
@@ -111,8 +114,10 @@ enum class GatewayStartResult {
     Serving,        // radio started and files loaded
     SocketsFailed,  // nothing read, nothing opened
     Unconfigured,   // no first-run step was given; nothing opened
+    BadStation,     // the callsign or SSID is refused (after the first-run step, if any); nothing opened
 };
 
 // The one start-up path: the socket check, the settings, the first-run step when the callsign is
-// "NOCALL" (then the settings again, whatever the operator did), the radio, then the three files.
+// "NOCALL" or the callsign or SSID is refused (then the settings again, whatever the operator did),
+// the radio, then the three files.
 GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& startup);

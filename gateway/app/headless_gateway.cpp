@@ -2,6 +2,7 @@
 
 #include "request_journal.h"
 #include "signal_watcher.h"
+#include "station_id.h"
 #include "write_fully.h"
 
 #include <QSettings>
@@ -29,14 +30,6 @@ void journalNotices(const std::vector<FileNotice>& notices)
         journal((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
 }
 
-std::string stationTextOf(const GatewayStation& station)
-{
-    std::string text = station.callsign;
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return station.ssidText == "0" ? text : text + "-" + station.ssidText;
-}
-
 }  // namespace
 
 int runHeadlessGateway(const GatewayOptions& options)
@@ -61,11 +54,19 @@ int runHeadlessGateway(const GatewayOptions& options)
                 "section [CV2] of " + openGatewayProfile()->fileName().toStdString() +
                 ", or run corvgate once with its window to set them.");
         return 2;
+    case GatewayStartResult::BadStation: {
+        std::string refusal = runtime.stationRefusal();
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        journal("corvgate: " + refusal + "; correct it in section [CV2] of " +
+                openGatewayProfile()->fileName().toStdString() + ", or in the port dialog of corvgate's window.");
+        return 2;
+    }
     case GatewayStartResult::Serving:
         break;
     }
     journalNotices(runtime.fileNotices());
-    journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portLabel()));
+    const GatewayStation station = runtime.settings().station();
+    journal(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
     // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
     runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
 

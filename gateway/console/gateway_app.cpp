@@ -8,6 +8,7 @@
 #include "missing_display.h"
 #include "notifier.h"
 #include "signal_watcher.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,11 +30,12 @@ GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& no
 {
 }
 
-void GatewayApp::firstRun()
+void GatewayApp::firstRun(const std::string& problem)
 {
-    // Before any window: a gateway still named NOCALL asks for its settings. After Cancel it runs
-    // on with what is stored and asks again at the next start.
-    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_);
+    // Before any window: a gateway still named NOCALL, or one whose callsign or SSID is refused,
+    // asks for its settings. After Cancel it runs on with what is stored and asks again at the next
+    // start (a refused station does not run on: the start ends).
+    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, nullptr, QString::fromStdString(problem));
     if (dialog.exec() == QDialog::Accepted)
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
@@ -51,10 +54,17 @@ void GatewayApp::tellFileNotices(QWidget* window)
 
 int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 {
-    const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
-    if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
+    const GatewayStartup startup{[this](const std::string& problem) { firstRun(problem); }, MissingFile::Create};
+    switch (start_(runtime_, startup)) {
+    case GatewayStartResult::SocketsFailed:
         notifier_.warn(nullptr, QStringLiteral("Windows sockets initialization failed."));
         return 1;
+    case GatewayStartResult::BadStation:
+        std::fprintf(stderr, "corvgate: %s\n", runtime_.stationRefusal().c_str());
+        return 2;
+    case GatewayStartResult::Unconfigured:
+    case GatewayStartResult::Serving:
+        break;
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
@@ -90,7 +100,12 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
     }
     // Before QApplication, whose threads must inherit the mask.
     const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvgate: the display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvgate in a desktop "
+                           "session, or run corvgate --headless to serve without a window.");
     QApplication application(argc, argv);
+    windowStart.reset();
     QApplication::setApplicationName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier(QStringLiteral("corvgate"));
     const auto profile = openGatewayProfile();

@@ -25,7 +25,7 @@ public:
     int InitInstance(const SignalWatcher* stopSignals = nullptr);
 
 private:
-    void firstRun();
+    void firstRun(const std::string& problem);
     // Which files could not be read or were created, on standard error; in a box those that need
     // the operator.
     void tellFileNotices(QWidget* window);

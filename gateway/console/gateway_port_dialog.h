@@ -15,9 +15,12 @@ class QLineEdit;
 
 class GatewayPortDialog : public QDialog {
 public:
-    GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr);
+    // `problem`, when given, is shown above the controls: why the dialog opens before the window.
+    GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
+                      const QString& problem = {});
 
-    // The values taken at OK (callsign in capitals); the stored ones until then.
+    // The values taken at OK (callsign in capitals, callsign and SSID passing the rule); the stored
+    // ones until then.
     const GatewayPortSettings& chosen() const { return values_; }
 
     static constexpr int kSsidLimit = 2;

@@ -20,6 +20,17 @@
 std::optional<HostAddress> resolveHost(const std::string& host, int port)
 {
     HostAddress result;
+    // An IPv6 address in brackets ("[::1]") is that address, never a name to look up.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        sockaddr_in6 v6{};
+        if (::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6.sin6_addr) != 1)
+            return std::nullopt;
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+        std::memcpy(&result.address, &v6, sizeof v6);
+        result.length = sizeof v6;
+        return result;
+    }
     sockaddr_in v4{};
     if (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;

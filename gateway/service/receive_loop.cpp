@@ -321,8 +321,10 @@ void runReceiveLoop(GatewayService& service, CallerMemory& memory)
             return;
         // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
         const GatewayStation station = service.settings.station();
+        // A copy still on its way through a repeater is left for the copy that arrives, so a request
+        // heard both direct and repeated is answered once.
         if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
-            frame->information.size() > kMaxServedInformation)
+            frame->address.stillOnItsWay() || frame->information.size() > kMaxServedInformation)
             continue;
         RequestServer server(service, memory);
         const std::optional<RequestRecord> record = server.serve(*frame);

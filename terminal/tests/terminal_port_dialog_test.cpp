@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,15 +80,15 @@ TEST_F(PortDialogTest, AStoredCallsignIsShownWholeAndOneTheRuleRefusesIsRefusedA
     stored.server = "GATE-5";
     stored.callsign = "N0CALLXX-3";
     storeTerminalSettings(stored);
-    RecordingNotifier notifier;
-    TerminalPortDialog dialog(readTerminalPortSettings(), &notifier);
+    TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
     EXPECT_EQ(edit(dialog, "1001")->text(), "N0CALLXX-3");
 
     ok(dialog);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    ASSERT_EQ(notifier.texts.size(), 1u);
-    EXPECT_TRUE(notifier.texts[0].contains("N0CALLXX")) << notifier.texts[0].toStdString();
+    const auto* problem = dialog.findChild<QLabel*>("problem");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->text().contains("N0CALLXX")) << problem->text().toStdString();
     EXPECT_EQ(loadTerminalSettings().callsign, "N0CALLXX-3");  // nothing stored
 
     edit(dialog, "1001")->clear();
@@ -104,7 +105,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     edit(dialog, "1018")->clear();
     QTest::keyClicks(edit(dialog, "1018"), "gate-5");
     edit(dialog, "1001")->clear();
-    QTest::keyClicks(edit(dialog, "1001"), "me1abc-12x");  // only 9 can be typed
+    QTest::keyClicks(edit(dialog, "1001"), "me1abc-12xyz");  // only 9 can be typed
     EXPECT_EQ(edit(dialog, "1001")->text(), "me1abc-12");
     QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
     combo(dialog, "1006")->setCurrentIndex(3);
@@ -225,7 +226,7 @@ TEST_F(PortDialogTest, ProfileValuesReadBackWithDefaultsForMissingOrUnreadable)
     const TerminalSettings loaded = loadTerminalSettings();
     EXPECT_EQ(loaded.port, 12);
     EXPECT_EQ(loaded.server, "NOCALL");
-    EXPECT_EQ(loaded.callsign, "me1abc");  // reading does not change case
+    EXPECT_EQ(loaded.callsign, "ME1ABC");  // upper-cased when read
     EXPECT_EQ(loaded.baudrate, 0);
     EXPECT_EQ(loaded.tnc, 3);
 }
@@ -254,22 +255,81 @@ TEST_F(PortDialogTest, FirstRunOkIsReadBackForThisStart)
         dialog->findChild<QRadioButton*>("1013")->click();
         dialog->accept();
     });
-    const TerminalSettings settings = TerminalApp::startupSettings();
-    EXPECT_EQ(settings.server, "GATE");
-    EXPECT_EQ(settings.port, 3);
+    const auto settings = TerminalApp::startupSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->server, "GATE");
+    EXPECT_EQ(settings->port, 3);
     EXPECT_FALSE(isFirstRun(loadTerminalSettings()));
 }
 
-TEST_F(PortDialogTest, LowerCaseNocallIsNoFirstRun)
+TEST_F(PortDialogTest, LowerCaseProfileTextsAreUsedInCapitals)
 {
     TerminalSettings stored;
-    stored.server = "nocall";
+    stored.server = "gate-12";
+    stored.callsign = "me1abc";
     storeTerminalSettings(stored);
     ModalDriver driver([](QWidget* modal) {
         ADD_FAILURE() << "no dialog was expected";
         modal->close();
     });
-    EXPECT_EQ(TerminalApp::startupSettings().server, "nocall");  // upper-cased by the station
+    const auto settings = TerminalApp::startupSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->server, "GATE-12");
+    EXPECT_EQ(settings->callsign, "ME1ABC");
+}
+
+TEST_F(PortDialogTest, RefusedProfileTextOpensThePortDialogWithTheRefusal)
+{
+    TerminalSettings stored;
+    stored.server = "GATE-16";
+    storeTerminalSettings(stored);
+    QString problem;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* label = dialog->findChild<QLabel*>("problem");
+        ASSERT_NE(label, nullptr);
+        problem = label->isVisibleTo(dialog) ? label->text() : QString();
+        dialog->reject();
+    });
+    // Cancelled with the text still refused: the program ends (status 2) instead of a silent window.
+    EXPECT_FALSE(TerminalApp::startupSettings());
+    EXPECT_EQ(problem, "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15.");
+}
+
+TEST_F(PortDialogTest, OkRefusesAStationTextOutsideTheRule)
+{
+    const struct {
+        const char* server;
+        const char* callsign;
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"gate-15", "ab1cde-12", ""},
+        {"G0HHR-1X", "ME", "The SSID \"1X\" is not allowed: an SSID is a number from 0 to 15."},
+        {"GATE", "ME1ABCD", "The callsign \"ME1ABCD\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"GATE-", "ME", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15."},
+        {"", "ME", "The callsign \"\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"GA/TE", "ME", "The callsign \"GA/TE\" is not allowed: a callsign is 1 to 6 letters and digits."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " / " + c.callsign);
+        TerminalPortDialog dialog(readTerminalPortSettings());
+        dialog.show();
+        edit(dialog, "1018")->setText(c.server);
+        edit(dialog, "1001")->setText(c.callsign);
+        ok(dialog);
+        auto* problem = dialog.findChild<QLabel*>("problem");
+        if (*c.refusal) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(problem->isVisible());
+            EXPECT_EQ(problem->text(), c.refusal);
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.chosen().settings.server, "GATE-15");
+            EXPECT_EQ(dialog.chosen().settings.callsign, "AB1CDE-12");
+        }
+    }
 }
 
 TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)

@@ -116,7 +116,7 @@ TEST_F(GatewayStart, OnlyTheExactCallsignNocallIsUnconfigured)
     } cases[] = {
         {"", true},
         {"[CV2]\ncallsign=NOCALL\n", true},
-        {"[CV2]\ncallsign=nocall\n", false},
+        {"[CV2]\ncallsign=nocall\n", true},  // upper-cased when read: the same station
         {"[CV2]\ncallsign=NOCALL1\n", false},
     };
     for (const auto& c : cases) {
@@ -143,7 +143,8 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
     int prompts = 0;
     GatewayRuntime runtime({});
     runtime.services().setRow(0, {"old", "x", "", ""});
-    const auto result = startGateway(runtime, {[&] {
+    const auto result = startGateway(runtime, {[&](const std::string& problem) {
+                                                   EXPECT_EQ(problem, "");
                                                    ++prompts;
                                                    storeProfile("[CV2]\nport=12\ncallsign=N0GW\nssid=1\n");
                                                },
@@ -165,11 +166,58 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
 TEST_F(GatewayStart, CancelledFirstRunGoesOnWithTheDefaults)
 {
     GatewayRuntime runtime({});
-    EXPECT_EQ(startGateway(runtime, {[] {}, MissingFile::Leave}), GatewayStartResult::Serving);
+    EXPECT_EQ(startGateway(runtime, {[](const std::string&) {}, MissingFile::Leave}), GatewayStartResult::Serving);
     EXPECT_TRUE(runtime.isUnconfigured());
     EXPECT_EQ(runtime.settings().portIndex, 12);
     EXPECT_FALSE(std::filesystem::exists("allowed.txt"));  // Leave writes none of the files
     // The destructor stops the radio.
+}
+
+TEST_F(GatewayStart, ProfileCallsignAndSsidPassTheRuleOrStopTheStart)
+{
+    const struct {
+        const char* profile;
+        const char* callsign;  // as used
+        const char* refusal;
+    } cases[] = {
+        {"[CV2]\ncallsign=n0gw\nssid=12\n", "N0GW", ""},
+        {"[CV2]\ncallsign=G0HHR-1\nssid=15\n", "G0HHR-1",
+         "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"[CV2]\ncallsign=N0GATEWAY\n", "N0GATEWAY",
+         "The callsign \"N0GATEWAY\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"[CV2]\ncallsign=N0GW\nssid=16\n", "N0GW", "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15."},
+        {"[CV2]\ncallsign=N0GW\nssid=\n", "N0GW", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        storeProfile(c.profile);
+        GatewayRuntime runtime({});
+        const auto result = startGateway(runtime, {{}, MissingFile::Leave});
+        EXPECT_EQ(runtime.settings().station().callsign, c.callsign);
+        EXPECT_EQ(runtime.stationRefusal(), c.refusal);
+        EXPECT_EQ(result, *c.refusal ? GatewayStartResult::BadStation : GatewayStartResult::Serving);
+    }
+}
+
+TEST_F(GatewayStart, RefusedStationOpensThePortDialogWithTheRefusal)
+{
+    storeProfile("[CV2]\ncallsign=G0HHR-1\n");
+    std::vector<std::string> problems;
+    GatewayRuntime mended({});
+    EXPECT_EQ(startGateway(mended, {[&](const std::string& problem) {
+                                        problems.push_back(problem);
+                                        storeProfile("[CV2]\ncallsign=G0HHR\nssid=1\n");
+                                    },
+                                    MissingFile::Leave}),
+              GatewayStartResult::Serving);
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits."}));
+    EXPECT_EQ(mended.settings().station().callsign, "G0HHR");
+
+    storeProfile("[CV2]\ncallsign=G0HHR-1\n");
+    GatewayRuntime left({});
+    EXPECT_EQ(startGateway(left, {[](const std::string&) {}, MissingFile::Leave}), GatewayStartResult::BadStation);
+    EXPECT_EQ(left.portDescription(), "no port yet: the radio has not been started");
 }
 
 // The port's descriptions as the worker gives them; a test waits for the one it expects.

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ using namespace std::chrono_literals;
 // corvgate in the test's folder.
 class GatewayProcess : public ChildProcess {
 public:
-    GatewayProcess(const std::vector<std::string>& args, const ProgramFolder& folder)
-        : ChildProcess(command(args), folder.setup().withoutInput())
+    GatewayProcess(const std::vector<std::string>& args, const ProgramFolder& folder,
+                   const std::vector<std::pair<std::string, std::string>>& env = {})
+        : ChildProcess(command(args), withEnv(folder.setup().withoutInput(), env))
     {
     }
 
@@ -46,6 +48,13 @@ public:
     }
 
 private:
+    static ChildSetup withEnv(ChildSetup setup, const std::vector<std::pair<std::string, std::string>>& env)
+    {
+        for (const auto& [name, value] : env)
+            setup.withEnv(name, value);
+        return setup;
+    }
+
     static std::vector<std::string> command(const std::vector<std::string>& args)
     {
         std::vector<std::string> all{CORVGATE_PATH};
@@ -122,6 +131,41 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
               "them.\n");
     EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the process has ended: anything written is there
     EXPECT_FALSE(folder_.exists("allowed.txt") || folder_.exists("banned.txt") || folder_.exists("services.txt"));
+}
+
+TEST_F(HeadlessGateway, RefusedCallsignExitsTwoNamingValueAndRule)
+{
+    // Before, a callsign the air cannot carry started a gateway that silently answered nothing.
+    writeProfile("N0GATEWAY");
+    GatewayProcess process({"--headless", "--pause", "0"}, folder_);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.waitExit(), 2);
+    EXPECT_EQ(process.errors(),
+              "corvgate: The callsign \"N0GATEWAY\" is not allowed: a callsign is 1 to 6 letters and digits; "
+              "correct it in section [CV2] of " + folder_.profilePath("corvgate") +
+              ", or in the port dialog of corvgate's window.\n");
+    EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the port was never opened
+}
+
+// Not headless, but the same process start: the window's display named and not there, or Wayland
+// without its platform plugin, is bad use with the hint (Qt would abort with status 134).
+TEST_F(HeadlessGateway, WindowWithADisplayThatCannotBeReachedExitsTwoWithTheHint)
+{
+    writeProfile("N0GW");
+    const std::vector<std::pair<std::string, std::string>> displays[] = {
+        {{"DISPLAY", ":1234"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}},
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-1234"}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}},
+    };
+    for (const auto& env : displays) {
+        SCOPED_TRACE(env[0].second + env[1].second);
+        GatewayProcess process({"--pause", "0"}, folder_, env);
+        ASSERT_TRUE(process.started());
+        EXPECT_EQ(process.waitExit(), 2);
+        const std::string errors = process.errors();
+        EXPECT_EQ(errors.rfind("corvgate: the display (", 0), 0u) << errors;
+        EXPECT_NE(errors.find("run corvgate --headless to serve without a window.\n"), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;  // Qt's own lines held back
+    }
 }
 
 // Without --headless and with no display the window system's start would abort with a core dump.

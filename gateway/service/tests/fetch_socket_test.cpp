@@ -6,6 +6,7 @@
 #include "loopback_port.h"
 #include "moved_clock.h"
 #include "stop_flag.h"
+#include "write_fully.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -227,6 +229,54 @@ TEST(FetchLimits, TheTimeLimitRunsFromTheRequestSentNotFromTheConnect)
     clock.advance(2s);  // the pause after the "OK" line
     EXPECT_EQ(socket.waitUntilDone(), FetchEnd::Closed);
     EXPECT_EQ(socket.page(), "HTTP/1.0 200 OK\r\n\r\nwhole");
+}
+
+}  // namespace
+
+namespace {
+
+// A bracketed IPv6 host is fetched over IPv6 from that address (it was looked up as a name).
+TEST(FetchIpv6, BracketedAddressIsFetchedOverIpv6)
+{
+    const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(listener);
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string page = httpTestResponse("over six");
+    std::string request;
+    std::thread server([&] {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        char chunk[512];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::read(connection, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            request.append(chunk, static_cast<std::size_t>(got));
+        }
+        writeFully(connection, page.data(), page.size());
+        ::close(connection);
+    });
+    FetchSocket socket("/v6/", optionsFor(ntohs(address.sin6_port)));
+    const bool opened = socket.open("[::1]");
+    const FetchEnd end = opened ? socket.waitUntilDone() : FetchEnd::ConnectFailed;
+    if (!opened)
+        ::shutdown(listener, SHUT_RDWR);  // the server thread's accept ends
+    server.join();
+    ::close(listener);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(end, FetchEnd::Closed);
+    EXPECT_EQ(socket.page(), page);
+    EXPECT_EQ(request, "GET /v6/ HTTP/1.0\r\nHost: [::1]\r\n\r\n");  // the host as the request wrote it
 }
 
 }  // namespace

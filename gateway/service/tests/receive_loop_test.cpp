@@ -1,4 +1,5 @@
 // The receive loop end to end: frames in, a real loopback web server, the exact reply frames out.
+#include "frame_bytes.h"
 #include "http_test_server.h"
 #include "kiss_frame.h"
 #include "loopback_port.h"
@@ -493,7 +494,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"SsidZeroWithSettingOne", "GATE", "1", {"GATE", '0'}, false},
                     AddressCase{"SsidOneWithSettingOne", "GATE", "1", {"GATE", '1'}, true},
                     AddressCase{"SsidOneWithSettingZero", "GATE", "0", {"GATE", '1'}, false},
-                    AddressCase{"TwoDigitSsidNeverMatches", "GATE", "12", {"GATE", '<'}, false},
+                    AddressCase{"SsidTwelveMatchesTwelve", "GATE", "12", {"GATE", '<'}, true},
+                    AddressCase{"SsidTwelveIsNotOne", "GATE", "12", {"GATE", '1'}, false},
+                    AddressCase{"SsidFifteen", "GATE", "15", {"GATE", '?'}, true},
                     AddressCase{"CallLongerThanSixNeverMatches", "GATEWAY", "0", {"GATEWAY", '0'}, false},
                     AddressCase{"OtherStation", "GATE", "0", {"OTHER", '0'}, false},
                     AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false}),
@@ -507,6 +510,20 @@ TEST_F(ReceiveLoop, FramesOf254BytesAreDroppedAnd253Served)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, served + "\r");
     EXPECT_EQ(serve(frameTo(kGate, std::string(300, 'c'))), Replies{});
+}
+
+TEST_F(ReceiveLoop, RepeatedRequestIsServedOnceAllRepeatersHavePassedIt)
+{
+    // The caller goes through two repeaters: the copy heard straight from the caller and the one
+    // from the first repeater are still on their way; the last repeater's copy is served, once.
+    const StationId first{"RELAY", '1'}, second{"RELAY", '2'};
+    const auto via = [&](bool firstDone, bool secondDone) {
+        return repeatedFrame(repeatedHeader(kGate, kCaller, {{first, firstDone}, {second, secondDone}}), "x://y%\r");
+    };
+    EXPECT_EQ(serve(via(false, false) + via(true, false) + via(true, true)),
+              (Replies{"N0CAL : Service not found.\r"}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "x://y%\r");  // no repeater bytes in the request
 }
 
 TEST_F(ReceiveLoop, HtmlModeFromTheFirstFourBytesInAnyCase)
