@@ -18,10 +18,10 @@ class QPushButton;
 class QTimer;
 class TerminalReception;
 class TerminalStation;
+class Notifier;
 struct ReceivedFrame;
 struct ReceptionStep;
 struct TncPortEvent;
-class UserNotifier;
 class WindowLink;
 
 // The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
@@ -40,8 +40,8 @@ public:
 
     struct Options {
         PaceOptions pace;
-        UserNotifier* notifier = nullptr;  // must outlive the window
-        bool repair = false;               // --repair: the Repair box starts checked
+        Notifier* notifier = nullptr;  // must outlive the window
+        bool repair = false;           // --repair: the Repair box starts checked
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to

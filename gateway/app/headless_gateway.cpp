@@ -1,7 +1,8 @@
 #include "headless_gateway.h"
 
 #include "request_journal.h"
-#include "signal_watch.h"
+#include "signal_watcher.h"
+#include "write_fully.h"
 
 #include <QSettings>
 
@@ -18,15 +19,7 @@ namespace {
 void journal(const std::string& line)
 {
     const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        done += static_cast<std::size_t>(put);
-    }
+    writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
 std::string stationTextOf(const GatewayStation& station)
@@ -41,7 +34,7 @@ std::string stationTextOf(const GatewayStation& station)
 
 int runHeadlessGateway(const GatewayOptions& options)
 {
-    const SignalWatch watch;
+    const SignalWatcher watch(SignalWatcher::HangUp::Reload);
     if (!watch.ok()) {
         journal(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
                 "); the headless gateway needs signalfd, available on every current Linux kernel.");
@@ -69,13 +62,13 @@ int runHeadlessGateway(const GatewayOptions& options)
     runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
 
     for (;;) {
-        const int signal = watch.next();
-        if (signal == SIGHUP) {
+        const SignalWatcher::Event event = watch.next();
+        if (event == SignalWatcher::Event::Reload) {
             runtime.loadFiles(MissingFile::Leave);
             journal("corvgate: reloaded allowed.txt, banned.txt and services.txt");
             continue;
         }
-        if (signal == 0)
+        if (event == SignalWatcher::Event::Failed)
             journal(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
         break;
     }

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-class OperatorNotifier;
+class Notifier;
 class QButtonGroup;
 class QPushButton;
 class QComboBox;
@@ -15,7 +15,7 @@ class QLineEdit;
 
 class GatewayPortDialog : public QDialog {
 public:
-    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr);
 
     // The values taken at OK (callsign in capitals); the stored ones until then.
     const GatewayPortSettings& chosen() const { return values_; }
@@ -26,9 +26,9 @@ private:
     void OnOK();
     void showDevice(int portIndex);
 
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     GatewayPortSettings values_;
-    std::array<std::string, GatewayPortSettings::kComPorts> devices_;
+    std::array<std::string, kComPortCount> devices_;
 
     QComboBox* speed_;
     QButtonGroup* ports_;

@@ -24,7 +24,7 @@ struct RequestRecord {
     int framesSent = 0;
 };
 
-class StopSignal;  // stop_signal.h: ends a fetch under way at once, and the loop after it
+class StopFlag;  // stop_flag.h: ends a fetch under way at once, and the loop after it
 
 // Everything the worker shares with the rest of the program; the owner keeps it alive.
 struct GatewayService {
@@ -34,7 +34,7 @@ struct GatewayService {
     const ServiceTable& services;
     const LocationLists& lists;
     FetchOptions fetch;
-    StopSignal* stop = nullptr;                              // may be null
+    StopFlag* stop = nullptr;                                // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
 };
 
