@@ -163,7 +163,8 @@ bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen())
         return false;
-    if (writeFully(impl_->fd.load(), data, n) == n)
+    const int fd = impl_->fd.load();
+    if ((impl_->isSocket ? sendFully(fd, data, n) : writeFully(fd, data, n)) == n)
         return true;
     impl_->lose(std::string("writing to the TNC failed: ") + (errno != 0 ? std::strerror(errno) : "nothing written"));
     return false;
