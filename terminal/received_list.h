@@ -21,5 +21,9 @@ public:
     void clearLines();
 
 private:
+    class LineDelegate;
+
     void appendLine(const std::string& line);
+
+    LineDelegate* lineDelegate_;
 };
