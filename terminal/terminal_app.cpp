@@ -34,20 +34,31 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(startupSettings(), {options_.pace, &notifier_, options_.repair});
-    // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
-    // frame goes out.
+    // Watched before anything is shown: a service stop, Ctrl-C or a hang-up of the launching shell
+    // ends the program whatever is on screen (the first-run dialog included), and closes the window
+    // so the return frame goes out.
+    bool stopped = false;
+    TerminalWindow* shownWindow = nullptr;
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (stopSignalFd >= 0) {
         stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                         [&window, notifier = stopNotifier.get()] {
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, stopNotifier.get(),
+                         [&stopped, &shownWindow, notifier = stopNotifier.get()] {
                              // The fd stays readable: one stop is acted on once, not on every pass.
                              notifier->setEnabled(false);
-                             closeDialogsThenQuit(window);
+                             stopped = true;
+                             if (shownWindow)
+                                 closeDialogsThenQuit(*shownWindow);
+                             else
+                                 closeDialogsOver(nullptr);  // the first-run dialog
                          });
     }
+    const TerminalSettings settings = startupSettings();
+    if (stopped)
+        return 0;  // nothing opened yet
+    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
+    TerminalWindow window(settings, {options_.pace, &notifier_, options_.repair});
+    shownWindow = &window;
     window.exec();
     return 0;
 }

@@ -3,8 +3,10 @@
 
 #include "ascii_case.h"
 #include "dialog_units.h"
+#include "callsign_rule.h"
 #include "kiss_parameters_dialog.h"
 #include "tnc_setup.h"
+#include "notifier.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,8 +46,8 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent)
-    : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, Notifier* notifier, QWidget* parent)
+    : QDialog(parent), notifier_(notifier), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
@@ -119,8 +124,6 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setTabOrder(callsign_, device_);
     setTabOrder(device_, advanced_);
 
-    server_->setMaxLength(kMaxCallsignLength);
-    callsign_->setMaxLength(kMaxCallsignLength);
     showSettings();
     showDeviceOf(ports_->checkedId());
 
@@ -159,8 +162,13 @@ void TerminalPortDialog::showSettings()
         checked->setChecked(true);
     speeds_->setCurrentIndex(stored.baudrate >= 0 && stored.baudrate < speeds_->count() ? stored.baudrate : -1);
     tncTypes_->setCurrentIndex(stored.tnc >= 0 && stored.tnc < tncTypes_->count() ? stored.tnc : -1);
-    server_->setText(fromBytes(stored.server));
-    callsign_->setText(fromBytes(stored.callsign));
+    // Typing stops at the longest CALL-S text; a longer stored value is still shown whole, never cut.
+    const auto showWhole = [](QLineEdit* edit, const std::string& value) {
+        edit->setMaxLength(std::max(kMaxStationTextLength, static_cast<int>(value.size())));
+        edit->setText(fromBytes(value));
+    };
+    showWhole(server_, stored.server);
+    showWhole(callsign_, stored.callsign);
 }
 
 TerminalSettings TerminalPortDialog::chosenSettings() const
@@ -184,6 +192,16 @@ void TerminalPortDialog::accept()
 void TerminalPortDialog::OnOK()
 {
     TerminalSettings chosen = chosenSettings();
+    for (auto [edit, text] : {std::pair{server_, &chosen.server}, std::pair{callsign_, &chosen.callsign}}) {
+        const RuleCheck<CallsignSsid> check = checkStationText(*text);
+        if (check.value)
+            continue;
+        MessageBoxNotifier messageBox(QStringLiteral("corvterm"));
+        (notifier_ ? *notifier_ : messageBox).warn(this, QString::fromStdString(check.refusal));
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     chosen.server = asciiUpperCased(chosen.server);
     chosen.callsign = asciiUpperCased(chosen.callsign);
     values_ = {std::move(chosen), devices_};

@@ -15,18 +15,22 @@ class QButtonGroup;
 class QPushButton;
 class QComboBox;
 class QLineEdit;
+class Notifier;
 
 class TerminalPortDialog : public QDialog {
 public:
     inline static const QString kCaption = QStringLiteral("Change Port Parameters");
 
-    // `stored` is what the profile holds, not the running settings.
-    explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr);
+    // `stored` is what the profile holds, not the running settings; it is shown whole. `notifier`
+    // tells why OK was refused (null: a message box).
+    explicit TerminalPortDialog(const TerminalPortSettings& stored, Notifier* notifier = nullptr,
+                                QWidget* parent = nullptr);
 
     // The values taken at OK (callsigns upper-cased); the stored ones until then.
     const TerminalPortSettings& chosen() const { return values_; }
 
-    // OK: controls to values, callsigns upper-cased, dialog closed.
+    // OK: controls to values, callsigns upper-cased, dialog closed. A callsign the station rule
+    // refuses keeps the dialog open, the refusal told.
     void OnOK();
     void accept() override;  // the OK button and Enter
 
@@ -37,6 +41,7 @@ private:
     TerminalSettings chosenSettings() const;
     void showDeviceOf(int portIndex);
 
+    Notifier* notifier_;
     TerminalPortSettings values_;
     QButtonGroup* ports_ = nullptr;
     QComboBox* speeds_ = nullptr;

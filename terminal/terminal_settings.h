@@ -34,8 +34,8 @@ struct TerminalPortSettings {
     bool operator==(const TerminalPortSettings&) const = default;
 };
 
-// Texts entered in the port dialog are at most this long.
-inline constexpr int kMaxCallsignLength = 8;
+// Callsigns typed in the port dialog are at most this long: the CALL-S form, "AB1CDE-12".
+inline constexpr int kMaxStationTextLength = 9;
 
 // Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
 // value reads as its default.

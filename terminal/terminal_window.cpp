@@ -138,15 +138,15 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(repairTimer_, &QTimer::timeout, this,
             [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
+    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(
+        this, [this](const TncPortEvent& event) { showPortInCaption(event); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event);
                                                      if (event.kind != TncPortEvent::Kind::Opened)
                                                          std::fprintf(stderr, "%s\n", line.c_str());
-                                                     QMetaObject::invokeMethod(
-                                                         this, [this, event] { showPortInCaption(event); },
-                                                         Qt::QueuedConnection);
+                                                     portEvents_->post(event);
                                                  });
 }
 
@@ -201,7 +201,7 @@ void TerminalWindow::OnClearBuffer()
 
 void TerminalWindow::OnPort()
 {
-    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    TerminalPortDialog dialog(readTerminalPortSettings(), options_.notifier);
     if (dialog.exec() != QDialog::Accepted)
         return;
     storeTerminalPortSettings(dialog.chosen());

@@ -4,6 +4,8 @@
 
 #include "pacer.h"
 #include "terminal_settings.h"
+#include "thread_mailbox.h"
+#include "tnc_keeper.h"
 
 #include <QDialog>
 
@@ -72,5 +74,7 @@ private:
     QTimer* repairTimer_ = nullptr;
     std::unique_ptr<TerminalReception> reception_;
     std::unique_ptr<WindowLink> link_;
+    // The worker's port events, shown in the caption; it outlives the station that posts to it.
+    std::unique_ptr<ThreadMailbox<TncPortEvent>> portEvents_;
     std::unique_ptr<TerminalStation> station_;
 };

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +21,12 @@ void journal(const std::string& line)
 {
     const std::string text = line + "\n";
     writeFully(STDERR_FILENO, text.data(), text.size());
+}
+
+void journalNotices(const std::vector<FileNotice>& notices)
+{
+    for (const FileNotice& notice : notices)
+        journal((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
 }
 
 std::string stationTextOf(const GatewayStation& station)
@@ -57,6 +64,7 @@ int runHeadlessGateway(const GatewayOptions& options)
     case GatewayStartResult::Serving:
         break;
     }
+    journalNotices(runtime.fileNotices());
     journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portLabel()));
     // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
     runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
@@ -64,8 +72,10 @@ int runHeadlessGateway(const GatewayOptions& options)
     for (;;) {
         const SignalWatcher::Event event = watch.next();
         if (event == SignalWatcher::Event::Reload) {
-            runtime.loadFiles(MissingFile::Leave);
-            journal("corvgate: reloaded allowed.txt, banned.txt and services.txt");
+            journalNotices(runtime.loadFiles(MissingFile::Leave));
+            journal(runtime.heldBackFiles().empty()
+                        ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
+                        : "corvgate: reloaded; a file named above keeps what was in force before");
             continue;
         }
         if (event == SignalWatcher::Event::Failed)

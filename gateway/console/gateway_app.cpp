@@ -37,6 +37,18 @@ void GatewayApp::firstRun()
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
 
+void GatewayApp::tellFileNotices(QWidget* window)
+{
+    QStringList forOperator;
+    for (const FileNotice& notice : runtime_.fileNotices()) {
+        std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
+        if (notice.needsOperator)
+            forOperator << QString::fromStdString(notice.text);
+    }
+    if (!forOperator.isEmpty())
+        notifier_.warn(window, forOperator.join(QStringLiteral("\n\n")));
+}
+
 int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 {
     const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
@@ -46,20 +58,26 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        // Watched before anything is shown, so a signal ends the program even while a box is up.
+        bool stopped = false;
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                             [&window, stopSignals, notifier = stopNotifier.get()] {
+                             [&window, &stopped, stopSignals, notifier = stopNotifier.get()] {
                                  stopSignals->next();  // taken, so it is acted on once
-                                 // No second stop while this one's save may show a message box.
+                                 // The fd stays readable: one stop is acted on once.
                                  notifier->setEnabled(false);
-                                 closeDialogsThenQuit(window);
-                                 // A failed save keeps the window open; a later stop tries again.
-                                 notifier->setEnabled(true);
+                                 stopped = true;
+                                 // A dialog open over the window ends first, as Cancel would end it.
+                                 closeDialogsOver(&window);
+                                 // Ends even when a save fails: the edits are kept aside, never lost.
+                                 window.endOnStop(gatewayStateFolder());
                              });
         }
-        window.exec();
+        tellFileNotices(&window);
+        if (!stopped)
+            window.exec();
     }
     return 0;
 }

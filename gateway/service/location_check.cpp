@@ -26,6 +26,8 @@ bool anyEntryMatches(const LocationList& list, std::string_view host)
 
 bool isLocationAllowed(const LocationLists& lists, std::string_view host)
 {
+    if (lists.bannedUnknown)
+        return false;
     bool allowed = anyEntryMatches(lists.allowed, host);
     if (anyEntryMatches(lists.banned, host))
         allowed = false;

@@ -10,5 +10,6 @@
 bool locationEntryMatches(std::string_view entry, std::string_view host);
 
 // Walks both lists to their ends through count and entryAt, asking the count again before each
-// entry, so edits made meanwhile on another thread never lead a read past the end.
+// entry, so edits made meanwhile on another thread never lead a read past the end. No host is
+// allowed while the banned list is unknown.
 bool isLocationAllowed(const LocationLists& lists, std::string_view host);

@@ -6,6 +6,7 @@
 #include "terminal_station.h"
 #include "terminal_window.h"
 
+#include <QDialog>
 #include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +72,31 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
                                   "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
 }
 
+// Once a stored N0CALLXX-3 opened as N0CALLXX and was saved so at OK: the SSID was lost.
+TEST_F(PortDialogTest, AStoredCallsignIsShownWholeAndOneTheRuleRefusesIsRefusedAtOk)
+{
+    TerminalSettings stored;
+    stored.server = "GATE-5";
+    stored.callsign = "N0CALLXX-3";
+    storeTerminalSettings(stored);
+    RecordingNotifier notifier;
+    TerminalPortDialog dialog(readTerminalPortSettings(), &notifier);
+    dialog.show();
+    EXPECT_EQ(edit(dialog, "1001")->text(), "N0CALLXX-3");
+
+    ok(dialog);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(notifier.texts.size(), 1u);
+    EXPECT_TRUE(notifier.texts[0].contains("N0CALLXX")) << notifier.texts[0].toStdString();
+    EXPECT_EQ(loadTerminalSettings().callsign, "N0CALLXX-3");  // nothing stored
+
+    edit(dialog, "1001")->clear();
+    QTest::keyClicks(edit(dialog, "1001"), "n0call-3");
+    ok(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(loadTerminalSettings().callsign, "N0CALL-3");
+}
+
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 {
     TerminalPortDialog dialog(readTerminalPortSettings());
@@ -78,8 +104,8 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     edit(dialog, "1018")->clear();
     QTest::keyClicks(edit(dialog, "1018"), "gate-5");
     edit(dialog, "1001")->clear();
-    QTest::keyClicks(edit(dialog, "1001"), "me1abcdefgh");  // only 8 can be typed
-    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abcde");
+    QTest::keyClicks(edit(dialog, "1001"), "me1abc-12x");  // only 9 can be typed
+    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abc-12");
     QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
     combo(dialog, "1006")->setCurrentIndex(3);
     combo(dialog, "1009")->setCurrentIndex(4);
@@ -89,7 +115,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     TerminalSettings expected;
     expected.port = 2;
     expected.server = "GATE-5";
-    expected.callsign = "ME1ABCDE";
+    expected.callsign = "ME1ABC-12";
     expected.baudrate = 3;
     expected.tnc = 4;
     EXPECT_EQ(dialog.chosen().settings, expected);
@@ -299,6 +325,34 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
         << caption.toStdString();
+}
+
+// Once the stop signals were watched only from the window on, so a signal during the first-run
+// dialog (or a message box before the window) left it up and the terminal running.
+TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindow)
+{
+    clearProfile();  // server NOCALL: a first run
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    RecordingNotifier notifier;
+    bool windowRan = false;
+    bool dialogClosedByStop = false;
+    ModalDriver driver(
+        [&](QWidget* modal) {
+            if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal)) {
+                ASSERT_EQ(::write(stop[1], "s", 1), 1);
+                dialogClosedByStop = waitFor([&] { return !dialog->isVisible(); }, std::chrono::seconds(3));
+            } else {
+                windowRan = true;
+                modal->close();
+            }
+        },
+        std::chrono::seconds(8));
+    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_TRUE(dialogClosedByStop);
+    EXPECT_FALSE(windowRan);
+    ::close(stop[0]);
+    ::close(stop[1]);
 }
 
 // A stop (SIGINT, SIGTERM) while a dialog is open over the window closes that dialog as Cancel, then

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +190,41 @@ TEST_F(HeadlessGateway, TheWindowSavesAndLeavesKissModeOnAStopSignal)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a.example\r\nb.example\r\n");
 }
 
+// Once a stop signal during a failing save was ignored (two SIGTERMs did nothing) and SIGKILL lost
+// the edits. Now the window ends and the edits are kept under the state folder, named on stderr.
+TEST_F(HeadlessGateway, AWindowStoppedWhileItsSaveFailsKeepsTheEditsUnderTheStateFolder)
+{
+    writeProfile("N0GW");
+    folder_.writeFile("allowed.txt", "kept.example\r\n");
+    const std::string state = folder_.path() + "/state";
+    ChildProcess window({CORVGATE_PATH, "--pause", "0"}, folder_.setup()
+                                                              .withoutInput()
+                                                              .withEnv("QT_QPA_PLATFORM", "offscreen")
+                                                              .withEnv("XDG_STATE_HOME", state));
+    ASSERT_TRUE(window.started());
+    ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    // The last file is loaded (the set-up may go out before the files are read).
+    while (const auto line = window.readErrorLine())
+        if (*line == "corvgate: services.txt did not exist; it was created empty.")
+            break;
+    // From now on allowed.txt leads into a folder that does not exist: its save fails.
+    ASSERT_EQ(::unlink((folder_.path() + "/allowed.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("missing/allowed.txt", (folder_.path() + "/allowed.txt").c_str()), 0);
+    window.signal(SIGTERM);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(window.waitExit(), 0) << window.errors();
+
+    const std::string prefix = "corvgate: stopped by a signal with files unsaved; your lists and services as they "
+                               "were are kept in " + state + "/Corvina/unsaved-";
+    const std::string errors = window.errors();
+    const auto at = errors.find(prefix);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const std::string kept = errors.substr(at + prefix.size() - std::string("unsaved-").size());
+    const std::string folder = state + "/Corvina/" + kept.substr(0, kept.find('/'));
+    std::ifstream saved(folder + "/allowed.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "kept.example\r\n") << folder;
+}
+
 TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 {
     HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
@@ -203,7 +239,8 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 
     folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     gateway->signal(SIGHUP);
-    EXPECT_EQ(gateway->readErrorLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: reloaded").value_or(""),
+              "corvgate: reloaded allowed.txt, banned.txt and services.txt");
 
     sendRequest("http://127.0.0.1/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
@@ -213,6 +250,49 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
     EXPECT_EQ(frame, "\x1a");
 
     gateway->signal(SIGINT);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
+}
+
+// Once an unreadable banned.txt was an empty banned list (the gateway failed open), and a FIFO put
+// there hung the reload and then SIGTERM too.
+TEST_F(HeadlessGateway, AnUnreadableBannedListFailsClosedAndAFifoNeitherHangsNorEmptiesIt)
+{
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
+    ASSERT_EQ(::mkdir((folder_.path() + "/banned.txt").c_str(), 0755), 0);
+    auto gateway = startConfigured(server.port());
+    // Told before the start line, which the start has read.
+    EXPECT_NE(gateway->errors().find(
+                  "corvgate: warning: banned.txt could not be read whole (it is a folder); it is left as it is and "
+                  "will not be saved. Until it can be read, every request gets \"That page not allowed.\": the "
+                  "gateway fails closed.\n"),
+              std::string::npos)
+        << gateway->errors();
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+
+    ASSERT_EQ(::rmdir((folder_.path() + "/banned.txt").c_str()), 0);
+    folder_.writeFile("banned.txt", "10.0.0.1\r\n");
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: reloaded").value_or(""),
+              "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
+    std::optional<std::string> frame;
+    while ((frame = nextFrame()) && *frame != "\x1a") {
+    }
+
+    ASSERT_EQ(::unlink((folder_.path() + "/banned.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder_.path() + "/banned.txt").c_str(), 0644), 0);
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: warning: banned.txt").value_or(""),
+              "corvgate: warning: banned.txt could not be read whole (it is not a regular file (a FIFO or a "
+              "device)); its previous contents stay in force, and the file is left as it is.");
+    sendRequest("http://10.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+
+    gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
 }

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 using GatewayAppTest = ConsoleTest;
@@ -117,6 +119,29 @@ TEST_F(GatewayAppTest, ACallsignSpelledNocallInLowerCaseIsNotAFirstRun)
     });
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(firstModal, "Corvina ver .9");
+}
+
+// Once the window opened on an empty banned list without a word, and served every banned host.
+TEST_F(GatewayAppTest, AtStartTheWindowSaysWhichFileCouldNotBeReadAndWhy)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/callsign", "N0GW");
+    profile->sync();
+    ASSERT_EQ(::mkdir("banned.txt", 0755), 0);
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    QStringList toldBeforeQuit;
+    onNextModal([&](QWidget* window) {
+        toldBeforeQuit = notifier.texts;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    ASSERT_EQ(toldBeforeQuit.size(), 1);
+    EXPECT_TRUE(toldBeforeQuit[0].contains("banned.txt could not be read whole (it is a folder)"));
+    EXPECT_TRUE(toldBeforeQuit[0].contains("every request gets \"That page not allowed.\""));
+    EXPECT_TRUE(fileExists("banned.txt/."));
 }
 
 TEST_F(GatewayAppTest, SocketsThatCannotStartEndTheProgramWithTheMessageAndNoWindow)
