@@ -15,8 +15,8 @@
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class ReceivedList;
 class QTimer;
 class TerminalReception;
 class TerminalStation;
@@ -37,8 +37,6 @@ public:
     inline static const QString kPortChangesMessage =
         QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.");
 
-    // Each list item's data under this role: the line exactly as received (a QByteArray).
-    static constexpr int kReceivedLineRole = Qt::UserRole;
 
     struct Options {
         PaceOptions pace;
@@ -63,14 +61,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void AppendLine(const std::string& line);
     void OnFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
     void CarryOut(ReceptionStep step);
     void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
-    QListWidget* list_ = nullptr;
+    ReceivedList* list_ = nullptr;
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
     QCheckBox* repair_ = nullptr;
