@@ -81,7 +81,7 @@ std::vector<std::string> readAll(ByteChannel& channel, KissCommandRule rule)
     UiFrameReader reader(rule);
     std::vector<std::string> got;
     while (const auto frame = reader.readUiFrame(channel))
-        got.push_back(headerBytes(frame->header) + frame->information);
+        got.push_back(frame->header + frame->information);
     return got;
 }
 

@@ -225,7 +225,7 @@ TEST(TncPortPty, ReadsAStreamLongerThanItsBufferFrameByFrame)
         const auto got = reader.readUiFrame(*port);
         ASSERT_TRUE(got) << "frame " << frames;
         EXPECT_EQ(got->information, want->information) << "frame " << frames;
-        EXPECT_EQ(headerBytes(got->header), headerBytes(want->header)) << "frame " << frames;
+        EXPECT_EQ(got->header, want->header) << "frame " << frames;
         ++frames;
     }
     EXPECT_EQ(frames, written.writes().size());
