@@ -4,9 +4,8 @@
 #include "kiss_frame.h"
 #include "line_cutter.h"
 
-namespace {
-
-// No address is looked at: every data frame the TNC delivers is shown, whoever it is for.
+// No address is looked at: every data frame the TNC delivers is shown, whoever it is for. A line cut
+// short by a lost port is not carried over to the port opened again.
 void receiveLines(ByteChannel& port, LineSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
@@ -17,10 +16,8 @@ void receiveLines(ByteChannel& port, LineSink& sink)
     }
 }
 
-}  // namespace
-
-ReceiveThread::ReceiveThread(ByteChannel& port, LineSink& sink)
-    : thread_([&port, &sink] { receiveLines(port, sink); })
+ReceiveThread::ReceiveThread(TncKeeper& keeper, LineSink& sink)
+    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveLines(port, sink); }); })
 {
 }
 

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TerminalStation;
+struct TncPortEvent;
 class UserNotifier;
 class WindowLink;
 
@@ -52,6 +53,7 @@ protected:
 
 private:
     void AppendLine(const std::string& line);
+    void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;

@@ -64,7 +64,9 @@ int runHeadlessGateway(const GatewayOptions& options)
     case GatewayStartResult::Serving:
         break;
     }
-    journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portDescription()));
+    journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portLabel()));
+    // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
+    runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
 
     for (;;) {
         const int signal = watch.next();

@@ -113,9 +113,17 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
-    auto* portStatus = new QLabel(QStringLiteral("TNC port: ") + QString::fromStdString(runtime_.portDescription()));
+    auto* portStatus = new QLabel;
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
+    // The port's state now, then each change the worker tells; the label is set on the window's thread.
+    runtime_.setPortObserver([portStatus](const std::string& description) {
+        QMetaObject::invokeMethod(
+            portStatus, [portStatus, text = QString::fromStdString(description)] {
+                portStatus->setText(QStringLiteral("TNC port: ") + text);
+            },
+            Qt::QueuedConnection);
+    });
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;
@@ -189,6 +197,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
 
 GatewayWindow::~GatewayWindow()
 {
+    runtime_.setPortObserver(nullptr);  // the status line goes with the window
     runtime_.stopRadio();
     runtime_.lists().allowed.clear();
     runtime_.lists().banned.clear();

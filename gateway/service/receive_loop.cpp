@@ -77,7 +77,7 @@ private:
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
-        if (fetchAndRelay(request, plan))
+        if (fetchAndRelay(request, plan) && !lost_)
             closingFrames(plan);
     }
 
@@ -185,7 +185,7 @@ private:
         RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        sendGatewayText(service_.channel, pacer_, ownStation(), relayed.text);
+        send(relayed.text);
         record_.bytesRelayed = relayed.text.size();
     }
 
@@ -205,7 +205,19 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        sendGatewayText(service_.channel, pacer_, ownStation(), text);
+        send(text);
+    }
+
+    // Once the port is lost nothing more goes out for this request: the rest of a relay is
+    // abandoned, and the port opened again starts with the next request.
+    void send(const std::string& text)
+    {
+        if (lost_)
+            return;
+        if (!sendGatewayText(service_.channel, pacer_, ownStation(), text)) {
+            lost_ = true;
+            record_.outcome += ", then the TNC was lost";
+        }
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -227,6 +239,7 @@ private:
     StationId caller_;
     FrameCountingPacer pacer_;
     RequestRecord record_;
+    bool lost_ = false;
 };
 
 }  // namespace

@@ -81,8 +81,9 @@ protected:
         EXPECT_TRUE(process->started());
         EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
         const auto start = process->lineStartingWith("corvgate: serving as");
-        EXPECT_EQ(start.value_or(process->errors()),
-                  "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
+        EXPECT_EQ(start.value_or(process->errors()), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+        const auto opened = process->lineStartingWith("corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
+        EXPECT_TRUE(opened) << process->errors();
         return process;
     }
 
