@@ -4,23 +4,26 @@
 # table: pacing x bit rate x page -> text bytes a second at the far modem, % of 20 frames written back
 # to back in the same run, % of the fixed pause. Takes about 13 minutes (23 with air pacing), the
 # bit rates side by side.
-# Usage: scripts/air-bench.sh [--rates "300 1200 9600"] [--pages "3k 16k"] [--ber RATE] [--keep]
-#   --ber RATE  bit errors at both receivers (direwolf -e), e.g. 1e-4
-#   --keep      keep the logs (otherwise kept only when something failed)
+# Usage: scripts/air-bench.sh [--rates "300 1200 9600"] [--pages "3k 16k"] [--ber RATE]
+#                             [--programs DIR] [--keep]
+#   --ber RATE      bit errors at both receivers (direwolf -e), e.g. 1e-4
+#   --programs DIR  measure the corvgate and corvterm in DIR (another build) instead of build/bin
+#   --keep          keep the logs (otherwise kept only when something failed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 say_prefix=air-bench
 source scripts/lib/common.sh
 
-rates="300 1200 9600" pages="3k 16k" ber="" keep=0
+rates="300 1200 9600" pages="3k 16k" ber="" programs="" keep=0
 while [ $# -gt 0 ]; do
   case $1 in
     --rates) rates=${2:?--rates needs a list such as "1200 9600"}; shift 2 ;;
     --pages) pages=${2:?--pages needs a list such as "3k 16k"}; shift 2 ;;
     --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; shift 2 ;;
+    --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,9s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
   esac
 done
@@ -29,7 +32,11 @@ command -v lighttpd >/dev/null || fail "lighttpd is not installed; run scripts/d
 
 build_showing_errors build || exit 1
 bin=$root/build/bin
-airlink=$bin/airlink gate_bin=$bin/corvgate term_bin=$bin/corvterm
+programs=${programs:-$bin}
+airlink=$bin/airlink gate_bin=$programs/corvgate term_bin=$programs/corvterm
+for program in "$airlink" "$gate_bin" "$term_bin"; do
+  [ -x "$program" ] || fail "there is no program $program; build it first."
+done
 pacings="fixed"
 if "$gate_bin" --help | grep -q -- '--pace'; then pacings="fixed air"; fi
 

@@ -49,7 +49,7 @@ start_modem() {  # name, extra direwolf options...
   (cd "$home" && HOME=$home exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
     </dev/null >"$home/direwolf.log" 2>&1 &
   air_pids+=($!)
-  wait_for "modem $name's start" 15 grep -q "Ready to accept KISS TCP client" "$home/direwolf.log"
+  wait_for "modem $name's start" 15 grep -qs "Ready to accept KISS TCP client" "$home/direwolf.log"
 }
 
 # The channel and its two modems at a bit rate. Leaves the KISS TCP ports in $a_kiss and $b_kiss and
@@ -64,7 +64,7 @@ start_channel() {  # bit rate
   setsid "$airlink" channel --sample-rate "$sample_rate" "$dir/a/tx.fifo" "$a_audio" "$dir/b/tx.fifo" "$b_audio" \
     </dev/null >"$dir/channel.log" 2>&1 &
   air_pids+=($!)
-  wait_for "the channel's start" 10 grep -q ready "$dir/channel.log"
+  wait_for "the channel's start" 10 grep -qs ready "$dir/channel.log"
   start_modem a
   start_modem b -p
   b_pty=$(sed -n 's|^Virtual KISS TNC is available on \(/dev/pts/[0-9]*\).*|\1|p' "$dir/b/direwolf.log")
@@ -131,7 +131,7 @@ start_listener() {  # source call, result file, listener options...
   shift 2
   "$airlink" listen --kiss "$b_kiss" --from "$from" "$@" >"$out" 2>>"$dir/listener.log" &
   listener_pid=$!
-  wait_for "the listener's start" 10 grep -q ready "$out"
+  wait_for "the listener's start" 10 grep -qs ready "$out"
 }
 
 # Waits for the listener; prints "FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE".
