@@ -129,7 +129,7 @@ start_air_terminal() {
 start_listener() {  # source call, result file, listener options...
   local from=$1 out=$2
   shift 2
-  "$airlink" listen --kiss "$b_kiss" --from "$from" "$@" >"$out" 2>>"$dir/listener.log" &
+  "$airlink" listen --kiss "$b_kiss" --from "$from" "$@" >"$out" 2>"${out%.out}.arrivals" &
   listener_pid=$!
   wait_for "the listener's start" 10 grep -qs ready "$out"
 }

@@ -212,6 +212,7 @@ int runListen(const KissOptions& o)
     });
 
     ArrivalLog log;
+    std::optional<std::chrono::steady_clock::time_point> first;
     UiFrameReader reader(KissCommandRule::TakeOne);
     const std::string wanted = stationText(parseStationText(o.from));
     for (;;) {
@@ -226,7 +227,12 @@ int runListen(const KissOptions& o)
             lastHeard = at;
         }
         changed.notify_all();
+        if (!first)
+            first = at;
         log.arrived(at, frame->information.size());
+        // Each arrival on standard error, so a split transmission shows as a gap.
+        std::fprintf(stderr, "frame %zu at %.3f s, %zu bytes\n", log.frames(),
+                     std::chrono::duration<double>(at - first.value_or(at)).count(), frame->information.size());
         const bool replyEnded = o.reply && frame->information.find('\x1A') != std::string::npos;
         if (replyEnded || (o.frames > 0 && log.frames() == static_cast<std::size_t>(o.frames)))
             break;
