@@ -1,23 +1,21 @@
-// The receive worker's loop: frames in, lines out.
+// The receive worker's loop: frames in, frames handed on.
 #include "receive_thread.h"
 
 #include "kiss_frame.h"
-#include "line_cutter.h"
 
-// No address is looked at: every data frame the TNC delivers is shown, whoever it is for. A line cut
-// short by a lost port is not carried over to the port opened again.
-void receiveLines(ByteChannel& port, LineSink& sink)
+void receiveFrames(ByteChannel& port, FrameSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
-    LineCutter cutter;
-    while (const auto frame = reader.readUiFrame(port)) {
-        for (std::string& line : cutter.cut(frame->information))
-            sink.AppendLine(std::move(line));
+    bool first = true;
+    while (auto frame = reader.readUiFrame(port)) {
+        const int number = (frame->header[6] >> 1) & 0x0F;
+        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first});
+        first = false;
     }
 }
 
-ReceiveThread::ReceiveThread(TncKeeper& keeper, LineSink& sink)
-    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveLines(port, sink); }); })
+ReceiveThread::ReceiveThread(TncKeeper& keeper, FrameSink& sink)
+    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveFrames(port, sink); }); })
 {
 }
 

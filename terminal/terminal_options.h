@@ -1,13 +1,16 @@
 // The command line of corvterm.
 #pragma once
 
+#include "pacer.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 struct TerminalOptions {
-    std::chrono::milliseconds pause{2000};  // --pause MS: the pause after every frame written
-    bool lineMode = false;                  // --cli: no window
+    PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS
+    bool lineMode = false;   // --cli: no window
+    bool repair = false;     // --repair: on whatever the profile's repair key says
 };
 
 struct TerminalCommandLine {

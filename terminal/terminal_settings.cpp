@@ -1,6 +1,7 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "kiss_profile.h"
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -14,6 +15,7 @@ constexpr char kOrganization[] = "Corvina";
 constexpr char kApplication[] = "corvterm";
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
+constexpr char kRepairKey[] = "repair";
 
 // Texts are bytes on the link; Latin-1 keeps every byte as one character and back.
 QString fromBytes(const std::string& bytes)
@@ -39,6 +41,8 @@ const ProfileKey kProfileKeys[] = {
     {"callsign", &TerminalSettings::callsign},
     {"baudrate", &TerminalSettings::baudrate},
     {"tnc", &TerminalSettings::tnc},
+    {"pace", &TerminalSettings::pace},
+    {"airRate", &TerminalSettings::airRate},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)
@@ -80,6 +84,7 @@ TerminalSettings loadTerminalSettings()
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
+    s.kiss = readKissParameters(profile);
     return s;
 }
 
@@ -89,6 +94,7 @@ void storeTerminalSettings(const TerminalSettings& settings)
     profile.beginGroup(kGroup);
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
+    writeKissParameters(profile, settings.kiss);
     profile.endGroup();
     profile.sync();
 }
@@ -110,6 +116,22 @@ void storeTerminalPortSettings(const TerminalPortSettings& chosen)
         if (device != effectiveDevice(i))
             storeConfiguredDevice(*comPortName(i), device);
     }
+}
+
+bool loadTerminalRepair()
+{
+    QSettings profile(kOrganization, kApplication);
+    profile.beginGroup(kGroup);
+    return profile.value(kRepairKey, false).toBool();
+}
+
+void storeTerminalRepair(bool on)
+{
+    QSettings profile(kOrganization, kApplication);
+    profile.beginGroup(kGroup);
+    profile.setValue(kRepairKey, on);
+    profile.endGroup();
+    profile.sync();
 }
 
 bool isFirstRun(const TerminalSettings& settings)

@@ -2,6 +2,8 @@
 // for (group Devices).
 #pragma once
 
+#include "kiss_parameters.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -15,6 +17,9 @@ struct TerminalSettings {
     std::string callsign = kUnconfigured;  // the user's own station text
     int baudrate = 0;                  // index in the speed list
     int tnc = 0;                       // index in the TNC list
+    std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
+    int airRate = 0;                   // bits a second for "air"; --air-rate wins
+    KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
 
     bool operator==(const TerminalSettings&) const = default;
 };
@@ -33,7 +38,7 @@ struct TerminalPortSettings {
 // Texts entered in the port dialog are at most this long.
 inline constexpr int kMaxCallsignLength = 8;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
 // value reads as its default.
 TerminalSettings loadTerminalSettings();
 
@@ -42,6 +47,15 @@ void storeTerminalSettings(const TerminalSettings& settings);
 
 // The server text is exactly "NOCALL" (compared before any upper-casing): never configured.
 bool isFirstRun(const TerminalSettings& settings);
+
+// The profile's repair key (true or 1: on; default off), and the window's toggle writing it back.
+bool loadTerminalRepair();
+void storeTerminalRepair(bool on);
+// Repair at start: the option --repair turns it on whatever the profile says.
+inline bool repairAtStart(bool option)
+{
+    return option || loadTerminalRepair();
+}
 
 // ASCII letters to upper case; every other byte as it is.
 std::string upperCased(std::string_view text);

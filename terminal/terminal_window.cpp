@@ -3,10 +3,12 @@
 
 #include "dialog_units.h"
 #include "terminal_port_dialog.h"
+#include "terminal_reception.h"
 #include "terminal_station.h"
 #include "user_notifier.h"
 #include "window_link.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,20 +115,37 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     QPushButton* port = button(this, "1020", QStringLiteral("Port"));
     du.place(port, 7, 234, 50, 14);
 
+    repair_ = new QCheckBox(QStringLiteral("&Repair"), this);
+    repair_->setObjectName(QStringLiteral("1021"));
+    repair_->setToolTip(QStringLiteral("Show the gateway's reply in order and whole, asking it again for "
+                                       "pieces lost on the air (a gateway that numbers its pieces)"));
+    du.place(repair_, 250, 235, 50, 12);
+    const bool repairOn = repairAtStart(options_.repair);
+    repair_->setChecked(repairOn);
+
     setTabOrder(textToSend_, quit);
     setTabOrder(quit, list_);
     setTabOrder(list_, clearBuffer);
-    setTabOrder(clearBuffer, port);
+    setTabOrder(clearBuffer, repair_);
+    setTabOrder(repair_, port);
     textToSend_->setFocus();
 
     connect(send_, &QPushButton::clicked, this, &TerminalWindow::OnSend);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
     connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
+    connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
 
-    link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { AppendLine(line); });
+    // Frames reach the reception on this thread, from the event loop on: it exists before them.
+    reception_ = std::make_unique<TerminalReception>(upperCased(settings.server), upperCased(settings.callsign),
+                                                     terminalFrameTime(options_.pace, settings), repairOn);
+    repairTimer_ = new QTimer(this);
+    repairTimer_->setSingleShot(true);
+    connect(repairTimer_, &QTimer::timeout, this,
+            [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
+    link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
-    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice,
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event);
                                                      if (event.kind != TncPortEvent::Kind::Opened)
@@ -163,7 +183,10 @@ void TerminalWindow::keyPressEvent(QKeyEvent* event)
 void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
-    const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const std::string_view line(text.constData(), static_cast<std::size_t>(text.size()));
+    const auto result = station_->sendLine(line);
+    if (result == TerminalSendResult::Sent)
+        CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
                                                      "sent. It is opened again by itself; press Enter again once the "
@@ -191,8 +214,34 @@ void TerminalWindow::OnPort()
     storeTerminalPortSettings(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
     station_->setCallsigns(chosen.server, chosen.callsign);
+    reception_->setStations(upperCased(chosen.server), upperCased(chosen.callsign));
     if (options_.notifier)
         options_.notifier->warn(this, kPortChangesMessage);
+}
+
+void TerminalWindow::OnRepairToggled(bool on)
+{
+    reception_->setRepair(on);
+    storeTerminalRepair(on);
+}
+
+void TerminalWindow::OnFrame(const ReceivedFrame& frame)
+{
+    CarryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
+}
+
+void TerminalWindow::CarryOut(ReceptionStep step)
+{
+    for (const std::string& line : step.lines)
+        AppendLine(line);
+    if (step.send)
+        station_->sendLine(*step.send);
+    if (const auto due = reception_->nextDeadline()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+        repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));
+    } else {
+        repairTimer_->stop();
+    }
 }
 
 namespace {

@@ -1,6 +1,8 @@
-// The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit.
+// The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit,
+// and the Repair box.
 #pragma once
 
+#include "pacer.h"
 #include "terminal_settings.h"
 
 #include <QDialog>
@@ -9,10 +11,15 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
+class TerminalReception;
 class TerminalStation;
+struct ReceivedFrame;
+struct ReceptionStep;
 struct TncPortEvent;
 class UserNotifier;
 class WindowLink;
@@ -32,8 +39,9 @@ public:
     static constexpr int kReceivedLineRole = Qt::UserRole;
 
     struct Options {
-        std::chrono::milliseconds pause{2000};
+        PaceOptions pace;
         UserNotifier* notifier = nullptr;  // must outlive the window
+        bool repair = false;               // --repair: the Repair box starts checked
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to
@@ -47,18 +55,25 @@ public:
     void OnSend();
     void OnClearBuffer();
     void OnPort();
+    void OnRepairToggled(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void AppendLine(const std::string& line);
+    void OnFrame(const ReceivedFrame& frame);
+    // Shows the step's lines, sends its line, and sets the timer for the next deadline.
+    void CarryOut(ReceptionStep step);
     void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
+    QCheckBox* repair_ = nullptr;
+    QTimer* repairTimer_ = nullptr;
+    std::unique_ptr<TerminalReception> reception_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<TerminalStation> station_;
 };

@@ -27,6 +27,8 @@ struct NumberOption {
 constexpr NumberOption kPause{"--pause", 0, 3'600'000, "a pause in milliseconds from 0 to 3600000, for example --pause 2000"};
 constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 65535, for example --http-port 8080"};
 constexpr NumberOption kHttpsPort{"--https-port", 1, 65535, "a TCP port from 1 to 65535, for example --https-port 8443"};
+constexpr NumberOption kAirRate{"--air-rate", kMinAirRate, kMaxAirRate,
+                               "a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
 GatewayCommandLine badUse(std::string error)
@@ -52,7 +54,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             arg.resize(eq);
         }
         const NumberOption* number = nullptr;
-        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout}) {
+        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout, &kAirRate}) {
             if (arg == option->name)
                 number = option;
         }
@@ -66,7 +68,9 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                               (text ? ", not \"" + *text + "\"." : "."));
             }
             if (number == &kPause)
-                result.options.pause = std::chrono::milliseconds(*value);
+                result.options.pace.pause = std::chrono::milliseconds(*value);
+            else if (number == &kAirRate)
+                result.options.pace.airRate = static_cast<int>(*value);
             else if (number == &kHttpPort)
                 result.options.fetch.port = static_cast<int>(*value);
             else if (number == &kHttpsPort)
@@ -93,6 +97,17 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             result.options.web = *mode;
             continue;
         }
+        if (arg == "--pace") {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            const std::optional<PaceMode> mode = text ? paceModeNamed(*text) : std::nullopt;
+            if (!mode)
+                return badUse(std::string("corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            result.options.pace.mode = mode;
+            continue;
+        }
         if (arg == "--text" || arg == "--air-charset") {
             std::optional<std::string> text = inlineValue;
             if (!text && i + 1 < args.size())
@@ -110,7 +125,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.airCharset = airCharsetFromName(*text);
             continue;
         }
-        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
+        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless" || arg == "--number-pieces";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
         if (arg == "--help")
@@ -119,11 +134,15 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             version = true;
         else if (arg == "--headless")
             result.headless = true;
+        else if (arg == "--number-pieces")
+            result.options.numberPieces = true;
         else if (arg.rfind("-", 0) == 0)
             return badUse("corvgate: unknown option " + args[i] + "; run corvgate --help to see the options.");
         else
             return badUse("corvgate: unexpected argument \"" + args[i] + "\"; run corvgate --help to see the options.");
     }
+    if (const std::string error = result.options.pace.error("corvgate"); !error.empty())
+        return badUse(error);
     if (help)
         result.action = GatewayCommandLine::Action::Help;
     else if (version)
@@ -140,6 +159,11 @@ std::string gatewayUsage()
            "                           the current folder); SIGHUP reloads the files, SIGINT or\n"
            "                           SIGTERM ends it\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
+           "  --pace MODE              fixed (default: the pause after every frame) or air (each\n"
+           "                           frame written once the one before the last has left the\n"
+           "                           air; --pause is then not used); replaces the profile's pace key\n"
+           "  --air-rate BITS          the channel's bit rate for --pace air, such as 300, 1200 or\n"
+           "                           9600; replaces the profile's airRate key\n"
            "  --web MODE               1.0 (default: HTTP/1.0, read to the close) or today\n"
            "                           (HTTP/1.1, redirects, compressed pages); replaces the\n"
            "                           profile's web key\n"
@@ -150,6 +174,9 @@ std::string gatewayUsage()
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
            "  --text MODE              page text on the air: 1.0 (default) or readable\n"
            "  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8\n"
+           "  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to\n"
+           "                           HTTP-15) and keep each caller's last reply for #again;\n"
+           "                           replaces the profile's numberPieces key\n"
            "  --help                   show this text\n"
            "  --version                show the version\n";
 }

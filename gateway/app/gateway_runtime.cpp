@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options)
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return std::make_unique<SleepPacer>(options.pause);
+    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate), airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -28,7 +28,8 @@ struct GatewayRuntime::State {
     // setting names no port.
     SystemRetryClock retryClock;
     std::unique_ptr<TncKeeper> keeper;
-    std::unique_ptr<SleepPacer> pacer;
+    CallerMemory callers;  // used by the worker alone; kept across the ports it opens
+    std::unique_ptr<ClockPacer> pacer;
     std::unique_ptr<StopSignal> stop;
     std::thread worker;
     bool running = false;
@@ -117,6 +118,8 @@ void GatewayRuntime::loadSettings()
     pageText.mode = state_->options.textMode.value_or(pageText.mode);
     pageText.air = state_->options.airCharset.value_or(pageText.air);
     state_->settings.setPageText(pageText);
+    if (state_->options.numberPieces)
+        state_->settings.setNumberPieces(true);
 }
 
 bool GatewayRuntime::isUnconfigured() const
@@ -130,7 +133,7 @@ void GatewayRuntime::startRadio()
     if (s.running)
         return;
     s.services.clear();
-    s.pacer = makeGatewayPacer(s.options);
+    s.pacer = makeGatewayPacer(s.options, s.settings);
     s.stop = std::make_unique<StopSignal>();
     s.running = true;
     const auto comName = comPortName(s.settings.portIndex);
@@ -148,7 +151,7 @@ void GatewayRuntime::startRadio()
     s.keeper = std::make_unique<TncKeeper>(
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
-        TncCommandTable::byName(s.settings.tncText), s.retryClock,
+        TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
         [&s, comName = *comName](const TncPortEvent& event) { s.setPortDescription(describePortEvent(event, comName)); });
     FetchOptions fetch = s.options.fetch;
     fetch.caFile = s.settings.caFile;
@@ -157,7 +160,7 @@ void GatewayRuntime::startRadio()
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
             GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); }};
-            runReceiveLoop(service);
+            runReceiveLoop(service, s.callers);
         });
     });
 }

@@ -18,18 +18,19 @@
 #include <vector>
 
 struct GatewayOptions {
-    std::chrono::milliseconds pause{2000};  // --pause MS
+    PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS
     FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
     // Each given one wins over its profile key (web, caFile, text, airCharset).
     std::optional<WebMode> web;             // --web MODE
     std::optional<std::string> caFile;      // --ca-file FILE
     std::optional<TextMode> textMode;       // --text MODE
     std::optional<AirCharset> airCharset;   // --air-charset NAME
+    bool numberPieces = false;              // --number-pieces: on whatever numberPieces says
 };
 
-// The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a
-// long relay at once.
-std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options);
+// The one place the gateway's pacer is built: its options over the profile's pace and airRate.
+// Interruptible, so a stop ends a long relay at once.
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings);
 
 class GatewayRuntime {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fetch_options.h"
+#include "kiss_parameters.h"
 #include "page_text_mode.h"
 
 #include <atomic>
@@ -27,6 +28,9 @@ public:
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
     std::string tncText = kDefaultTnc;
+    KissParameters kiss;  // sent after the KISS set-up
+    std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
+    int airRate = 0;
     std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
 
     GatewayStation station() const
@@ -39,6 +43,10 @@ public:
         std::lock_guard lock(mutex_);
         station_ = std::move(station);
     }
+
+    // Every reply frame numbered in its destination SSID (--number-pieces, numberPieces); off by default.
+    bool numberPieces() const { return numberPieces_.load(); }
+    void setNumberPieces(bool on) { numberPieces_.store(on); }
 
     WebMode webMode() const { return webMode_.load(); }
     void setWebMode(WebMode mode) { webMode_.store(mode); }
@@ -55,6 +63,7 @@ public:
 
 private:
     std::atomic<WebMode> webMode_{WebMode::Http10};
+    std::atomic<bool> numberPieces_{false};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
     PageTextSettings pageText_;

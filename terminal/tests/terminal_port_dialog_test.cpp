@@ -7,10 +7,12 @@
 #include "terminal_window.h"
 
 #include <QButtonGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -64,9 +66,9 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
         speeds << combo(dialog, "1006")->itemText(i);
     for (int i = 0; i < combo(dialog, "1009")->count(); ++i)
         types << combo(dialog, "1009")->itemText(i);
-    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200"}));
+    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(types, QStringList({"TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
-                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88"}));
+                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
 }
 
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
@@ -105,7 +107,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
 {
     TerminalSettings stored;
-    stored.baudrate = 7;  // outside the list: nothing selected
+    stored.baudrate = 8;  // outside the list: nothing selected
     stored.tnc = -1;
     storeTerminalSettings(stored);
     TerminalPortDialog dialog(readTerminalPortSettings());
@@ -117,6 +119,36 @@ TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
     EXPECT_EQ(loaded.baudrate, -1);
     EXPECT_EQ(loaded.tnc, -1);
     EXPECT_EQ(loaded.server, "NOCALL");  // still a first run next time
+}
+
+TEST_F(PortDialogTest, AdvancedSetsKissParametersAndKeysTheDialogDoesNotShowStay)
+{
+    TerminalSettings stored;
+    stored.pace = "air";
+    stored.airRate = 9600;
+    stored.kiss.txTail = 3;
+    storeTerminalSettings(stored);
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    dialog.show();
+    auto* advanced = dialog.findChild<QPushButton*>("advanced");
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(advanced->text(), "Advanced (1 set)...");
+    // The KISS dialog is modal: its fields are set once it is up, then its OK is pressed.
+    QTimer::singleShot(0, [] {
+        auto* kiss = QApplication::activeModalWidget();
+        ASSERT_NE(kiss, nullptr);
+        kiss->findChild<QSpinBox*>("txDelay")->setValue(25);
+        kiss->findChild<QComboBox*>("fullDuplex")->setCurrentIndex(2);
+        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    EXPECT_EQ(advanced->text(), "Advanced (3 set)...");
+    ok(dialog);
+
+    TerminalSettings expected = stored;
+    expected.port = -1;  // no COM button was checked
+    expected.kiss = {.txDelay = 25, .txTail = 3, .fullDuplex = true};
+    EXPECT_EQ(loadTerminalSettings(), expected);
 }
 
 TEST_F(PortDialogTest, CancelStoresNothing)
@@ -232,7 +264,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -262,7 +294,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(), 0);
     EXPECT_TRUE(notifier.messages.empty());
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
@@ -292,7 +324,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_TRUE(notifier.messages.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);

@@ -47,7 +47,7 @@ protected:
 
     void open()
     {
-        window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{0ms, &notifier});
+        window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{{.pause = 0ms}, &notifier});
         ASSERT_EQ(pty.readExactly(kSetupBytes.size()), kSetupBytes);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -342,11 +342,11 @@ TEST(DialogUnitsTest, QuarterAverageWidthAndEighthHeight)
 TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
 {
     clearProfile();
-    struct NullSink final : LineSink {
-        void AppendLine(std::string) override {}
+    struct NullSink final : FrameSink {
+        void AppendFrame(ReceivedFrame) override {}
     } sink;
     TerminalSettings settings;  // port 12
-    TerminalStation station(settings, sink, 0ms, configuredDevice);
+    TerminalStation station(settings, sink, {.pause = 0ms}, configuredDevice);
     EXPECT_FALSE(station.portOpen());
     EXPECT_EQ(station.portDevice(), "");
     EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::NotSent);

@@ -1,6 +1,7 @@
 // Reading the gateway's settings and device mapping from a profile file in its stored form, and
 // storing what the port dialog chose.
 #include "gateway_profile.h"
+#include "gateway_runtime.h"
 
 #include <QSettings>
 #include <QString>
@@ -198,6 +199,25 @@ TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
     }
 }
 
+TEST_F(ProfileFile, NumberPiecesKeyIsOffUnlessTrue)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"[CV2]\nnumberPieces=true\n", true},
+        {"[CV2]\nnumberPieces=1\n", true},
+        {"[CV2]\nnumberPieces=false\n", false},
+        {"[CV2]\nnumberPieces=0\n", false},
+    };
+    for (const auto& [content, on] : cases) {
+        SCOPED_TRACE(content);
+        const auto profile = profileWith(content);
+        GatewayRadioSettings settings;
+        settings.setNumberPieces(!on);
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.numberPieces(), on);
+    }
+}
+
 TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
 {
     auto profile = profileWith("[CV2]\ncaFile=ca.pem\n");
@@ -233,4 +253,35 @@ TEST_F(ProfileFile, StoreReplacesTheRunningStationAndWritesIntegers)
     EXPECT_EQ(reread.portIndex, 5);
     EXPECT_EQ(reread.speed, 9600);
     EXPECT_EQ(reread.station().callsign, "W1AW");
+}
+
+TEST_F(ProfileFile, PaceKeysReachTheGatewaysPacer)
+{
+    struct Case {
+        std::string content;
+        std::string pace;
+        int airRate;
+    };
+    const Case cases[] = {
+        {"", "fixed", 0},
+        {"[CV2]\npace=air\nairRate=1200\n", "air", 1200},
+        // No number: the default. (Its own length: QSettings rereads a file only when its size changed.)
+        {"[CV2]\npace=air\nairRate=quick\n", "air", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto profile = profileWith(c.content);
+        GatewayRadioSettings settings;
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.pace, c.pace);
+        EXPECT_EQ(settings.airRate, c.airRate);
+    }
+    // The gateway's one pacer follows them unless an option says otherwise.
+    GatewayRadioSettings air;
+    air.pace = "air";
+    air.airRate = 9600;
+    EXPECT_NE(dynamic_cast<AirPacer*>(makeGatewayPacer(GatewayOptions{}, air).get()), nullptr);
+    GatewayOptions fixed;
+    fixed.pace.mode = PaceMode::Fixed;
+    EXPECT_NE(dynamic_cast<SleepPacer*>(makeGatewayPacer(fixed, air).get()), nullptr);
 }
