@@ -1,6 +1,9 @@
 #include "tnc_port.h"
 
+#include "read_buffer.h"
 #include "tnc_open.h"
+#include "unique_fd.h"
+#include "write_fully.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,15 +12,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-std::optional<std::string> comPortName(int portIndex)
-{
-    if (portIndex < 0 || portIndex > 7)
-        return std::nullopt;
-    return "COM" + std::to_string(portIndex + 1);
-}
 
 std::string tncDeviceFor(const std::string& comName, const std::string& configuredDevice)
 {
@@ -30,27 +25,25 @@ std::string tncDeviceFor(const std::string& comName, const std::string& configur
 struct TncPort::Impl {
     std::atomic<int> fd{-1};
     bool isSocket = false;
-    int wakeFd = -1;                 // written by close() and by a loss: ends every wait at once
+    UniqueFd wakeFd;                 // written by close() and by a loss: ends every wait at once
     std::atomic<bool> closed{false};
     std::atomic<bool> lost{false};
     std::mutex closeMutex;
     std::atomic<int> activeReaders{0};
     bool refused = false;
+    ReadBuffer inbox;  // the one reader's: bytes read from fd and not yet taken
     mutable std::mutex failureMutex;
     std::string failure;
 
     ~Impl()
     {
-        if (fd >= 0)
-            ::close(fd.load());
-        if (wakeFd >= 0)
-            ::close(wakeFd);
+        UniqueFd(fd.exchange(-1)).close();
     }
 
     void wake() const
     {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = ::write(wakeFd, &one, sizeof one);
+        [[maybe_unused]] const auto ignored = ::write(wakeFd.get(), &one, sizeof one);
     }
 
     // The first reason given is the one kept: later failures follow from it.
@@ -81,7 +74,7 @@ struct TncPort::Impl {
         for (;;) {
             if (ended() || fd.load() < 0)
                 return false;
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd.load(), POLLIN, 0}};
+            pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {fd.load(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, -1);
             if (ready < 0) {
                 if (errno == EINTR)
@@ -100,8 +93,18 @@ struct TncPort::Impl {
         }
     }
 
-    // Reads up to n bytes once data is there; 0 once the port is closed or lost.
+    // Reads up to n bytes once data is there; 0 once the port is closed or lost. Counted as a
+    // reader meanwhile, so close() leaves fd open until it is done.
     std::size_t readSome(std::uint8_t* out, std::size_t n)
+    {
+        activeReaders.fetch_add(1);
+        const std::size_t got = readOnce(out, n);
+        activeReaders.fetch_sub(1);
+        activeReaders.notify_all();
+        return got;
+    }
+
+    std::size_t readOnce(std::uint8_t* out, std::size_t n)
     {
         for (;;) {
             if (!waitReadable())
@@ -114,12 +117,6 @@ struct TncPort::Impl {
             lose(lossOnRead(got, errno));
             return 0;
         }
-    }
-
-    // One write call of what is left; -1 with errno on failure.
-    ssize_t writeSome(const std::uint8_t* data, std::size_t n) const
-    {
-        return isSocket ? ::send(fd, data, n, MSG_NOSIGNAL) : ::write(fd, data, n);
     }
 };
 
@@ -146,27 +143,19 @@ bool TncPort::refused() const
     return impl_->refused;
 }
 
+// Bytes that came before a loss are still handed out; after close() none are.
 std::optional<std::uint8_t> TncPort::readByte()
 {
-    std::uint8_t b = 0;
-    if (readBytes(&b, 1) != 1)
+    if (impl_->closed.load())
         return std::nullopt;
-    return b;
+    return impl_->inbox.readByte([this](std::uint8_t* out, std::size_t n) { return impl_->readSome(out, n); });
 }
 
 std::size_t TncPort::readBytes(std::uint8_t* out, std::size_t n)
 {
-    impl_->activeReaders.fetch_add(1);
-    std::size_t count = 0;
-    while (count < n) {
-        const std::size_t got = impl_->readSome(out + count, n - count);
-        if (got == 0)
-            break;
-        count += got;
-    }
-    impl_->activeReaders.fetch_sub(1);
-    impl_->activeReaders.notify_all();
-    return count;
+    if (impl_->closed.load())
+        return 0;
+    return impl_->inbox.readBytes(out, n, [this](std::uint8_t* to, std::size_t m) { return impl_->readSome(to, m); });
 }
 
 bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
@@ -174,19 +163,11 @@ bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen())
         return false;
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = impl_->writeSome(data + done, n - done);
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        impl_->lose(std::string("writing to the TNC failed: ") + (put < 0 ? std::strerror(errno) : "nothing written"));
-        return false;
-    }
-    return true;
+    const int fd = impl_->fd.load();
+    if ((impl_->isSocket ? sendFully(fd, data, n) : writeFully(fd, data, n)) == n)
+        return true;
+    impl_->lose(std::string("writing to the TNC failed: ") + (errno != 0 ? std::strerror(errno) : "nothing written"));
+    return false;
 }
 
 void TncPort::close()
@@ -194,26 +175,25 @@ void TncPort::close()
     std::lock_guard lock(impl_->closeMutex);
     if (impl_->closed.exchange(true))
         return;
-    if (impl_->wakeFd >= 0)
+    if (impl_->wakeFd.valid())
         impl_->wake();
     // A reader may still be inside poll() or read() on fd: let it leave before the fd goes.
     for (int readers = impl_->activeReaders.load(); readers != 0; readers = impl_->activeReaders.load())
         impl_->activeReaders.wait(readers);
-    if (const int fd = impl_->fd.exchange(-1); fd >= 0)
-        ::close(fd);
+    UniqueFd(impl_->fd.exchange(-1)).close();
 }
 
 std::unique_ptr<TncPort> notOpenTncPort()
 {
     auto impl = std::make_unique<TncPort::Impl>();
-    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    impl->wakeFd.reset(::eventfd(0, EFD_CLOEXEC));
     return std::unique_ptr<TncPort>(new TncPort(std::move(impl)));
 }
 
 std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps, const TncOpenLimits& limits)
 {
     auto impl = std::make_unique<TncPort::Impl>();
-    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    impl->wakeFd.reset(::eventfd(0, EFD_CLOEXEC));
     impl->isSocket = device.rfind("tcp:", 0) == 0;
     OpenedDevice opened = impl->isSocket ? connectTcpDevice(std::string_view(device).substr(4), limits)
                                          : openSerialDevice(device, speedBps);

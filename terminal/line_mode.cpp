@@ -2,9 +2,11 @@
 #include "line_mode.h"
 
 #include "frame_sink.h"
-#include "stop_signals.h"
+#include "line_output.h"
+#include "signal_watcher.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
+#include "unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,13 +31,6 @@ using Clock = std::chrono::steady_clock;
 class FrameQueue final : public FrameSink {
 public:
     FrameQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~FrameQueue() override
-    {
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-    }
-    FrameQueue(const FrameQueue&) = delete;
-    FrameQueue& operator=(const FrameQueue&) = delete;
 
     void AppendFrame(ReceivedFrame frame) override
     {
@@ -44,35 +39,24 @@ public:
             frames_.push_back(std::move(frame));
         }
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const auto rung = ::write(wakeFd_.get(), &one, sizeof one);
     }
 
-    int fd() const { return wakeFd_; }
+    int fd() const { return wakeFd_.get(); }
 
     std::deque<ReceivedFrame> take()
     {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+        [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
         std::lock_guard lock(mutex_);
         return std::exchange(frames_, {});
     }
 
 private:
-    int wakeFd_;
+    UniqueFd wakeFd_;
     std::mutex mutex_;
     std::deque<ReceivedFrame> frames_;
 };
-
-// One line per output line and flushed, so a reader sees each as it comes.
-void writeLine(std::FILE* out, std::string line)
-{
-    // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal or in a
-    // pipe it would split the item in two, so it is not written.
-    std::erase(line, '\n');
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fflush(out);
-}
 
 // Milliseconds for poll until the deadline: -1 without one, 0 once it has come.
 int pollTimeout(std::optional<Clock::time_point> deadline)
@@ -94,6 +78,14 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                    err);
         return 2;
     }
+    if (const auto refused = refusedStationText(settings)) {
+        std::string refusal = refused->refusal;
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        std::fprintf(err, "corvterm: %s; correct the key %s in section [Skerry] of %s, or set it with the Port "
+                          "button of corvterm's window.\n",
+                     refusal.c_str(), refused->key, terminalProfilePath().c_str());
+        return 2;
+    }
     if (!comPortName(settings.port)) {
         std::fputs("corvterm: No COM port is chosen; run corvterm without --cli and check one with the Port "
                    "button.\n",
@@ -103,7 +95,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // Standard output may be a pipe whose reader leaves (corvterm --cli | head -1): a line written
     // then fails quietly instead of ending the program before the TNC has left KISS mode.
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stopSignals;
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     FrameQueue frames;
     // The port opening, lost and opened again, each told once as it happens.
     TerminalStation station(settings, frames, options.pace, configuredDevice, [err](const TncPortEvent& event) {
@@ -122,9 +114,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     TerminalReception reception(station.settings().server, station.settings().callsign,
                                 terminalFrameTime(options.pace, station.settings()),
                                 repairAtStart(options.repair));
+    LineOutput output(out);
     const auto carryOut = [&](ReceptionStep step) {
         for (std::string& shown : step.lines)
-            writeLine(out, std::move(shown));
+            output.write(std::move(shown));
         if (step.send)
             station.sendLine(*step.send);
     };

@@ -1,19 +1,28 @@
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
-#include "stop_signals.h"
+#include "missing_display.h"
+#include "notifier.h"
+#include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
-#include "user_notifier.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+namespace {
+
+constexpr char kNoDisplay[] = "corvterm: There is no display to show the terminal's window on (DISPLAY is not set); "
+                              "start corvterm in a desktop session, or run corvterm --cli to use it without a window.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,13 +47,18 @@ int main(int argc, char** argv)
         return runLineMode(commandLine.options, STDIN_FILENO, stdout, stderr);
     }
     // Without a display Qt would abort with a core dump and a page of plugin names.
-    if (const std::string error = missingDisplayError([](const char* name) { return std::getenv(name); });
-        !error.empty()) {
-        std::fprintf(stderr, "corvterm: %s\n", error.c_str());
+    if (displayMissing()) {
+        std::fputs(kNoDisplay, stderr);
         return 2;
     }
-    StopSignals stopSignals;  // before QApplication, whose threads must inherit the mask
+    // Before QApplication, whose threads must inherit the mask.
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvterm: The display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvterm in a desktop "
+                           "session, or run corvterm --cli to use it without a window.");
     QApplication app(qtArgc, argv);
-    MessageBoxNotifier notifier;
+    windowStart.reset();
+    MessageBoxNotifier notifier(QStringLiteral("corvterm"));
     return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
 }

@@ -1,45 +1,39 @@
 // The windowed start-up: first-run dialog, main window, end.
 #include "terminal_app.h"
 
+#include "close_dialogs.h"
 #include "terminal_port_dialog.h"
 #include "terminal_station.h"
-#include "user_notifier.h"
+#include "notifier.h"
 #include "terminal_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cstdio>
 #include <memory>
-#include <string_view>
 
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment)
-{
-    const auto isSet = [&](const char* name) {
-        const char* value = environment(name);
-        return value && *value;
-    };
-    const char* session = environment("XDG_SESSION_TYPE");
-    const bool waylandSession = session && std::string_view(session) == "wayland";
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || waylandSession)
-        return {};
-    return "There is no display to show the terminal's window on (DISPLAY is not set); start corvterm in a "
-           "desktop session, or run corvterm --cli to use it without a window.";
-}
-
-TerminalApp::TerminalApp(TerminalOptions options, UserNotifier& notifier)
+TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
     : options_(options), notifier_(notifier)
 {
 }
 
-TerminalSettings TerminalApp::startupSettings()
+std::optional<TerminalSettings> TerminalApp::startupSettings()
 {
     TerminalSettings settings = loadTerminalSettings();
-    if (isFirstRun(settings)) {
-        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    const auto refused = refusedStationText(settings);
+    if (isFirstRun(settings) || refused) {
+        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
+                                  refused ? QString::fromStdString(refused->refusal) : QString());
         if (dialog.exec() == QDialog::Accepted)
             storeTerminalPortSettings(dialog.chosen());
         settings = loadTerminalSettings();
+    }
+    // A refused station text left in place would send to, or from, a station the air cannot name.
+    if (const auto left = refusedStationText(settings)) {
+        std::fprintf(stderr, "corvterm: %s\n", left->refusal.c_str());
+        return std::nullopt;
     }
     return settings;
 }
@@ -48,29 +42,33 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(startupSettings(), {options_.pace, &notifier_, options_.repair});
-    // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
-    // frame goes out.
+    // Watched before anything is shown: a service stop, Ctrl-C or a hang-up of the launching shell
+    // ends the program whatever is on screen (the first-run dialog included), and closes the window
+    // so the return frame goes out.
+    bool stopped = false;
+    TerminalWindow* shownWindow = nullptr;
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (stopSignalFd >= 0) {
         stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                         [&window, notifier = stopNotifier.get()] {
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, stopNotifier.get(),
+                         [&stopped, &shownWindow, notifier = stopNotifier.get()] {
                              // The fd stays readable: one stop is acted on once, not on every pass.
                              notifier->setEnabled(false);
-                             // A dialog or message box open over the window ends first, as Cancel
-                             // would end it; the window's run cannot end while its loop runs.
-                             for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
-                                 modal->close();
-                                 QWidget* next = QApplication::activeModalWidget();
-                                 if (next == modal)
-                                     break;  // it would not close; the window closes after it
-                                 modal = next;
-                             }
-                             window.reject();
+                             stopped = true;
+                             if (shownWindow)
+                                 closeDialogsThenQuit(*shownWindow);
+                             else
+                                 closeDialogsOver(nullptr);  // the first-run dialog
                          });
     }
+    const auto settings = startupSettings();
+    if (stopped)
+        return 0;  // nothing opened yet
+    if (!settings)
+        return 2;
+    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
+    TerminalWindow window(*settings, {options_.pace, &notifier_, options_.repair});
+    shownWindow = &window;
     window.exec();
     return 0;
 }

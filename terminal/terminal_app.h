@@ -4,28 +4,25 @@
 #include "terminal_options.h"
 #include "terminal_settings.h"
 
-#include <functional>
-#include <string>
+#include <optional>
 
-class UserNotifier;
-
-// The sentence for standard error when the window has no display to go on (no X11 or Wayland
-// display named, no Qt platform chosen), or "" when there may be one. `environment` is getenv.
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment);
+class Notifier;
 
 class TerminalApp {
 public:
-    TerminalApp(TerminalOptions options, UserNotifier& notifier);
+    TerminalApp(TerminalOptions options, Notifier& notifier);
 
     // Needs a QApplication. Returns the process exit status once the main window has closed.
-    // `stopSignalFd` (StopSignals::fd, or -1): when it becomes readable the window closes as Quit does.
+    // `stopSignalFd` (SignalWatcher::fd, or -1): when it becomes readable the window closes as Quit does.
     int InitInstance(int stopSignalFd = -1);
 
-    // The settings the window starts with: read from the profile and, on a first run, read again
-    // after the port dialog, whichever way it ended.
-    static TerminalSettings startupSettings();
+    // The settings the window starts with: read from the profile and, on a first run or when a
+    // station text is refused (the dialog then shows the refusal), read again after the port
+    // dialog, whichever way it ended. Empty when a refused text is still there (written to
+    // standard error): the program ends with status 2.
+    static std::optional<TerminalSettings> startupSettings();
 
 private:
     TerminalOptions options_;
-    UserNotifier& notifier_;
+    Notifier& notifier_;
 };

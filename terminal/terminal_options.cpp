@@ -1,7 +1,8 @@
 // corvterm's command-line parsing and usage text.
 #include "terminal_options.h"
 
-#include <charconv>
+#include "number_option.h"
+
 #include <optional>
 
 namespace {
@@ -34,11 +35,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     TerminalCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             line.action = TerminalCommandLine::Action::Help;
             return line;
         }
-        if (argument == "--version") {
+        if (argument == "--version" || argument == "-V") {
             line.action = TerminalCommandLine::Action::Version;
             return line;
         }
@@ -55,12 +56,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             } else {
                 value = argument.substr(8);
             }
-            long long ms = -1;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-            if (error != std::errc() || end != value.data() + value.size() || ms < 0 || ms > 3'600'000)
+            const auto ms = parseNumberOption(value, 0, 3'600'000);
+            if (!ms)
                 return badUse("The pause \"" + value +
                               "\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000.");
-            line.options.pace.pause = std::chrono::milliseconds(ms);
+            line.options.pace.pause = std::chrono::milliseconds(*ms);
         } else if (isOption(argument, "--pace")) {
             const auto value = optionValue(arguments, i, "--pace");
             const auto mode = value ? paceModeNamed(*value) : std::nullopt;
@@ -69,14 +69,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             line.options.pace.mode = mode;
         } else if (isOption(argument, "--air-rate")) {
             const auto value = optionValue(arguments, i, "--air-rate");
-            int rate = 0;
-            const bool number = value && !value->empty() &&
-                                std::from_chars(value->data(), value->data() + value->size(), rate).ptr ==
-                                    value->data() + value->size();
-            if (!number || rate < kMinAirRate || rate > kMaxAirRate)
+            const auto rate = value ? parseNumberOption(*value, kMinAirRate, kMaxAirRate) : std::nullopt;
+            if (!rate)
                 return badUse("The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
                               "--air-rate 1200.");
-            line.options.pace.airRate = rate;
+            line.options.pace.airRate = static_cast<int>(*rate);
         } else {
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }
@@ -88,21 +85,21 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli] [--pause MS] [--pace air --air-rate BITS] [--repair] [--help] [--version]\n"
+    return "Usage: corvterm [--cli] [--pause MS] [--pace air --air-rate BITS] [--repair] [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
-           "  --cli        no window: lines read from standard input are sent, lines heard are\n"
-           "               written to standard output; end of input ends the program\n"
-           "  --pause MS   the pause after every frame written, in milliseconds (default 2000)\n"
-           "  --pace MODE  fixed (default: the pause after every frame) or air (each frame written\n"
-           "               once the one before the last has left the air; --pause is then not used)\n"
+           "  --cli            no window: lines read from standard input are sent, lines heard are\n"
+           "                   written to standard output; end of input ends the program\n"
+           "  --pause MS       the pause after every frame written, in milliseconds (default 2000)\n"
+           "  --pace MODE      fixed (default: the pause after every frame) or air (each frame written\n"
+           "                   once the one before the last has left the air; --pause is then not used)\n"
            "  --air-rate BITS  the channel's bit rate for --pace air, such as 300, 1200 or 9600\n"
-           "  --repair     with a gateway that numbers its pieces: show its reply to each request\n"
-           "               in order and whole, asking it with #again for pieces lost on the air\n"
-           "               (the profile's repair key and the window's Repair box set it too)\n"
-           "  --help       this text\n"
-           "  --version    the program's version\n"
+           "  --repair         with a gateway that numbers its pieces: show its reply to each request\n"
+           "                   in order and whole, asking it with #again for pieces lost on the air\n"
+           "                   (the profile's repair key and the window's Repair box set it too)\n"
+           "  -h, --help       this text\n"
+           "  -V, --version    the program's version\n"
            "\n"
            "Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvterm.conf;\n"
            "set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand\n"

@@ -1,6 +1,8 @@
 // The port dialog: layout from its dialog template, values into the controls and back, OK.
 #include "terminal_port_dialog.h"
 
+#include "ascii_case.h"
+#include "callsign_rule.h"
 #include "dialog_units.h"
 #include "kiss_parameters_dialog.h"
 #include "tnc_setup.h"
@@ -13,9 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
+#include <algorithm>
+#include <utility>
 
-constexpr int kPortCount = TerminalPortSettings::kComPorts;
+namespace {
 
 QString fromBytes(const std::string& bytes)
 {
@@ -42,7 +45,7 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem)
     : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -50,8 +53,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setFont(dialogFont());
     const DialogUnits du(font());
     // The template's 273 x 114, and rows below for the device of the checked COM button and the
-    // KISS parameters.
-    setFixedSize(du.size(273, 150));
+    // KISS parameters (the size is set with the problem row, below).
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -67,8 +69,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     du.place(frame, 98, 9, 161, 33);
     ports_ = new QButtonGroup(this);
     ports_->setExclusive(true);
-    for (int i = 0; i < kPortCount; ++i) {
-        auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), this);
+    for (int i = 0; i < kComPortCount; ++i) {
+        auto* radio = new QRadioButton(QString::fromStdString(*comPortName(i)), this);
         radio->setObjectName(QString::number(1010 + i));
         radio->setFocusPolicy(Qt::ClickFocus);
         du.place(radio, 100 + 39 * (i / 2), 19 + 12 * (i % 2), 36, 10);
@@ -112,6 +114,13 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     advanced_->setToolTip(QStringLiteral("TX delay, persistence, slot time, TX tail and full duplex sent to the TNC"));
     du.place(advanced_, 186, 130, 80, 14);
 
+    // Below those: a refused callsign, shown only when there is one.
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    du.place(problem_, 15, 148, 251, 20);
+    showProblem(problem);
+
     setTabOrder(ok, cancel);
     setTabOrder(cancel, speeds_);
     setTabOrder(speeds_, tncTypes_);
@@ -120,8 +129,6 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setTabOrder(callsign_, device_);
     setTabOrder(device_, advanced_);
 
-    server_->setMaxLength(kMaxCallsignLength);
-    callsign_->setMaxLength(kMaxCallsignLength);
     showSettings();
     showDeviceOf(ports_->checkedId());
 
@@ -146,7 +153,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
 
 void TerminalPortDialog::showDeviceOf(int portIndex)
 {
-    deviceShownFor_ = portIndex >= 0 && portIndex < kPortCount ? portIndex : -1;
+    deviceShownFor_ = portIndex >= 0 && portIndex < kComPortCount ? portIndex : -1;
     device_->setEnabled(deviceShownFor_ >= 0);
     device_->setText(deviceShownFor_ >= 0 ? QString::fromStdString(devices_[static_cast<std::size_t>(portIndex)])
                                           : QString());
@@ -160,8 +167,13 @@ void TerminalPortDialog::showSettings()
         checked->setChecked(true);
     speeds_->setCurrentIndex(stored.baudrate >= 0 && stored.baudrate < speeds_->count() ? stored.baudrate : -1);
     tncTypes_->setCurrentIndex(stored.tnc >= 0 && stored.tnc < tncTypes_->count() ? stored.tnc : -1);
-    server_->setText(fromBytes(stored.server));
-    callsign_->setText(fromBytes(stored.callsign));
+    // Typing stops at the longest CALL-S text; a longer stored value is still shown whole, never cut.
+    const auto showWhole = [](QLineEdit* edit, const std::string& value) {
+        edit->setMaxLength(std::max(kMaxCallsignLength, static_cast<int>(value.size())));
+        edit->setText(fromBytes(value));
+    };
+    showWhole(server_, stored.server);
+    showWhole(callsign_, stored.callsign);
 }
 
 TerminalSettings TerminalPortDialog::chosenSettings() const
@@ -182,11 +194,26 @@ void TerminalPortDialog::accept()
     OnOK();
 }
 
+void TerminalPortDialog::showProblem(const QString& text)
+{
+    const DialogUnits du(font());
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    setFixedSize(du.size(273, text.isEmpty() ? 150 : 170));
+}
+
 void TerminalPortDialog::OnOK()
 {
     TerminalSettings chosen = chosenSettings();
-    chosen.server = upperCased(chosen.server);
-    chosen.callsign = upperCased(chosen.callsign);
+    for (QLineEdit* field : {server_, callsign_}) {
+        if (const auto check = checkStationText(toBytes(field->text())); !check.value) {
+            showProblem(QString::fromStdString(check.refusal));
+            field->setFocus();
+            return;
+        }
+    }
+    chosen.server = asciiUpperCased(chosen.server);
+    chosen.callsign = asciiUpperCased(chosen.callsign);
     values_ = {std::move(chosen), devices_};
     QDialog::accept();
 }

@@ -1,6 +1,8 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "ascii_case.h"
+#include "callsign_rule.h"
 #include "kiss_profile.h"
 #include "tnc_port.h"
 
@@ -85,7 +87,26 @@ TerminalSettings loadTerminalSettings()
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
     s.kiss = readKissParameters(profile);
+    // A hand-written lower-case callsign is the same station; the air uses capitals.
+    for (std::string* text : {&s.server, &s.callsign}) {
+        if (checkStationText(*text).value)
+            *text = asciiUpperCased(*text);
+    }
     return s;
+}
+
+std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings)
+{
+    if (auto check = checkStationText(settings.server); !check.value)
+        return StationTextRefusal{"server", std::move(check.refusal)};
+    if (auto check = checkStationText(settings.callsign); !check.value)
+        return StationTextRefusal{"callsign", std::move(check.refusal)};
+    return std::nullopt;
+}
+
+std::string terminalProfilePath()
+{
+    return QSettings(kOrganization, kApplication).fileName().toStdString();
 }
 
 void storeTerminalSettings(const TerminalSettings& settings)
@@ -103,7 +124,7 @@ TerminalPortSettings readTerminalPortSettings()
 {
     TerminalPortSettings values;
     values.settings = loadTerminalSettings();
-    for (int i = 0; i < TerminalPortSettings::kComPorts; ++i)
+    for (int i = 0; i < kComPortCount; ++i)
         values.devices[static_cast<std::size_t>(i)] = effectiveDevice(i);
     return values;
 }
@@ -111,7 +132,7 @@ TerminalPortSettings readTerminalPortSettings()
 void storeTerminalPortSettings(const TerminalPortSettings& chosen)
 {
     storeTerminalSettings(chosen.settings);
-    for (int i = 0; i < TerminalPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         const std::string& device = chosen.devices[static_cast<std::size_t>(i)];
         if (device != effectiveDevice(i))
             storeConfiguredDevice(*comPortName(i), device);
@@ -137,16 +158,6 @@ void storeTerminalRepair(bool on)
 bool isFirstRun(const TerminalSettings& settings)
 {
     return settings.server == TerminalSettings::kUnconfigured;
-}
-
-std::string upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
 }
 
 std::string configuredDevice(const std::string& comName)

@@ -2,9 +2,11 @@
 // for (group Devices).
 #pragma once
 
+#include "com_port_name.h"
 #include "kiss_parameters.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,20 +29,30 @@ struct TerminalSettings {
 // The values the port dialog shows and hands back: the five settings and, for each of COM1..COM8,
 // the device its field shows (the stored one, else the port's default device).
 struct TerminalPortSettings {
-    static constexpr int kComPorts = 8;
-
     TerminalSettings settings;
-    std::array<std::string, kComPorts> devices;
+    std::array<std::string, kComPortCount> devices;
 
     bool operator==(const TerminalPortSettings&) const = default;
 };
 
-// Texts entered in the port dialog are at most this long.
-inline constexpr int kMaxCallsignLength = 8;
+// Texts entered in the port dialog are at most this long: "AB1CDE-12".
+inline constexpr int kMaxCallsignLength = 9;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
-// value reads as its default.
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS
+// parameters; a missing or unreadable value reads as its default. A station text the callsign rule
+// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();
+
+// The first station text (server, then callsign) that the callsign rule refuses: its profile key
+// and the refusal naming value and rule.
+struct StationTextRefusal {
+    const char* key;
+    std::string refusal;
+};
+std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings);
+
+// The profile's file, for messages that say where to mend a value.
+std::string terminalProfilePath();
 
 // Writes the five settings and flushes to disk.
 void storeTerminalSettings(const TerminalSettings& settings);
@@ -56,9 +68,6 @@ inline bool repairAtStart(bool option)
 {
     return option || loadTerminalRepair();
 }
-
-// ASCII letters to upper case; every other byte as it is.
-std::string upperCased(std::string_view text);
 
 // The profile's device for "COM1".."COM8": a path or tcp:HOST:PORT; "" when none is set.
 std::string configuredDevice(const std::string& comName);

@@ -1,11 +1,13 @@
 // The main window: layout from its dialog template, sending, Clear Buffer, Port, the list.
 #include "terminal_window.h"
 
+#include "ascii_case.h"
 #include "dialog_units.h"
+#include "received_list.h"
 #include "terminal_port_dialog.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
-#include "user_notifier.h"
+#include "notifier.h"
 #include "window_link.h"
 
 #include <QCheckBox>
@@ -16,9 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,14 +95,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     QPushButton* quit = button(this, "2", QStringLiteral("Quit"));
     du.place(quit, 355, 234, 50, 14);
 
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("1005"));
+    list_ = new ReceivedList(this);
     du.place(list_, 9, 12, 393, 189);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list_->setSortingEnabled(false);
-    list_->setUniformItemSizes(true);
     list_->setFont(listFont(logicalDpiY()));
 
     QPushButton* clearBuffer = button(this, "1019", QStringLiteral("&Clear Buffer "));
@@ -137,22 +131,22 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
 
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
-    reception_ = std::make_unique<TerminalReception>(upperCased(settings.server), upperCased(settings.callsign),
+    reception_ = std::make_unique<TerminalReception>(asciiUpperCased(settings.server), asciiUpperCased(settings.callsign),
                                                      terminalFrameTime(options_.pace, settings), repairOn);
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
             [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
+    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(
+        this, [this](const TncPortEvent& event) { showPortInCaption(event); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event);
                                                      if (event.kind != TncPortEvent::Kind::Opened)
                                                          std::fprintf(stderr, "%s\n", line.c_str());
-                                                     QMetaObject::invokeMethod(
-                                                         this, [this, event] { showPortInCaption(event); },
-                                                         Qt::QueuedConnection);
+                                                     portEvents_->post(event);
                                                  });
 }
 
@@ -202,8 +196,7 @@ void TerminalWindow::OnSend()
 
 void TerminalWindow::OnClearBuffer()
 {
-    list_->clear();
-    list_->repaint();
+    list_->clearLines();
 }
 
 void TerminalWindow::OnPort()
@@ -214,7 +207,7 @@ void TerminalWindow::OnPort()
     storeTerminalPortSettings(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
     station_->setCallsigns(chosen.server, chosen.callsign);
-    reception_->setStations(upperCased(chosen.server), upperCased(chosen.callsign));
+    reception_->setStations(asciiUpperCased(chosen.server), asciiUpperCased(chosen.callsign));
     if (options_.notifier)
         options_.notifier->warn(this, kPortChangesMessage);
 }
@@ -232,8 +225,7 @@ void TerminalWindow::OnFrame(const ReceivedFrame& frame)
 
 void TerminalWindow::CarryOut(ReceptionStep step)
 {
-    for (const std::string& line : step.lines)
-        AppendLine(line);
+    list_->appendLines(step.lines);
     if (step.send)
         station_->sendLine(*step.send);
     if (const auto due = reception_->nextDeadline()) {
@@ -242,39 +234,4 @@ void TerminalWindow::CarryOut(ReceptionStep step)
     } else {
         repairTimer_->stop();
     }
-}
-
-namespace {
-
-// Readable text may come in UTF-8 and older pages in Latin-1: a line that is valid UTF-8 shows as
-// such, any other as Latin-1 (which shows every byte).
-QString shownText(const std::string& line)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-    if (utf8.hasError())
-        text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-    return text;
-}
-
-}  // namespace
-
-void TerminalWindow::AppendLine(const std::string& line)
-{
-    // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
-    // would break the item into two rows and hide the text, so the item shows the line without LF;
-    // the line exactly as received stays with the item.
-    QString shown = shownText(line);
-    shown.remove(QLatin1Char('\n'));
-    auto* item = new QListWidgetItem(shown);
-    item->setData(kReceivedLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    list_->addItem(item);
-    const int count = list_->count();
-    // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
-    if (QListWidgetItem* top = list_->item(std::max(count, 20) - 20))
-        list_->scrollToItem(top, QAbstractItemView::PositionAtTop);
-    // Where fewer than 20 rows fit (a small screen, a large font), the newest line still comes into
-    // view at the bottom rather than below the edge.
-    list_->scrollToItem(list_->item(count - 1), QAbstractItemView::EnsureVisible);
-    list_->repaint();
 }

@@ -4,6 +4,8 @@
 
 #include "pacer.h"
 #include "terminal_settings.h"
+#include "thread_mailbox.h"
+#include "tnc_keeper.h"
 
 #include <QDialog>
 
@@ -13,15 +15,15 @@
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class ReceivedList;
 class QTimer;
 class TerminalReception;
 class TerminalStation;
+class Notifier;
 struct ReceivedFrame;
 struct ReceptionStep;
 struct TncPortEvent;
-class UserNotifier;
 class WindowLink;
 
 // The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
@@ -35,13 +37,11 @@ public:
     inline static const QString kPortChangesMessage =
         QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.");
 
-    // Each list item's data under this role: the line exactly as received (a QByteArray).
-    static constexpr int kReceivedLineRole = Qt::UserRole;
 
     struct Options {
         PaceOptions pace;
-        UserNotifier* notifier = nullptr;  // must outlive the window
-        bool repair = false;               // --repair: the Repair box starts checked
+        Notifier* notifier = nullptr;  // must outlive the window
+        bool repair = false;           // --repair: the Repair box starts checked
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to
@@ -61,19 +61,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void AppendLine(const std::string& line);
     void OnFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
     void CarryOut(ReceptionStep step);
     void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
-    QListWidget* list_ = nullptr;
+    ReceivedList* list_ = nullptr;
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
     QCheckBox* repair_ = nullptr;
     QTimer* repairTimer_ = nullptr;
     std::unique_ptr<TerminalReception> reception_;
     std::unique_ptr<WindowLink> link_;
+    // The worker's port events, shown in the caption; it outlives the station that posts to it.
+    std::unique_ptr<ThreadMailbox<TncPortEvent>> portEvents_;
     std::unique_ptr<TerminalStation> station_;
 };

@@ -1,21 +1,10 @@
 #include "gateway_options.h"
 
-#include <charconv>
+#include "number_option.h"
+
 #include <optional>
 
 namespace {
-
-// A whole decimal number within [low, high]; nothing else (no sign, no blanks, no suffix).
-std::optional<long long> parseNumber(const std::string& text, long long low, long long high)
-{
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 struct NumberOption {
     const char* name;
@@ -62,7 +51,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             std::optional<std::string> text = inlineValue;
             if (!text && i + 1 < args.size())
                 text = args[++i];
-            const auto value = text ? parseNumber(*text, number->low, number->high) : std::nullopt;
+            const auto value = text ? parseNumberOption(*text, number->low, number->high) : std::nullopt;
             if (!value) {
                 return badUse(std::string("corvgate: ") + number->name + " needs " + number->what +
                               (text ? ", not \"" + *text + "\"." : "."));
@@ -125,12 +114,13 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.airCharset = airCharsetFromName(*text);
             continue;
         }
-        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless" || arg == "--number-pieces";
+        const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V" || arg == "--headless" ||
+                            arg == "--number-pieces";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
-        if (arg == "--help")
+        if (arg == "--help" || arg == "-h")
             help = true;
-        else if (arg == "--version")
+        else if (arg == "--version" || arg == "-V")
             version = true;
         else if (arg == "--headless")
             result.headless = true;
@@ -177,6 +167,6 @@ std::string gatewayUsage()
            "  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to\n"
            "                           HTTP-15) and keep each caller's last reply for #again;\n"
            "                           replaces the profile's numberPieces key\n"
-           "  --help                   show this text\n"
-           "  --version                show the version\n";
+           "  -h, --help               show this text\n"
+           "  -V, --version            show the version\n";
 }

@@ -1,7 +1,9 @@
 #include "headless_gateway.h"
 
 #include "request_journal.h"
-#include "signal_watch.h"
+#include "signal_watcher.h"
+#include "station_id.h"
+#include "write_fully.h"
 
 #include <QSettings>
 
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,30 +21,20 @@ namespace {
 void journal(const std::string& line)
 {
     const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        done += static_cast<std::size_t>(put);
-    }
+    writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
-std::string stationTextOf(const GatewayStation& station)
+void journalNotices(const std::vector<FileNotice>& notices)
 {
-    std::string text = station.callsign;
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return station.ssidText == "0" ? text : text + "-" + station.ssidText;
+    for (const FileNotice& notice : notices)
+        journal((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
 }
 
 }  // namespace
 
 int runHeadlessGateway(const GatewayOptions& options)
 {
-    const SignalWatch watch;
+    const SignalWatcher watch(SignalWatcher::HangUp::Reload);
     if (!watch.ok()) {
         journal(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
                 "); the headless gateway needs signalfd, available on every current Linux kernel.");
@@ -61,21 +54,32 @@ int runHeadlessGateway(const GatewayOptions& options)
                 "section [CV2] of " + openGatewayProfile()->fileName().toStdString() +
                 ", or run corvgate once with its window to set them.");
         return 2;
+    case GatewayStartResult::BadStation: {
+        std::string refusal = runtime.stationRefusal();
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        journal("corvgate: " + refusal + "; correct it in section [CV2] of " +
+                openGatewayProfile()->fileName().toStdString() + ", or in the port dialog of corvgate's window.");
+        return 2;
+    }
     case GatewayStartResult::Serving:
         break;
     }
-    journal(formatStartJournalLine(stationTextOf(runtime.settings().station()), runtime.portLabel()));
+    journalNotices(runtime.fileNotices());
+    const GatewayStation station = runtime.settings().station();
+    journal(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
     // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
     runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
 
     for (;;) {
-        const int signal = watch.next();
-        if (signal == SIGHUP) {
-            runtime.loadFiles(MissingFile::Leave);
-            journal("corvgate: reloaded allowed.txt, banned.txt and services.txt");
+        const SignalWatcher::Event event = watch.next();
+        if (event == SignalWatcher::Event::Reload) {
+            journalNotices(runtime.loadFiles(MissingFile::Leave));
+            journal(runtime.heldBackFiles().empty()
+                        ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
+                        : "corvgate: reloaded; a file named above keeps what was in force before");
             continue;
         }
-        if (signal == 0)
+        if (event == SignalWatcher::Event::Failed)
             journal(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
         break;
     }

@@ -3,94 +3,111 @@
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_window.h"
-#include "operator_notifier.h"
-#include "signal_watch.h"
+
+#include "close_dialogs.h"
+#include "missing_display.h"
+#include "notifier.h"
+#include "signal_watcher.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QSocketNotifier>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <string_view>
+#include <optional>
 
-GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier, StartPath start)
+namespace {
+
+constexpr char kNoDisplay[] = "corvgate: there is no display to show the gateway's window on (DISPLAY is not set); "
+                              "start it in a desktop session, or run corvgate --headless to serve without a window.\n";
+
+}  // namespace
+
+GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier, StartPath start)
     : runtime_(runtime), profile_(profile), notifier_(notifier), start_(std::move(start))
 {
 }
 
-void GatewayApp::firstRun()
+void GatewayApp::firstRun(const std::string& problem)
 {
-    // Before any window: a gateway still named NOCALL asks for its settings. After Cancel it runs
-    // on with what is stored and asks again at the next start.
-    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_);
+    // Before any window: a gateway still named NOCALL, or one whose callsign or SSID is refused,
+    // asks for its settings. After Cancel it runs on with what is stored and asks again at the next
+    // start (a refused station does not run on: the start ends).
+    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, nullptr, QString::fromStdString(problem));
     if (dialog.exec() == QDialog::Accepted)
         storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
 }
 
-int GatewayApp::InitInstance(const SignalWatch* stopSignals)
+void GatewayApp::tellFileNotices(QWidget* window)
 {
-    const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
-    if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
+    QStringList forOperator;
+    for (const FileNotice& notice : runtime_.fileNotices()) {
+        std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
+        if (notice.needsOperator)
+            forOperator << QString::fromStdString(notice.text);
+    }
+    if (!forOperator.isEmpty())
+        notifier_.warn(window, forOperator.join(QStringLiteral("\n\n")));
+}
+
+int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
+{
+    const GatewayStartup startup{[this](const std::string& problem) { firstRun(problem); }, MissingFile::Create};
+    switch (start_(runtime_, startup)) {
+    case GatewayStartResult::SocketsFailed:
         notifier_.warn(nullptr, QStringLiteral("Windows sockets initialization failed."));
         return 1;
+    case GatewayStartResult::BadStation:
+        std::fprintf(stderr, "corvgate: %s\n", runtime_.stationRefusal().c_str());
+        return 2;
+    case GatewayStartResult::Unconfigured:
+    case GatewayStartResult::Serving:
+        break;
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        // Watched before anything is shown, so a signal ends the program even while a box is up.
+        bool stopped = false;
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                             [&window, stopSignals, notifier = stopNotifier.get()] {
-                                 const int signal = stopSignals->next();
-                                 if (signal == SIGHUP && stopSignals->hangUpIgnoredAtStart())
-                                     return;
-                                 // No second stop while this one's save may show a message box.
+                             [&window, &stopped, stopSignals, notifier = stopNotifier.get()] {
+                                 stopSignals->next();  // taken, so it is acted on once
+                                 // The fd stays readable: one stop is acted on once.
                                  notifier->setEnabled(false);
+                                 stopped = true;
                                  // A dialog open over the window ends first, as Cancel would end it.
-                                 for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
-                                     modal->close();
-                                     QWidget* next = QApplication::activeModalWidget();
-                                     if (next == modal)
-                                         break;
-                                     modal = next;
-                                 }
-                                 window.reject();
-                                 // A failed save keeps the window open; a later stop tries again.
-                                 notifier->setEnabled(true);
+                                 closeDialogsOver(&window);
+                                 // Ends even when a save fails: the edits are kept aside, never lost.
+                                 window.endOnStop(gatewayStateFolder());
                              });
         }
-        window.exec();
+        tellFileNotices(&window);
+        if (!stopped)
+            window.exec();
     }
     return 0;
 }
 
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment)
-{
-    const auto isSet = [&](const char* name) {
-        const char* value = environment(name);
-        return value && *value;
-    };
-    const char* session = environment("XDG_SESSION_TYPE");
-    const bool waylandSession = session && std::string_view(session) == "wayland";
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || waylandSession)
-        return {};
-    return "corvgate: there is no display to show the gateway's window on (DISPLAY is not set); start it "
-           "in a desktop session, or run corvgate --headless to serve without a window.";
-}
-
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
 {
-    if (const std::string error = missingDisplayError([](const char* name) { return std::getenv(name); });
-        !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (displayMissing()) {
+        std::fputs(kNoDisplay, stderr);
         return 2;
     }
-    const SignalWatch stopSignals;  // before QApplication, whose threads must inherit the mask
+    // Before QApplication, whose threads must inherit the mask.
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvgate: the display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvgate in a desktop "
+                           "session, or run corvgate --headless to serve without a window.");
     QApplication application(argc, argv);
+    windowStart.reset();
     QApplication::setApplicationName(QStringLiteral("corvgate"));
-    MessageBoxNotifier notifier;
+    MessageBoxNotifier notifier(QStringLiteral("corvgate"));
     const auto profile = openGatewayProfile();
     GatewayRuntime runtime(options);
     GatewayApp app(runtime, *profile, notifier);

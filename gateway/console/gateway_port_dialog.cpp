@@ -1,7 +1,8 @@
 #include "gateway_port_dialog.h"
 
+#include "callsign_rule.h"
 #include "kiss_parameters_dialog.h"
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 #include "typed_length_edit.h"
@@ -47,13 +48,13 @@ int leadingNumber(const QString& text)
 
 QString comName(int index)
 {
-    return QStringLiteral("COM%1").arg(index + 1);
+    return QString::fromStdString(comPortName(index).value_or(""));
 }
 
 }  // namespace
 
-GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier,
-                                     QWidget* parent)
+GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier,
+                                     QWidget* parent, const QString& problem)
     : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices), kiss_(stored.kiss)
 {
     setWindowTitle(QStringLiteral("Change Port Parameters"));
@@ -67,7 +68,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     portBox->setObjectName(QStringLiteral("portGroup"));
     auto* portGrid = new QGridLayout(portBox);
     ports_ = new QButtonGroup(this);
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         auto* button = new QRadioButton(comName(i));
         button->setObjectName(QString::number(1006 + i));
         ports_->addButton(button, i);
@@ -122,6 +123,12 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
 
     auto* layout = new QVBoxLayout(this);
+    if (!problem.isEmpty()) {
+        auto* problemLabel = new QLabel(problem);
+        problemLabel->setObjectName(QStringLiteral("problem"));
+        problemLabel->setWordWrap(true);
+        layout->addWidget(problemLabel);
+    }
     layout->addWidget(portBox);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -155,7 +162,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     if (tncItem < 0)
         tnc_->setEditText(tncText);
 
-    if (stored.portIndex >= 0 && stored.portIndex < GatewayPortSettings::kComPorts)
+    if (stored.portIndex >= 0 && stored.portIndex < kComPortCount)
         ports_->button(stored.portIndex)->setChecked(true);
     else
         showDevice(-1);
@@ -187,13 +194,24 @@ void GatewayPortDialog::OnOK()
     chosen.kiss = kiss_;
     chosen.tncText = tnc_->currentText().toStdString();
     chosen.portIndex = ports_->checkedId();
-    chosen.callsign = callsign_->text().toUpper().toStdString();
     const QString ssid = ssid_->text();
     if (ssid.size() > kSsidLimit) {
         notifier_.warn(this, QStringLiteral("Please enter no more than %1 characters.").arg(kSsidLimit));
         ssid_->setFocus();
         return;
     }
+    const auto callsign = checkCallsign(callsign_->text().toStdString());
+    if (!callsign.value) {
+        notifier_.warn(this, QString::fromStdString(callsign.refusal));
+        callsign_->setFocus();
+        return;
+    }
+    if (const auto check = checkSsid(ssid.toStdString()); !check.value) {
+        notifier_.warn(this, QString::fromStdString(check.refusal));
+        ssid_->setFocus();
+        return;
+    }
+    chosen.callsign = *callsign.value;
     chosen.ssid = ssid.toStdString();
     chosen.speed = leadingNumber(speed_->currentText());
     // A blank typed around a device path would make it unopenable.

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-class OperatorNotifier;
+class Notifier;
 class QButtonGroup;
 class QPushButton;
 class QComboBox;
@@ -15,9 +15,12 @@ class QLineEdit;
 
 class GatewayPortDialog : public QDialog {
 public:
-    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    // `problem`, when given, is shown above the controls: why the dialog opens before the window.
+    GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
+                      const QString& problem = {});
 
-    // The values taken at OK (callsign in capitals); the stored ones until then.
+    // The values taken at OK (callsign in capitals, callsign and SSID passing the rule); the stored
+    // ones until then.
     const GatewayPortSettings& chosen() const { return values_; }
 
     static constexpr int kSsidLimit = 2;
@@ -26,9 +29,9 @@ private:
     void OnOK();
     void showDevice(int portIndex);
 
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     GatewayPortSettings values_;
-    std::array<std::string, GatewayPortSettings::kComPorts> devices_;
+    std::array<std::string, kComPortCount> devices_;
 
     QComboBox* speed_;
     QButtonGroup* ports_;

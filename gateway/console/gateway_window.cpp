@@ -4,7 +4,7 @@
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "services_dialog.h"
 
 #include <QComboBox>
@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 
@@ -69,7 +71,7 @@ QLabel* label(const QString& text, QWidget* buddy)
 
 }  // namespace
 
-GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier,
                              QWidget* parent)
     : QDialog(parent), runtime_(runtime), profile_(profile), notifier_(notifier)
 {
@@ -117,13 +119,10 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
-    runtime_.setPortObserver([portStatus](const std::string& description) {
-        QMetaObject::invokeMethod(
-            portStatus, [portStatus, text = QString::fromStdString(description)] {
-                portStatus->setText(QStringLiteral("TNC port: ") + text);
-            },
-            Qt::QueuedConnection);
+    portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [portStatus](const std::string& description) {
+        portStatus->setText(QStringLiteral("TNC port: ") + QString::fromStdString(description));
     });
+    runtime_.setPortObserver([this](const std::string& description) { portStatus_->post(description); });
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;
@@ -224,6 +223,9 @@ void GatewayWindow::OnDelete(LocationList& list, QListWidget* view, int position
     if (position < 0 || !list.removeAt(position))
         return;
     delete view->takeItem(position);
+    // Nothing chosen stays chosen: a second Delete must not remove an entry the operator never picked.
+    view->clearSelection();
+    view->setCurrentRow(-1);
 }
 
 void GatewayWindow::OnPort()
@@ -241,6 +243,30 @@ void GatewayWindow::OnServices()
     dialog.exec();
 }
 
+void GatewayWindow::endOnStop(const std::string& stateFolder)
+{
+    bool saved = true;
+    for (const SaveResult& result : runtime_.saveFiles())
+        if (!result.ok) {
+            std::fprintf(stderr, "corvgate: %s\n", result.error.c_str());
+            saved = false;
+        }
+    if (!saved) {
+        std::string error;
+        const std::string kept = runtime_.keepEditsUnder(stateFolder, error);
+        if (!kept.empty())
+            std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved; your lists and services as "
+                                 "they were are kept in %s/; copy them back once the problem is fixed.\n",
+                         kept.c_str());
+        else
+            std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved, and the edits could not be "
+                                 "kept either (%s).\n", error.c_str());
+    }
+    for (const std::string& sentence : runtime_.heldBackFiles())
+        std::fprintf(stderr, "corvgate: %s\n", sentence.c_str());
+    QDialog::reject();
+}
+
 void GatewayWindow::reject()
 {
     QStringList failures;
@@ -254,6 +280,11 @@ void GatewayWindow::reject()
         notifier_.warn(this, failures.join(QStringLiteral("\n\n")));
         return;
     }
+    QStringList heldBack;
+    for (const std::string& sentence : runtime_.heldBackFiles())
+        heldBack << QString::fromStdString(sentence);
+    if (!heldBack.isEmpty())
+        notifier_.warn(this, heldBack.join(QStringLiteral("\n\n")));
     QDialog::reject();
 }
 

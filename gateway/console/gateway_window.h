@@ -2,11 +2,16 @@
 // services dialogs, the web fetch mode, and Quit, which saves the three files before the window may end.
 #pragma once
 
+#include "thread_mailbox.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <string>
 
 class GatewayRuntime;
 class LocationList;
-class OperatorNotifier;
+class Notifier;
 class QLineEdit;
 class QListWidget;
 class QSettings;
@@ -14,13 +19,16 @@ class QSettings;
 class GatewayWindow : public QDialog {
 public:
     // Shows the lists as the runtime holds them (the start-up path has loaded the files).
-    GatewayWindow(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+    GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier,
                   QWidget* parent = nullptr);
     // Leaves KISS mode and closes the port; from then on both lists read as empty.
     ~GatewayWindow() override;
 
     // Quit, Escape and the Close command: saves, and ends the window only when every file was saved.
     void reject() override;
+    // A stop signal: saves as Quit does, but ends the window even when a save fails; the edits are
+    // then kept under `stateFolder` and standard error says where.
+    void endOnStop(const std::string& stateFolder);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,10 +42,12 @@ private:
 
     GatewayRuntime& runtime_;
     QSettings& profile_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
 
     QListWidget* allowedView_;
     QListWidget* bannedView_;
     QLineEdit* newAllowed_;
     QLineEdit* newBanned_;
+    // The worker's port descriptions for the status line, taken on the window's thread.
+    std::unique_ptr<ThreadMailbox<std::string>> portStatus_;
 };

@@ -8,12 +8,13 @@
 #include "relay_text.h"
 #include "request_resolution.h"
 #include "station_id.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 #include "web_fetch.h"
 #include "web_reply.h"
 
 #include <optional>
 #include <string_view>
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -23,21 +24,6 @@ constexpr std::size_t kMaxServedInformation = 253;
 // A request equal to the last one served, this soon after its reply, crossed that reply on the air.
 constexpr std::chrono::seconds kCrossedResend{60};
 constexpr std::string_view kCtrlZ = "\x1a";
-
-// The writers pause once after every frame, so counting pauses counts the frames of a request.
-class FrameCountingPacer final : public Pacer {
-public:
-    explicit FrameCountingPacer(Pacer& inner) : inner_(inner) {}
-    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
-    {
-        ++frames;
-        inner_.pauseAfterFrame(frame);
-    }
-    int frames = 0;
-
-private:
-    Pacer& inner_;
-};
 
 std::string withoutTrailingBlanks(const std::string& text)
 {
@@ -57,10 +43,7 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    RequestServer(GatewayService& service, CallerMemory& memory)
-        : service_(service), memory_(memory), pacer_(service.pacer)
-    {
-    }
+    RequestServer(GatewayService& service, CallerMemory& memory) : service_(service), memory_(memory) {}
 
     // Empty when the request is not served: a re-send of the request the caller's kept reply
     // answered, come in less than 60 s after that reply's end.
@@ -81,7 +64,6 @@ public:
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
             memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
-        record_.framesSent = pacer_.frames;
         return record_;
     }
 
@@ -125,7 +107,7 @@ private:
     // The description's fetch on our own socket: the OK line goes out once the connection is begun.
     bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
     {
-        FetchSocket socket(plan.path, service_.fetch, service_.stop);
+        FetchSocket socket(plan.path, service_.fetch, service_.stop, service_.now);
         if (!socket.open(plan.host)) {
             reply(web_reply::cantConnect(plan.host));
             return true;
@@ -133,8 +115,15 @@ private:
         okLine(request, plan);
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
-        case FetchEnd::PageFull:
             relay(socket.page(), plan);
+            return true;
+        case FetchEnd::PageFull:
+            if (relay(socket.page(), plan))
+                failureAfterOk(web_reply::pageCut());
+            return true;
+        case FetchEnd::Broken:
+            if (relay(socket.page(), plan))
+                failureAfterOk(web_reply::connectionBroken());
             return true;
         case FetchEnd::ConnectFailed:
             failureAfterOk(web_reply::cantConnect(plan.host));
@@ -171,7 +160,7 @@ private:
             if (mode == WebMode::Today && (result.status < 200 || result.status > 299))
                 reply(web_reply::httpStatus(result.status, result.reason));
             if (mode == WebMode::Http10) {
-                relay(result.page, plan);
+                cutShort(result.outcome, relay(result.page, plan));
             } else {
                 // Links are read against the address the page came from.
                 FetchPlan landed = plan;
@@ -180,7 +169,7 @@ private:
                     landed.host = result.redirects.back().to.host;
                     landed.path = result.redirects.back().to.path;
                 }
-                relay(result.page, landed, result.contentType);
+                cutShort(result.outcome, relay(result.page, landed, result.contentType));
             }
             return true;
         case WebOutcome::CantConnect:
@@ -210,15 +199,29 @@ private:
         reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
     }
 
-    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type.
-    void relay(const std::string& page, const FetchPlan& plan,
+    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type. True when the
+    // text sent runs to where the page ends (no stop marker ended it first).
+    bool relay(const std::string& page, const FetchPlan& plan,
                std::optional<std::string_view> bodyContentType = std::nullopt)
     {
         RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        send(relayed.text);
-        record_.bytesRelayed = relayed.text.size();
+        const std::size_t pieces = send(relayed.text);
+        record_.bytesRelayed = std::min(relayed.text.size(), pieces * kGatewayPieceLength);
+        return !relayed.endsBeforeThePageEnd;
+    }
+
+    // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
+    // when the text sent runs to that end.
+    void cutShort(WebOutcome outcome, bool textRunsToTheEnd)
+    {
+        if (!textRunsToTheEnd)
+            return;
+        if (outcome == WebOutcome::Cut)
+            failureAfterOk(web_reply::pageCut());
+        else if (outcome == WebOutcome::Broken)
+            failureAfterOk(web_reply::connectionBroken());
     }
 
     void gatewayStopped()
@@ -242,26 +245,39 @@ private:
 
     // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
     // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
-    // and the port opened again starts with the next request.
-    void send(std::string_view text)
+    // and the port opened again starts with the next request. After a stop nothing more goes out
+    // at all. The pieces written.
+    std::size_t send(std::string_view text)
     {
+        std::size_t written = 0;
         for (const std::string_view piece : gatewayPieces(text)) {
             if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
-                return;
+                break;
+            ++written;
             if (numbering_)
                 sent_.emplace_back(piece);
         }
+        return written;
     }
 
+    // The journal counts the frames written here, and no others.
     bool sendPiece(const StationId& to, std::string_view piece)
     {
-        if (lost_)
+        if (lost_ || stopped_)
             return false;
-        if (!sendGatewayPiece(service_.channel, pacer_, ownStation(), to, piece)) {
+        switch (sendGatewayPiece(service_.channel, service_.pacer, ownStation(), to, piece, service_.stop)) {
+        case PieceSent::Sent:
+            ++record_.framesSent;
+            return true;
+        case PieceSent::ChannelEnded:
             lost_ = true;
             record_.outcome += ", then the TNC was lost";
+            return false;
+        case PieceSent::Stopped:
+            stopped_ = true;
+            return false;
         }
-        return !lost_;
+        return false;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -283,9 +299,9 @@ private:
     StationId caller_;
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
-    FrameCountingPacer pacer_;
     RequestRecord record_;
     bool lost_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -305,8 +321,10 @@ void runReceiveLoop(GatewayService& service, CallerMemory& memory)
             return;
         // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
         const GatewayStation station = service.settings.station();
+        // A copy still on its way through a repeater is left for the copy that arrives, so a request
+        // heard both direct and repeated is answered once.
         if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
-            frame->information.size() > kMaxServedInformation)
+            frame->address.stillOnItsWay() || frame->information.size() > kMaxServedInformation)
             continue;
         RequestServer server(service, memory);
         const std::optional<RequestRecord> record = server.serve(*frame);

@@ -7,6 +7,7 @@
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "pacer.h"
+#include "poll_timeout.h"
 #include "service_table.h"
 
 #include <chrono>
@@ -24,7 +25,7 @@ struct RequestRecord {
     int framesSent = 0;
 };
 
-class StopSignal;  // stop_signal.h: ends a fetch under way at once, and the loop after it
+class StopFlag;  // stop_flag.h: ends a fetch under way at once, and the loop after it
 
 // Everything the worker shares with the rest of the program; the owner keeps it alive.
 struct GatewayService {
@@ -34,8 +35,9 @@ struct GatewayService {
     const ServiceTable& services;
     const LocationLists& lists;
     FetchOptions fetch;
-    StopSignal* stop = nullptr;                              // may be null
+    StopFlag* stop = nullptr;                                // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
+    TimeSource now = steadyNow;                                 // where the fetch's limits read the time
 };
 
 // Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
@@ -43,8 +45,8 @@ struct GatewayService {
 // While the settings number the pieces, every frame of a reply carries its number within the reply
 // (modulo 16) in its destination SSID, each caller's last reply is kept for "#again LIST", and a
 // request equal to the one that reply answered is not served again within 60 s of its end.
-// A raised stop ends a fetch under way at once, without its closing frames; the pacer's own
-// interrupt is what cuts a relay short.
+// A raised stop ends a fetch under way at once, without its closing frames, and a relay after the
+// frame being written: no data frame goes out after it.
 // `clock`: the time the caller memory keeps by (an hour per caller, the 60 s of a crossed re-send).
 void runReceiveLoop(GatewayService& service,
                     std::function<std::chrono::steady_clock::time_point()> clock = [] {

@@ -1,6 +1,8 @@
 #include "request_resolution.h"
 
+#include "ascii_case.h"
 #include "direct_address.h"
+#include "host_check_form.h"
 #include "location_check.h"
 #include "service_expansion.h"
 
@@ -14,16 +16,7 @@ namespace {
 // and a zero among those four bytes matches no letter.
 bool isHtmlMode(const std::string& text)
 {
-    static constexpr char kHtml[] = "HTML";
-    if (text.size() < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = text[i];
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper != kHtml[i])
-            return false;
-    }
-    return true;
+    return asciiStartsWithNoCase(text, "HTML");
 }
 
 // The digits of a request "#n", or none for any other text.
@@ -121,7 +114,11 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
 
 std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host)
 {
-    if (isLocationAllowed(lists, host))
+    // The lists see the host in its check form (case folded, one trailing dot dropped, a bracketed
+    // IPv6 address in short form); an odd numeric spelling has none and is refused. An empty host
+    // has nothing to fold: it is checked as it is, and the fetch cannot connect.
+    const auto checked = host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(host);
+    if (checked && isLocationAllowed(lists, *checked))
         return std::nullopt;
     return Refusal{caller + ": That page not allowed.\r"};
 }

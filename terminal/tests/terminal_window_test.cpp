@@ -3,6 +3,7 @@
 #include "dialog_units.h"
 #include "pty_pair.h"
 #include "qt_test_support.h"
+#include "received_list.h"
 #include "terminal_port_dialog.h"
 #include "terminal_station.h"
 #include "terminal_window.h"
@@ -84,7 +85,7 @@ TEST_F(TerminalWindowTest, EnterSendsTheExactFrameAndKeepsTheText)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(pty.readExactly(frame.size()), frame);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(notifier.texts.empty());
 }
 
 TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)
@@ -171,7 +172,7 @@ TEST_F(TerminalWindowTest, LineFeedsAfterCrAreKeptWithTheItemButNotDrawn)
     ASSERT_TRUE(pty.write(farFrame("first\r\nsecond\r")));
     ASSERT_TRUE(waitFor([&] { return list->count() == 2; }));
     EXPECT_EQ(list->item(1)->text(), "second");
-    EXPECT_EQ(list->item(1)->data(TerminalWindow::kReceivedLineRole).toByteArray(), QByteArray("\nsecond"));
+    EXPECT_EQ(list->item(1)->data(ReceivedList::kLineRole).toByteArray(), QByteArray("\nsecond"));
     EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 }
 
@@ -183,7 +184,7 @@ TEST_F(TerminalWindowTest, ReceivedTextShowsAsUtf8WhereValidElseLatin1)
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x94"));
     EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("caf\xC3\xA9"));
     EXPECT_EQ(list->item(2)->text(), QString::fromUtf8("\xC3\x83"));  // a cut sequence is no UTF-8
-    EXPECT_EQ(list->item(1)->data(TerminalWindow::kReceivedLineRole).toByteArray(), QByteArray("caf\xE9"));
+    EXPECT_EQ(list->item(1)->data(ReceivedList::kLineRole).toByteArray(), QByteArray("caf\xE9"));
 }
 
 TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
@@ -214,18 +215,18 @@ TEST_F(TerminalWindowTest, LineThatDoesNotFitOneFrameIsRefusedAndKept)
     };
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.text.size());
-        notifier.messages.clear();
+        notifier.texts.clear();
         const QString typed = QString::fromLatin1(c.text.data(), static_cast<qsizetype>(c.text.size()));
         edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
         if (c.sent) {
             const std::string frame = lineFrame({"GATE", '5'}, {"USER", '0'}, c.text);
             EXPECT_EQ(pty.readExactly(frame.size()), frame);
-            EXPECT_TRUE(notifier.messages.empty());
+            EXPECT_TRUE(notifier.texts.empty());
         } else {
             EXPECT_EQ(quietRead(), "");
-            ASSERT_EQ(notifier.messages.size(), 1u);
-            EXPECT_TRUE(notifier.messages[0].contains("too long"));
+            ASSERT_EQ(notifier.texts.size(), 1);
+            EXPECT_TRUE(notifier.texts[0].contains("too long"));
         }
         EXPECT_EQ(edit->text(), typed);
     }
@@ -239,7 +240,7 @@ TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
             dialog->reject();
     });
     QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(notifier.texts.empty());
 
     ModalDriver ok([](QWidget* modal) {
         auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
@@ -254,8 +255,8 @@ TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
         QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
     });
     QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0], TerminalWindow::kPortChangesMessage);
+    ASSERT_EQ(notifier.texts.size(), 1);
+    EXPECT_EQ(notifier.texts[0], TerminalWindow::kPortChangesMessage);
     EXPECT_EQ(loadTerminalSettings().server, "RELAY-7");  // the window stores what OK chose
 
     edit->setText("next");
