@@ -84,15 +84,16 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
 {
     const TerminalSettings settings = loadTerminalSettings();
     if (isFirstRun(settings)) {
-        std::fputs("corvterm: The terminal is not configured (the server callsign is NOCALL); run corvterm "
-                   "without --cli once and set the port and callsigns with the Port button.\n",
-                   err);
+        std::fprintf(err, "corvterm: The terminal is not configured (the server callsign is NOCALL); set server, "
+                          "callsign and port in group [Skerry] of %s, or run corvterm once without --cli and set "
+                          "them with the Port button.\n",
+                     terminalProfileFile().c_str());
         return 2;
     }
     if (!comPortName(settings.port)) {
-        std::fputs("corvterm: No COM port is chosen; run corvterm without --cli and check one with the Port "
-                   "button.\n",
-                   err);
+        std::fprintf(err, "corvterm: No COM port is chosen; set port (0 to 7 for COM1 to COM8) in group [Skerry] of "
+                          "%s.\n",
+                     terminalProfileFile().c_str());
         return 2;
     }
     // Standard output may be a pipe whose reader leaves (corvterm --cli | head -1): a line written
@@ -102,9 +103,9 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     StreamLineSink sink(out);
     TerminalStation station(settings, sink, options.pause, configuredDevice);
     if (!station.portOpen()) {
-        std::fprintf(err, "corvterm: The TNC at %s did not open (%s); check the device and its [Devices] entry in "
-                          "corvterm.conf.\n",
-                     station.portDevice().c_str(), station.portFailure().c_str());
+        std::fprintf(err, "corvterm: The TNC at %s did not open (%s); check the device and its entry in group "
+                          "[Devices] of %s.\n",
+                     station.portDevice().c_str(), station.portFailure().c_str(), terminalProfileFile().c_str());
         return 1;
     }
 

@@ -1,5 +1,6 @@
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
+#include "profile_file.h"
 #include "stop_signals.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     case TerminalCommandLine::Action::Run:
         break;
     }
+    useProfileFile(commandLine.options.configFile);
     // Qt must not take our arguments for its own.
     int qtArgc = 1;
     if (commandLine.options.lineMode) {

@@ -32,13 +32,16 @@ TerminalApp::TerminalApp(TerminalOptions options, UserNotifier& notifier)
 {
 }
 
-TerminalSettings TerminalApp::startupSettings()
+TerminalSettings TerminalApp::startupSettings(UserNotifier* notifier)
 {
     TerminalSettings settings = loadTerminalSettings();
     if (isFirstRun(settings)) {
         TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
-        if (dialog.exec() == QDialog::Accepted)
-            storeTerminalPortSettings(dialog.chosen());
+        if (dialog.exec() == QDialog::Accepted) {
+            const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
+            if (!unsaved.empty() && notifier)
+                notifier->warn(nullptr, QString::fromStdString(unsaved));
+        }
         settings = loadTerminalSettings();
     }
     return settings;
@@ -48,7 +51,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    TerminalWindow window(startupSettings(), {options_.pause, &notifier_});
+    TerminalWindow window(startupSettings(&notifier_), {options_.pause, &notifier_});
     // A chosen device that did not open would otherwise leave the user typing into silence.
     const TerminalStation& station = window.station();
     if (!station.portDevice().empty() && !station.portOpen()) {

@@ -22,8 +22,9 @@ public:
     int InitInstance(int stopSignalFd = -1);
 
     // The settings the window starts with: read from the profile and, on a first run, read again
-    // after the port dialog, whichever way it ended.
-    static TerminalSettings startupSettings();
+    // after the port dialog, whichever way it ended. A profile the window may not write is named
+    // to `notifier` with the keys to edit.
+    static TerminalSettings startupSettings(UserNotifier* notifier = nullptr);
 
 private:
     TerminalOptions options_;

@@ -30,6 +30,19 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
         }
         if (argument == "--cli") {
             line.options.lineMode = true;
+        } else if (argument == "--monitor") {
+            line.options.monitor = true;
+        } else if (argument == "--config" || argument.rfind("--config=", 0) == 0) {
+            std::string value;
+            if (argument == "--config") {
+                if (i + 1 < arguments.size())
+                    value = arguments[++i];
+            } else {
+                value = argument.substr(9);
+            }
+            if (value.empty())
+                return badUse("The option --config needs the profile's file, for example --config ~/radio/corvterm.conf.");
+            line.options.configFile = value;
         } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
             std::string value;
             if (argument == "--pause") {
@@ -49,17 +62,23 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }
     }
+    if (line.options.monitor && !line.options.lineMode)
+        return badUse("The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the "
+                      "window's menu on the received text (Show Stations, Time Stamps).");
     return line;
 }
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli] [--pause MS] [--help] [--version]\n"
+    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--help] [--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
            "  --cli        no window: lines read from standard input are sent, lines heard are\n"
            "               written to standard output; end of input ends the program\n"
+           "  --monitor    with --cli: a line HH:MM:SS FROM>TO (UTC) before each frame's lines\n"
+           "  --config FILE  read the settings from FILE (an INI file, groups [Skerry] and [Devices])\n"
+           "               instead of ~/.config/Corvina/corvterm.conf\n"
            "  --pause MS   the pause after every frame written, in milliseconds (default 2000)\n"
            "  --help       this text\n"
            "  --version    the program's version\n"

@@ -8,6 +8,8 @@
 struct TerminalOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS: the pause after every frame written
     bool lineMode = false;                  // --cli: no window
+    bool monitor = false;                   // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
+    std::string configFile;                 // --config FILE: the profile instead of the per-user one
 };
 
 struct TerminalCommandLine {

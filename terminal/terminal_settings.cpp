@@ -1,6 +1,7 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "profile_file.h"
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr char kOrganization[] = "Corvina";
-constexpr char kApplication[] = "corvterm";
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
 
@@ -73,9 +72,30 @@ std::string effectiveDevice(int index)
 
 }  // namespace
 
+std::unique_ptr<QSettings> openTerminalProfile()
+{
+    return openProfile(QStringLiteral("corvterm"));
+}
+
+std::string terminalProfileFile()
+{
+    return openTerminalProfile()->fileName().toStdString();
+}
+
+std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chosen)
+{
+    const std::string file = terminalProfileFile();
+    if (!windowMayWriteProfile(file))
+        return profileEditHint(file, "port, server, callsign, baudrate and tnc in group [Skerry] and COM1 to COM8 "
+                                     "in group [Devices]");
+    storeTerminalPortSettings(chosen);
+    return {};
+}
+
 TerminalSettings loadTerminalSettings()
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kGroup);
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
@@ -85,7 +105,8 @@ TerminalSettings loadTerminalSettings()
 
 void storeTerminalSettings(const TerminalSettings& settings)
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kGroup);
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
@@ -129,14 +150,16 @@ std::string upperCased(std::string_view text)
 
 std::string configuredDevice(const std::string& comName)
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kDevicesGroup);
     return profile.value(QString::fromStdString(comName)).toString().toStdString();
 }
 
 void storeConfiguredDevice(const std::string& comName, const std::string& device)
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kDevicesGroup);
     // Device paths are file names, so UTF-8 rather than bytes of the link.
     profile.setValue(QString::fromStdString(comName), QString::fromStdString(device));

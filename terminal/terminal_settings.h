@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ struct TerminalPortSettings {
 // Texts entered in the port dialog are at most this long.
 inline constexpr int kMaxCallsignLength = 8;
 
+class QSettings;
+
+// The terminal's profile: the --config file, else organization "Corvina", application "corvterm".
+std::unique_ptr<QSettings> openTerminalProfile();
+std::string terminalProfileFile();
+
 // Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable
 // value reads as its default.
 TerminalSettings loadTerminalSettings();
@@ -55,3 +62,8 @@ TerminalPortSettings readTerminalPortSettings();
 
 // Writes the five settings, then each device that differs from what its field showed on reading.
 void storeTerminalPortSettings(const TerminalPortSettings& chosen);
+
+// The window's OK: stores the values and returns "", or, when a window may not write the profile
+// (a system file, or one it cannot write), stores nothing and returns the sentence that names the
+// file and the keys to edit.
+std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chosen);

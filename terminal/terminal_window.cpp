@@ -164,11 +164,11 @@ void TerminalWindow::OnPort()
     TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    storeTerminalPortSettings(dialog.chosen());
+    const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
     station_->setCallsigns(chosen.server, chosen.callsign);
     if (options_.notifier)
-        options_.notifier->warn(this, kPortChangesMessage);
+        options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
 }
 
 void TerminalWindow::AppendLine(const std::string& line)

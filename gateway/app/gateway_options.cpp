@@ -72,6 +72,20 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
         }
+        if (arg == "--config" || arg == "--data-dir") {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            const bool config = arg == "--config";
+            if (!text || text->empty()) {
+                return badUse("corvgate: " + arg + (config ? " needs the profile's file, for example --config "
+                                                             "/etc/corvina/corvgate.conf."
+                                                           : " needs the folder of allowed.txt, banned.txt and "
+                                                             "services.txt, for example --data-dir /var/lib/corvgate."));
+            }
+            (config ? result.configFile : result.options.dataDir) = *text;
+            continue;
+        }
         const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
@@ -99,8 +113,12 @@ std::string gatewayUsage()
            "The packet-radio web gateway: serves web pages to stations that ask for them over the air.\n"
            "\n"
            "  --headless               run without a window (settings from the profile, files from\n"
-           "                           the current folder); SIGHUP reloads the files, SIGINT or\n"
+           "                           the data folder); SIGHUP reloads the files, SIGINT or\n"
            "                           SIGTERM ends it\n"
+           "  --config FILE            read the settings from FILE (an INI file, groups [CV2] and\n"
+           "                           [Devices]) instead of ~/.config/Corvina/corvgate.conf\n"
+           "  --data-dir DIR           the folder of allowed.txt, banned.txt and services.txt\n"
+           "                           (default: the current folder)\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
            "  --http-port N            TCP port of every fetch (default 80)\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"

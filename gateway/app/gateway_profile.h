@@ -25,7 +25,8 @@ struct GatewayPortSettings {
     bool operator==(const GatewayPortSettings&) const = default;
 };
 
-// The gateway's profile: organization "Corvina", application "corvgate", native format.
+// The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
+// native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate and tnc from group CV2, in that order, each with its default.
@@ -42,3 +43,9 @@ GatewayPortSettings readGatewayPortSettings(QSettings& profile);
 // every Devices value that changed ("" removes it).
 void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
                               const GatewayPortSettings& chosen);
+
+// The window's OK: stores as above and returns "", or, when a window may not write the profile (a
+// system file, or one it cannot write), only replaces the running callsign and SSID and returns the
+// sentence that names the file and the keys to edit.
+std::string storeGatewayPortSettingsFromWindow(QSettings& profile, GatewayRadioSettings& running,
+                                               const GatewayPortSettings& chosen);

@@ -53,18 +53,22 @@ const char* const kAllowedFile = "allowed.txt";
 const char* const kBannedFile = "banned.txt";
 const char* const kServicesFile = "services.txt";
 
-std::string describePort(int portIndex, const TncPort& port, const std::string& device)
+// The fix names what this console has: the window's Change Port button, else the profile's key.
+std::string describePort(int portIndex, const TncPort& port, const std::string& device, bool window)
 {
+    const std::string profile = window ? std::string{} : openGatewayProfile()->fileName().toStdString();
     const auto name = comPortName(portIndex);
     if (!name) {
-        return "no port: the port setting " + std::to_string(portIndex) +
-               " selects none of COM1 to COM8; choose a port in the port dialog";
+        return "no port: the port setting " + std::to_string(portIndex) + " selects none of COM1 to COM8; " +
+               (window ? "choose a port with Change Port"
+                       : "set port (0 to 7 for COM1 to COM8) in group [CV2] of " + profile);
     }
     if (port.isOpen())
         return *name + " (" + device + "), opened";
     const std::string reason = port.failure();
-    return *name + " (" + device + "), which did not open" + (reason.empty() ? "" : " (" + reason + ")") +
-           "; set Devices/" + *name + " in the profile to the TNC's device or tcp:HOST:PORT";
+    return *name + " (" + device + "), which did not open" + (reason.empty() ? "" : " (" + reason + ")") + "; " +
+           (window ? "give " + *name + " the TNC's device or tcp:HOST:PORT with Change Port"
+                   : "set " + *name + " in group [Devices] of " + profile + " to the TNC's device or tcp:HOST:PORT");
 }
 
 }  // namespace
@@ -105,7 +109,7 @@ void GatewayRuntime::startRadio()
         device = tncDeviceFor(comName, configuredDevice(*profile, comName));
         return device;
     });
-    s.portDescription = describePort(s.settings.portIndex, *s.port, device);
+    s.portDescription = describePort(s.settings.portIndex, *s.port, device, s.options.window);
     enterKissMode(*s.port, command);
 
     s.pacer = makeGatewayPacer(s.options);
@@ -133,16 +137,23 @@ void GatewayRuntime::stopRadio()
 
 void GatewayRuntime::loadFiles(MissingFile missing)
 {
-    loadLocationFile(kAllowedFile, state_->lists.allowed, missing);
-    loadLocationFile(kBannedFile, state_->lists.banned, missing);
-    loadServicesFile(kServicesFile, state_->services, missing);
+    loadLocationFile(dataFile(kAllowedFile), state_->lists.allowed, missing);
+    loadLocationFile(dataFile(kBannedFile), state_->lists.banned, missing);
+    loadServicesFile(dataFile(kServicesFile), state_->services, missing);
 }
 
 std::vector<SaveResult> GatewayRuntime::saveFiles()
 {
-    return {saveLocationFile(kAllowedFile, state_->lists.allowed),
-            saveLocationFile(kBannedFile, state_->lists.banned),
-            saveServicesFile(kServicesFile, state_->services)};
+    return {saveLocationFile(dataFile(kAllowedFile), state_->lists.allowed),
+            saveLocationFile(dataFile(kBannedFile), state_->lists.banned),
+            saveServicesFile(dataFile(kServicesFile), state_->services)};
+}
+
+std::string GatewayRuntime::dataFile(const char* name) const
+{
+    // The default folder keeps the bare names, so messages read as they always did.
+    const std::string& folder = state_->options.dataDir;
+    return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
 }
 
 std::string GatewayRuntime::portDescription() const

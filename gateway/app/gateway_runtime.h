@@ -19,6 +19,8 @@
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
     FetchOptions fetch;                     // --http-port, --fetch-timeout
+    std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
+    bool window = false;                    // run with the operator's window: messages name its buttons
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a
@@ -45,9 +47,10 @@ public:
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
 
-    // The three files in the current folder.
+    // The three files in the data folder.
     void loadFiles(MissingFile missing);
     std::vector<SaveResult> saveFiles();  // one result per file, allowed, banned, services
+    std::string dataFile(const char* name) const;  // "allowed.txt" as it lies in the data folder
 
     // Which device the port stands for and whether it opened, for the window and the journal.
     std::string portDescription() const;

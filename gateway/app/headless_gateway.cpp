@@ -1,5 +1,6 @@
 #include "headless_gateway.h"
 
+#include "profile_file.h"
 #include "request_journal.h"
 #include "signal_watch.h"
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -48,6 +50,13 @@ int runHeadlessGateway(const GatewayOptions& options)
         return 1;
     }
 
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.dataDir, error)) {
+        journal("corvgate: the data folder " + options.dataDir +
+                " is not there; create it (with allowed.txt, banned.txt and services.txt) or give another "
+                "--data-dir.");
+        return 2;
+    }
     GatewayRuntime runtime(options);
     runtime.setRequestObserver([](const RequestRecord& record) { journal(formatRequestJournalLine(record)); });
 
@@ -56,11 +65,15 @@ int runHeadlessGateway(const GatewayOptions& options)
         journal("corvgate: network sockets cannot be created on this system; allow this program network "
                 "access and start it again.");
         return 1;
-    case GatewayStartResult::Unconfigured:
+    case GatewayStartResult::Unconfigured: {
+        const std::string file = openGatewayProfile()->fileName().toStdString();
+        // A window never writes a system file, so only a per-user profile can be set from one.
         journal("corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in "
-                "section [CV2] of " + openGatewayProfile()->fileName().toStdString() +
-                ", or run corvgate once with its window to set them.");
+                "section [CV2] of " + file +
+                (isSystemFile(file) ? " as root (sudoedit " + file + "), then start it again."
+                                    : ", or run corvgate once with its window to set them."));
         return 2;
+    }
     case GatewayStartResult::Serving:
         break;
     }

@@ -25,8 +25,11 @@ void GatewayApp::firstRun()
     // Before any window: a gateway still named NOCALL asks for its settings. After Cancel it runs
     // on with what is stored and asks again at the next start.
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_);
-    if (dialog.exec() == QDialog::Accepted)
-        storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const std::string unsaved = storeGatewayPortSettingsFromWindow(profile_, runtime_.settings(), dialog.chosen());
+        !unsaved.empty())
+        notifier_.warn(nullptr, QString::fromStdString(unsaved));
 }
 
 int GatewayApp::InitInstance(const SignalWatch* stopSignals)

@@ -179,8 +179,10 @@ void GatewayWindow::OnPort()
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
-    notifier_.warn(this, QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run."));
+    const std::string unsaved = storeGatewayPortSettingsFromWindow(profile_, runtime_.settings(), dialog.chosen());
+    notifier_.warn(this, unsaved.empty()
+                             ? QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.")
+                             : QString::fromStdString(unsaved));
 }
 
 void GatewayWindow::OnServices()

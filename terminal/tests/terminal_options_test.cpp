@@ -21,13 +21,21 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_EQ(parseTerminalCommandLine({"--pause=150"}).options.pause, 150ms);
     EXPECT_EQ(parseTerminalCommandLine({"--cli", "--help"}).action, Action::Help);
     EXPECT_EQ(parseTerminalCommandLine({"--version"}).action, Action::Version);
+
+    EXPECT_FALSE(parseTerminalCommandLine({"--cli"}).options.monitor);
+    EXPECT_EQ(parseTerminalCommandLine({}).options.configFile, "");
+    const auto monitor = parseTerminalCommandLine({"--cli", "--monitor", "--config", "/home/me/corvterm.conf"});
+    EXPECT_EQ(monitor.action, Action::Run);
+    EXPECT_TRUE(monitor.options.monitor);
+    EXPECT_EQ(monitor.options.configFile, "/home/me/corvterm.conf");
+    EXPECT_EQ(parseTerminalCommandLine({"--config=a.conf"}).options.configFile, "a.conf");
 }
 
 TEST(TerminalOptions, BadUsesGiveASentence)
 {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--pause"}, {"--pause", "soon"}, {"--pause", "-5"}, {"--pause", "12ms"}, {"--pause="}, {"-x"},
-             {"--cli", "extra"}}) {
+             {"--cli", "extra"}, {"--config"}, {"--config="}, {"--monitor"}}) {
         const auto line = parseTerminalCommandLine(arguments);
         EXPECT_EQ(line.action, Action::BadUse) << arguments.back();
         EXPECT_FALSE(line.error.empty());

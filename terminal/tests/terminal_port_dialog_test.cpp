@@ -20,6 +20,13 @@
 
 namespace {
 
+TerminalOptions noPause()
+{
+    TerminalOptions options;
+    options.pause = std::chrono::milliseconds(0);
+    return options;
+}
+
 class PortDialogTest : public testing::Test {
 protected:
     void SetUp() override { clearProfile(); }
@@ -232,7 +239,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -259,7 +266,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
     EXPECT_EQ(messagesWhenWindowRan, 1u);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
@@ -288,7 +295,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(TerminalOptions{std::chrono::milliseconds(0), false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_TRUE(notifier.messages.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);

@@ -116,7 +116,8 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
     EXPECT_EQ(runtime.settings().station().callsign, "N0GW");
     EXPECT_EQ(runtime.settings().station().ssidText, "1");
     EXPECT_EQ(runtime.portDescription(),
-              "no port: the port setting 12 selects none of COM1 to COM8; choose a port in the port dialog");
+              "no port: the port setting 12 selects none of COM1 to COM8; set port (0 to 7 for COM1 to COM8) in "
+              "group [CV2] of " + configHome.path + "/Corvina/corvgate.conf");
     EXPECT_EQ(runtime.services().row(0), ServiceEntry{});  // cleared at start, no services.txt to fill it
     EXPECT_EQ(runtime.lists().allowed.entries(), (std::vector<std::string>{"a.example", "b.example"}));
     EXPECT_TRUE(std::filesystem::exists("banned.txt"));  // the window creates the missing files
@@ -142,7 +143,8 @@ TEST_F(GatewayStart, UnopenableDeviceIsNamedWithItsFix)
     ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
     EXPECT_EQ(runtime.portDescription(),
               "COM2 (/nonexistent/tty), which did not open (cannot open /nonexistent/tty: No such file or "
-              "directory); set Devices/COM2 in the profile to the TNC's device or tcp:HOST:PORT");
+              "directory); set COM2 in group [Devices] of " + configHome.path +
+                  "/Corvina/corvgate.conf to the TNC's device or tcp:HOST:PORT");
 }
 
 }  // namespace
