@@ -89,3 +89,8 @@ std::string sourceCallsign(const std::array<std::uint8_t, 16>& header)
         callsign[i] = static_cast<char>(header[7 + i] >> 1);
     return callsign;
 }
+
+StationId sourceStation(const std::array<std::uint8_t, 16>& header)
+{
+    return {sourceCallsign(header), static_cast<char>((header[13] & 0x7F) >> 1)};
+}

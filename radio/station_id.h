@@ -44,5 +44,9 @@ std::string destinationText(const std::array<std::uint8_t, 16>& header);
 // The six source callsign characters of a UI header, not trimmed, without the SSID.
 std::string sourceCallsign(const std::array<std::uint8_t, 16>& header);
 
+// The source station of a UI header: those six characters and the SSID character, read as the
+// destination's is (the command/response bit ignored).
+StationId sourceStation(const std::array<std::uint8_t, 16>& header);
+
 // The pseudo-station every gateway reply and relay is addressed to.
 inline const StationId kHttpStation{"HTTP", '0'};

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -171,12 +172,27 @@ void TerminalWindow::OnPort()
         options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
 }
 
+namespace {
+
+// Readable text may come in UTF-8 and older pages in Latin-1: a line that is valid UTF-8 shows as
+// such, any other as Latin-1 (which shows every byte).
+QString shownText(const std::string& line)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    if (utf8.hasError())
+        text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return text;
+}
+
+}  // namespace
+
 void TerminalWindow::AppendLine(const std::string& line)
 {
     // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
     // would break the item into two rows and hide the text, so the item shows the line without LF;
     // the line exactly as received stays with the item.
-    QString shown = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    QString shown = shownText(line);
     shown.remove(QLatin1Char('\n'));
     auto* item = new QListWidgetItem(shown);
     item->setData(kReceivedLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));

@@ -28,6 +28,17 @@ constexpr NumberOption kPause{"--pause", 0, 3'600'000, "a pause in milliseconds 
 constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 65535, for example --http-port 8080"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
+// The value of the option at args[i]: written after "=", else the next argument (then i moves on).
+std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       const std::optional<std::string>& inlineValue)
+{
+    if (inlineValue)
+        return inlineValue;
+    if (i + 1 < args.size())
+        return args[++i];
+    return std::nullopt;
+}
+
 GatewayCommandLine badUse(std::string error)
 {
     GatewayCommandLine result;
@@ -56,9 +67,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 number = option;
         }
         if (number) {
-            std::optional<std::string> text = inlineValue;
-            if (!text && i + 1 < args.size())
-                text = args[++i];
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
             const auto value = text ? parseNumber(*text, number->low, number->high) : std::nullopt;
             if (!value) {
                 return badUse(std::string("corvgate: ") + number->name + " needs " + number->what +
@@ -73,9 +82,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             continue;
         }
         if (arg == "--config" || arg == "--data-dir") {
-            std::optional<std::string> text = inlineValue;
-            if (!text && i + 1 < args.size())
-                text = args[++i];
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
             const bool config = arg == "--config";
             if (!text || text->empty()) {
                 return badUse("corvgate: " + arg + (config ? " needs the profile's file, for example --config "
@@ -84,6 +91,21 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                                                              "services.txt, for example --data-dir /var/lib/corvgate."));
             }
             (config ? result.configFile : result.options.dataDir) = *text;
+            continue;
+        }
+        if (arg == "--text" || arg == "--air-charset") {
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
+            const bool isText = arg == "--text";
+            const bool known = text && (isText ? textModeFromName(*text).has_value()
+                                               : airCharsetFromName(*text).has_value());
+            if (!known) {
+                return badUse("corvgate: " + arg + (isText ? " needs 1.0 or readable" : " needs ascii, latin1 or utf8") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            }
+            if (isText)
+                result.options.textMode = textModeFromName(*text);
+            else
+                result.options.airCharset = airCharsetFromName(*text);
             continue;
         }
         const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
@@ -122,6 +144,8 @@ std::string gatewayUsage()
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
            "  --http-port N            TCP port of every fetch (default 80)\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
+           "  --text MODE              page text on the air: 1.0 (default) or readable\n"
+           "  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8\n"
            "  --help                   show this text\n"
            "  --version                show the version\n";
 }

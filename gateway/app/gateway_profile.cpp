@@ -25,6 +25,8 @@ const ProfileKey kProfileKeys[] = {
     {"ssid", &GatewayPortSettings::ssid},
     {"baudrate", &GatewayPortSettings::speed},
     {"tnc", &GatewayPortSettings::tncText},
+    {"text", &GatewayPortSettings::text},
+    {"airCharset", &GatewayPortSettings::airCharset},
 };
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
@@ -90,6 +92,19 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     settings.speed = stored.speed;
     settings.tncText = std::move(stored.tncText);
     settings.setStation({std::move(stored.callsign), std::move(stored.ssid)});
+    const PageTextSettings defaults;
+    settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
+                          airCharsetFromName(stored.airCharset).value_or(defaults.air)});
+}
+
+void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)
+{
+    running.setPageText(chosen);
+    profile.beginGroup(kGroup);
+    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode)));
+    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air)));
+    profile.endGroup();
+    profile.sync();
 }
 
 std::string configuredDevice(QSettings& profile, const std::string& comName)

@@ -19,6 +19,9 @@ struct GatewayPortSettings {
     std::string ssid = GatewayRadioSettings::kDefaultSsid;
     int speed = GatewayRadioSettings::kDefaultSpeed;
     std::string tncText = GatewayRadioSettings::kDefaultTnc;
+    // The page-text settings by name; the port dialog hands them back as it got them.
+    std::string text = "1.0";
+    std::string airCharset = "ascii";
     // Devices/COM1..COM8 of the profile; "" stands for the port's default device.
     std::array<std::string, kComPorts> devices;
 
@@ -29,17 +32,21 @@ struct GatewayPortSettings {
 // native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
-// Reads port, callsign, ssid, baudrate and tnc from group CV2, in that order, each with its default.
-// A stored integer that is not a whole number counts as missing and gives its default.
+// Reads port, callsign, ssid, baudrate, tnc, text and airCharset from group CV2, in that order, each
+// with its default. A stored integer that is not a whole number, or a name that is none of the
+// setting's values, counts as missing and gives its default.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).
 std::string configuredDevice(QSettings& profile, const std::string& comName);
 
-// The five CV2 values and the eight Devices values, each with its default.
+// The seven CV2 values and the eight Devices values, each with its default.
 GatewayPortSettings readGatewayPortSettings(QSettings& profile);
 
-// Replaces the running callsign and SSID (one locked step), then writes the five CV2 values and
+// Stores the window's page-text control in CV2 (text and airCharset) and in the running settings.
+void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen);
+
+// Replaces the running callsign and SSID (one locked step), then writes the seven CV2 values and
 // every Devices value that changed ("" removes it).
 void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
                               const GatewayPortSettings& chosen);

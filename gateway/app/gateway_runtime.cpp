@@ -88,6 +88,10 @@ void GatewayRuntime::loadSettings()
 {
     const auto profile = openGatewayProfile();
     loadGatewaySettings(*profile, state_->settings);
+    PageTextSettings pageText = state_->settings.pageText();
+    pageText.mode = state_->options.textMode.value_or(pageText.mode);
+    pageText.air = state_->options.airCharset.value_or(pageText.air);
+    state_->settings.setPageText(pageText);
 }
 
 bool GatewayRuntime::isUnconfigured() const

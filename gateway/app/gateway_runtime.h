@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct GatewayOptions {
     FetchOptions fetch;                     // --http-port, --fetch-timeout
     std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
     bool window = false;                    // run with the operator's window: messages name its buttons
+    // --text and --air-charset: when given, they win over the profile's text and airCharset.
+    std::optional<TextMode> textMode;
+    std::optional<AirCharset> airCharset;
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a

@@ -7,6 +7,7 @@
 #include "operator_notifier.h"
 #include "services_dialog.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -26,6 +27,17 @@ QPushButton* button(const char* id, const QString& text)
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+// A choice among named values, showing `current`.
+QComboBox* choice(const char* id, std::initializer_list<std::string_view> names, std::string_view current)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(id));
+    for (const std::string_view name : names)
+        box->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    box->setCurrentText(QString::fromLatin1(current.data(), static_cast<qsizetype>(current.size())));
+    return box;
 }
 
 QListWidget* listView(const char* id)
@@ -105,9 +117,26 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
 
+    // Page text on the air: stored in the profile and used from the next page on.
+    const PageTextSettings pageText = runtime_.settings().pageText();
+    QComboBox* textMode = choice("pageText", {"1.0", "readable"}, textModeName(pageText.mode));
+    QComboBox* airCharset = choice("airCharset", {"ascii", "latin1", "utf8"}, airCharsetName(pageText.air));
+    const auto storeChoice = [=, this] {
+        storePageTextSettings(profile_, runtime_.settings(),
+                              {textModeFromName(textMode->currentText().toStdString()).value_or(TextMode::Classic),
+                               airCharsetFromName(airCharset->currentText().toStdString()).value_or(AirCharset::Ascii)});
+    };
+    connect(textMode, &QComboBox::currentTextChanged, this, storeChoice);
+    connect(airCharset, &QComboBox::currentTextChanged, this, storeChoice);
+
     auto* commands = new QHBoxLayout;
     commands->addWidget(port);
     commands->addWidget(services);
+    commands->addSpacing(12);
+    commands->addWidget(label(QStringLiteral("Page Text:"), textMode));
+    commands->addWidget(textMode);
+    commands->addWidget(label(QStringLiteral("Air Charset:"), airCharset));
+    commands->addWidget(airCharset);
     commands->addStretch(1);
     commands->addWidget(quit);
 

@@ -1,6 +1,9 @@
-// The gateway's radio settings, one per process. Only the callsign and SSID text change while it
-// runs (the port dialog), and the worker reads them for every frame, so the pair has one lock.
+// The gateway's radio settings, one per process. Only the callsign and SSID text (the port dialog)
+// and the page-text settings (the window's control) change while it runs, and the worker reads them
+// for every frame and every page, so they share one lock.
 #pragma once
+
+#include "page_text_mode.h"
 
 #include <mutex>
 #include <string>
@@ -34,7 +37,19 @@ public:
         station_ = std::move(station);
     }
 
+    PageTextSettings pageText() const
+    {
+        std::lock_guard lock(mutex_);
+        return pageText_;
+    }
+    void setPageText(PageTextSettings pageText)
+    {
+        std::lock_guard lock(mutex_);
+        pageText_ = pageText;
+    }
+
 private:
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
+    PageTextSettings pageText_;
 };

@@ -1,5 +1,7 @@
 #include "page_text.h"
 
+#include <algorithm>
+
 namespace {
 
 char upper(char c)
@@ -51,20 +53,27 @@ std::string extractPageText(std::string_view page)
     return text;
 }
 
-std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
+TextSpan markerCutSpan(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
 {
-    text = text.substr(0, text.find('\0'));
+    TextSpan span{0, std::min(text.find('\0'), text.size())};
+    text = text.substr(0, span.end);
     if (!fetchAfter.empty()) {
         const auto at = text.find(fetchAfter);
         if (at != std::string_view::npos)
-            text.remove_prefix(at + fetchAfter.size());
+            span.begin = at + fetchAfter.size();
     }
     if (!stopAt.empty()) {
-        const auto at = text.find(stopAt);
+        const auto at = text.find(stopAt, span.begin);
         if (at != std::string_view::npos)
-            text = text.substr(0, at);
+            span.end = at;
     }
-    return std::string(text);
+    return span;
+}
+
+std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
+{
+    const TextSpan span = markerCutSpan(text, fetchAfter, stopAt);
+    return std::string(text.substr(span.begin, span.end - span.begin));
 }
 
 std::string relayTextForPage(std::string_view page, bool htmlMode, bool serviceRequest,

@@ -1,10 +1,11 @@
 #include "receive_loop.h"
 
+#include "caller_memory.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
-#include "page_text.h"
+#include "relay_text.h"
 #include "request_resolution.h"
 #include "station_id.h"
 #include "stop_signal.h"
@@ -49,14 +50,21 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    explicit RequestServer(GatewayService& service) : service_(service), pacer_(service.pacer) {}
+    RequestServer(GatewayService& service, CallerMemory& memory)
+        : service_(service), memory_(memory), pacer_(service.pacer)
+    {
+    }
 
     RequestRecord serve(const UiFrame& frame)
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
+        caller_ = sourceStation(frame.header);
         record_.caller = request.caller;
         record_.text = request.text;
-        const RequestResolution resolution = resolveRequest(request, service_.services, service_.lists);
+        const CallerRecall* recall = memory_.recall(caller_);
+        const RequestResolution resolution =
+            resolveRequest(request, service_.services, service_.lists,
+                           recall && recall->links ? &*recall->links : nullptr);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         record_.framesSent = pacer_.frames;
         return record_;
@@ -83,10 +91,11 @@ private:
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
         case FetchEnd::PageFull: {
-            const std::string text = relayTextForPage(socket.page(), plan.htmlMode, plan.isServiceRequest(),
-                                                      plan.fetchAfter, plan.stopAt);
-            sendGatewayText(service_.channel, pacer_, ownStation(), text);
-            record_.bytesRelayed = text.size();
+            RelayText relayed = relayText(socket.page(), plan, service_.settings.pageText());
+            if (relayed.links)
+                memory_.keep(caller_).links = std::move(relayed.links);
+            sendGatewayText(service_.channel, pacer_, ownStation(), relayed.text);
+            record_.bytesRelayed = relayed.text.size();
             return true;
         }
         case FetchEnd::ConnectFailed:
@@ -131,6 +140,8 @@ private:
     }
 
     GatewayService& service_;
+    CallerMemory& memory_;
+    StationId caller_;
     FrameCountingPacer pacer_;
     RequestRecord record_;
 };
@@ -140,6 +151,7 @@ private:
 void runReceiveLoop(GatewayService& service)
 {
     UiFrameReader reader(KissCommandRule::TakeOne);
+    CallerMemory memory;
     while (!stopRaised(service)) {
         const auto frame = reader.readUiFrame(service.channel);
         if (!frame || stopRaised(service))
@@ -149,7 +161,7 @@ void runReceiveLoop(GatewayService& service)
         if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
             frame->information.size() > kMaxServedInformation)
             continue;
-        RequestServer server(service);
+        RequestServer server(service, memory);
         const RequestRecord record = server.serve(*frame);
         if (service.onRequestServed)
             service.onRequestServed(record);

@@ -4,6 +4,8 @@
 #include "location_check.h"
 #include "service_expansion.h"
 
+#include <charconv>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,13 +26,60 @@ bool isHtmlMode(const std::string& text)
     return true;
 }
 
+// The digits of a request "#n", or none for any other text.
+std::optional<std::string_view> linkNumberDigits(std::string_view text)
+{
+    if (!text.starts_with('#'))
+        return std::nullopt;
+    const std::size_t end = std::min(text.find_first_not_of("0123456789", 1), text.size());
+    if (end == 1 || text.find_first_not_of(" \r\n", end) != std::string_view::npos)
+        return std::nullopt;
+    return text.substr(1, end - 1);
+}
+
+// Link n of the list, or none; a number too large to read is no link either.
+std::optional<std::string> listedLink(std::string_view digits, const std::vector<std::string>* links)
+{
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (!links || error != std::errc{} || number == 0 || number > links->size())
+        return std::nullopt;
+    return (*links)[number - 1];
+}
+
+// An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
+FetchPlan linkFetch(std::string_view address)
+{
+    // Today's fetch speaks HTTP only: an https link is asked of the same host over it.
+    address.remove_prefix(address.find("//") + 2);
+    const std::size_t slash = std::min(address.find_first_of("/?"), address.size());
+    FetchPlan plan;
+    plan.host = std::string(address.substr(0, slash));
+    plan.path = address.substr(slash).starts_with('/') ? std::string(address.substr(slash))
+                                                       : "/" + std::string(address.substr(slash));
+    return plan;
+}
+
+RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
+{
+    if (!isLocationAllowed(lists, plan.host))
+        return Refusal{request.caller + ": That page not allowed.\r"};
+    return plan;
+}
+
 }  // namespace
 
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
-                                 const LocationLists& lists)
+                                 const LocationLists& lists, const std::vector<std::string>* callerLinks)
 {
-    // Requests beginning "#" are to be recognised here, before a keyword inside them can match: they
-    // will answer from the caller's memory. None is known yet, so they go on to the lookup as any text.
+    // Requests beginning "#" answer from the caller's memory, so they come before a keyword inside
+    // them could match. Any other "#" text goes on to the lookup as before.
+    if (const auto digits = linkNumberDigits(request.text)) {
+        const auto link = listedLink(*digits, callerLinks);
+        if (!link)
+            return Refusal{request.caller + ": No link " + std::string(*digits) + ".\r"};
+        return allowedOrRefused(linkFetch(*link), request, lists);
+    }
     const auto match = services.findService(request.text);
     if (!match && !isDirectAddress(request.text))
         return Refusal{request.caller + ": Service not found.\r"};
@@ -57,7 +106,5 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.serviceIndex = -1;
     }
 
-    if (!isLocationAllowed(lists, plan.host))
-        return Refusal{request.caller + ": That page not allowed.\r"};
-    return plan;
+    return allowedOrRefused(std::move(plan), request, lists);
 }

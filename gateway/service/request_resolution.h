@@ -8,6 +8,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 // The request ends with this one line (its carriage return included) and no closing frames.
 struct Refusal {
@@ -33,7 +34,11 @@ struct FetchPlan {
 // memory that needs no fetch) is one more alternative here and one more overload there.
 using RequestResolution = std::variant<Refusal, FetchPlan>;
 
-// Service lookup, expansion, direct address and location check, in that order. A direct address
-// left in place by a service's expansion wins over the service.
+// First a request "#n" (the number sign, digits, then at most line-end blanks): link n of
+// `callerLinks`, the caller's last readable page's links (null when none is remembered), fetched as
+// a direct address is; "CALL: No link n." when there is no such link. Any other request: service
+// lookup, expansion, direct address, in that order; a direct address left in place by a service's
+// expansion wins over the service. Every fetch then passes the location check.
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
-                                 const LocationLists& lists);
+                                 const LocationLists& lists,
+                                 const std::vector<std::string>* callerLinks = nullptr);

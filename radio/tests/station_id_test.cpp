@@ -101,6 +101,15 @@ TEST(StationId, SourceCallsignIsSixCharactersWithoutSsid)
     EXPECT_EQ(sourceCallsign(frame.header), "N0CALL");
 }
 
+TEST(StationId, SourceStationKeepsTheSsidWithoutTheCommandBit)
+{
+    UiFrame frame;
+    frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
+    EXPECT_EQ(sourceStation(frame.header), (StationId{"GATE  ", '3'}));
+    frame.header[13] |= 0x80;
+    EXPECT_EQ(sourceStation(frame.header), (StationId{"GATE  ", '3'}));
+}
+
 TEST(StationId, StationTextTable)
 {
     EXPECT_EQ(stationText({"GATE", '0'}), "GATE");

@@ -175,6 +175,17 @@ TEST_F(TerminalWindowTest, LineFeedsAfterCrAreKeptWithTheItemButNotDrawn)
     EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 }
 
+TEST_F(TerminalWindowTest, ReceivedTextShowsAsUtf8WhereValidElseLatin1)
+{
+    open();
+    ASSERT_TRUE(pty.write(farFrame("caf\xC3\xA9 \xE2\x80\x94\rcaf\xE9\r\xC3\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 3; }));
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x94"));
+    EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_EQ(list->item(2)->text(), QString::fromUtf8("\xC3\x83"));  // a cut sequence is no UTF-8
+    EXPECT_EQ(list->item(1)->data(TerminalWindow::kReceivedLineRole).toByteArray(), QByteArray("caf\xE9"));
+}
+
 TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
 {
     open();

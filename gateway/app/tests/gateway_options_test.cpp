@@ -58,6 +58,17 @@ struct BadCase {
     std::string error;
 };
 
+TEST(GatewayCommandLine, PageTextOptions)
+{
+    EXPECT_FALSE(parseGatewayCommandLine({}).options.textMode);
+    EXPECT_FALSE(parseGatewayCommandLine({}).options.airCharset);
+    const auto parsed = parseGatewayCommandLine({"--text", "readable", "--air-charset=latin1"});
+    EXPECT_EQ(parsed.options.textMode, TextMode::Readable);
+    EXPECT_EQ(parsed.options.airCharset, AirCharset::Latin1);
+    EXPECT_EQ(parseGatewayCommandLine({"--text=1.0"}).options.textMode, TextMode::Classic);
+    EXPECT_EQ(parseGatewayCommandLine({"--air-charset", "utf8"}).options.airCharset, AirCharset::Utf8);
+}
+
 TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
 {
     const BadCase cases[] = {
@@ -85,6 +96,9 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
          "corvgate: --fetch-timeout needs a time limit in seconds from 1 to 86400, for example --fetch-timeout 60, "
          "not \" 5\"."},
         {{"--headless=yes"}, "corvgate: --headless takes no value; write it alone."},
+        {{"--text"}, "corvgate: --text needs 1.0 or readable."},
+        {{"--text", "Readable"}, "corvgate: --text needs 1.0 or readable, not \"Readable\"."},
+        {{"--air-charset=utf-8"}, "corvgate: --air-charset needs ascii, latin1 or utf8, not \"utf-8\"."},
         {{"--help", "--bogus"}, "corvgate: unknown option --bogus; run corvgate --help to see the options."},
     };
     for (const auto& c : cases) {

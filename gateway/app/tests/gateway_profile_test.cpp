@@ -116,6 +116,39 @@ TEST_F(ProfileFile, IntegerThatIsNoNumberGivesItsDefault)
     EXPECT_EQ(got.callsign, "N0GW");
 }
 
+TEST_F(ProfileFile, PageTextSettingsByName)
+{
+    const struct {
+        const char* content;
+        PageTextSettings loaded;
+    } cases[] = {
+        {"[CV2]\n", {TextMode::Classic, AirCharset::Ascii}},
+        {"[CV2]\ntext=readable\nairCharset=utf8\n", {TextMode::Readable, AirCharset::Utf8}},
+        {"[CV2]\ntext=1.0\nairCharset=latin1\n", {TextMode::Classic, AirCharset::Latin1}},
+        {"[CV2]\ntext=fancy\nairCharset=ebcdic\n", {TextMode::Classic, AirCharset::Ascii}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto profile = profileWith(c.content);
+        GatewayRadioSettings settings;
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.pageText(), c.loaded);
+    }
+}
+
+TEST_F(ProfileFile, StoredPageTextSettingsReadBackAndRun)
+{
+    const auto profile = profileWith("[CV2]\ncallsign=N0GW\n");
+    GatewayRadioSettings running;
+    storePageTextSettings(*profile, running, {TextMode::Readable, AirCharset::Latin1});
+    EXPECT_EQ(running.pageText(), (PageTextSettings{TextMode::Readable, AirCharset::Latin1}));
+    EXPECT_EQ(profile->value("CV2/text").toString(), "readable");
+    EXPECT_EQ(profile->value("CV2/airCharset").toString(), "latin1");
+    GatewayRadioSettings reloaded;
+    loadGatewaySettings(*profile, reloaded);
+    EXPECT_EQ(reloaded.pageText(), running.pageText());
+}
+
 TEST_F(ProfileFile, IntegersWrittenThroughQSettingsReadBack)
 {
     {

@@ -6,6 +6,7 @@
 #include "gateway_window.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,22 @@ void addEntry(QWidget* window, const char* boxId, const char* buttonId, const QS
 {
     QTest::keyClicks(child<QLineEdit>(window, boxId), text);
     QTest::mouseClick(child<QPushButton>(window, buttonId), Qt::LeftButton);
+}
+
+TEST_F(GatewayWindowTest, PageTextControlsShowAndStoreTheSetting)
+{
+    runtime_.settings().setPageText({TextMode::Readable, AirCharset::Ascii});
+    auto window = openWindow();
+    auto* textMode = child<QComboBox>(window.get(), "pageText");
+    auto* airCharset = child<QComboBox>(window.get(), "airCharset");
+    EXPECT_EQ(textMode->currentText(), "readable");
+    EXPECT_EQ(airCharset->currentText(), "ascii");
+
+    textMode->setCurrentText("1.0");
+    airCharset->setCurrentText("utf8");
+    EXPECT_EQ(runtime_.settings().pageText(), (PageTextSettings{TextMode::Classic, AirCharset::Utf8}));
+    EXPECT_EQ(profile_->value("CV2/text").toString(), "1.0");
+    EXPECT_EQ(profile_->value("CV2/airCharset").toString(), "utf8");
 }
 
 TEST_F(GatewayWindowTest, ControlsCarryTheirIdsLabelsAndTexts)

@@ -222,6 +222,34 @@ TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
     EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\n\r\n");
 }
 
+TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
+{
+    settings.setPageText({TextMode::Readable, AirCharset::Ascii});
+    HttpTestServer server(
+        {Behaviour::Respond,
+         httpTestResponse("<html><head><title>T</title><script>x()</script></head><p>caf&eacute; "
+                          "<a href=/next>Next</a></p></html>")});
+    const std::string page = "T\rcafe Next[1]\r\rLinks:\r[1] http://127.0.0.1/next\r";
+    // On the page it leads to, the same link is the page itself and is left out.
+    const std::string next = "T\rcafe Next\r";
+    const StationId other{"OTHER", '0'};
+    const StationId sameCallOtherSsid{"N0CAL", '5'};
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "#1\r") + frameTo(kGate, "#2\r") +
+                        frameTo(kGate, "#1\r", other) + frameTo(kGate, "#1\r", sameCallOtherSsid),
+                    server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/a/\r", page, "\x1a", "OK N0CAL: 127.0.0.1/next\r", next, "\x1a",
+                       "N0CAL : No link 2.\r", "OTHER : No link 1.\r", "N0CAL : No link 1.\r"}));
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\n\r\n");
+}
+
+TEST_F(ReceiveLoop, ClassicTextLeavesNoLinksToFollow)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html><a href=/next>Next</a></html>")});
+    EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "#1\r"), server.port()),
+              (Replies{"OK N0CAL: 127.0.0.1/a/\r", "Next", "\x1a", "N0CAL : No link 1.\r"}));
+}
+
 TEST_F(ReceiveLoop, KissSpecialBytesReachTheStationUnchanged)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>a\xC0" "b\xDB" "c")});

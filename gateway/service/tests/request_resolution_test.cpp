@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -85,11 +86,51 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"EmptyHostBanned", Rows{{0, {"wx", "/w", "", ""}}}, kAll, V{""}, "wx\r", kNotAllowed},
         ResolutionCase{"EmptyListsAllowNothing", Rows{{0, {"wx", "h/", "", ""}}}, {}, {}, "wx\r", kNotAllowed},
         ResolutionCase{"LookupComesBeforeTheLocationCheck", {}, {}, {}, "nothing\r", kNotFound},
-        // Requests beginning "#" still go to the keyword lookup like any other text.
+        // Requests beginning "#" other than "#n" still go to the keyword lookup like any other text.
         ResolutionCase{"HashRequestFindsItsKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#news\r",
                        service(0, "h", "/")},
-        ResolutionCase{"HashNumberWithoutKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#3\r", kNotFound},
+        ResolutionCase{"HashNumberBeforeTheLookup", Rows{{0, {"3", "h/", "", ""}}}, kAll, {}, "#3\r",
+                       Refusal{"N0CAL : No link 3.\r"}},
+        ResolutionCase{"HashNumberWithMoreIsText", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#3 news\r",
+                       service(0, "h", "/")},
         ResolutionCase{"HashAgainWithoutKeyword", {}, kAll, {}, "#again 1-3\r", kNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkCase {
+    const char* name;
+    std::optional<V> links;  // the caller's remembered list
+    V banned;
+    std::string text;
+    RequestResolution expected;
+};
+
+class FollowLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(FollowLink, FetchesTheCallersLinkAsADirectAddress)
+{
+    const auto& c = GetParam();
+    LocationLists lists;
+    lists.allowed.replaceAll(kAll);
+    lists.banned.replaceAll(c.banned);
+    EXPECT_EQ(resolveRequest({"N0CAL ", c.text}, ServiceTable{}, lists, c.links ? &*c.links : nullptr),
+              c.expected);
+}
+
+const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FollowLink,
+    testing::Values(
+        LinkCase{"First", kLinks, {}, "#1\r", direct("h.example", "/a/b.html?x=1")},
+        LinkCase{"NoPathIsRoot", kLinks, {}, "#2", direct("s.example", "/")},
+        LinkCase{"PortStaysWithTheHost", kLinks, {}, "#03 \r", direct("p.example:8080", "/q")},
+        LinkCase{"BeyondTheList", kLinks, {}, "#4\r", Refusal{"N0CAL : No link 4.\r"}},
+        LinkCase{"Zero", kLinks, {}, "#0\r", Refusal{"N0CAL : No link 0.\r"}},
+        LinkCase{"TooLargeToRead", kLinks, {}, "#99999999999999999999999\r",
+                 Refusal{"N0CAL : No link 99999999999999999999999.\r"}},
+        LinkCase{"NoListRemembered", std::nullopt, {}, "#1\r", Refusal{"N0CAL : No link 1.\r"}},
+        LinkCase{"EmptyList", V{}, {}, "#1\r", Refusal{"N0CAL : No link 1.\r"}},
+        LinkCase{"ListsCheckApplies", kLinks, V{"h.example"}, "#1\r", kNotAllowed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

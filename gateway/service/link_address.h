@@ -1,0 +1,25 @@
+// Link addresses of a page, resolved against the page's own address.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where a page came from: scheme "http" or "https", host (with ":port" when not the default) and
+// path (from "/" on, query included).
+struct PageAddress {
+    std::string scheme = "http";
+    std::string host;
+    std::string path = "/";
+};
+
+// "scheme://host/path".
+std::string addressText(const PageAddress& address);
+
+// Addresses longer than this are not offered to follow.
+inline constexpr std::size_t kLinkAddressCap = 2048;
+
+// `href` resolved against `base` (an absolute http or https address), without its fragment, blanks
+// and bytes outside printable ASCII %-encoded. None for a link that stays on the page (a fragment
+// only, or `base` itself), for a scheme other than http and https, and for one beyond the cap.
+std::optional<std::string> linkAddress(std::string_view base, std::string_view href);

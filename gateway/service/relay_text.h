@@ -1,0 +1,20 @@
+// What a fetched response becomes on the air, in the gateway's page-text mode.
+#pragma once
+
+#include "page_text_mode.h"
+#include "request_resolution.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RelayText {
+    std::string text;
+    // Readable text only: the addresses its link numbers stand for, link 1 first.
+    std::optional<std::vector<std::string>> links;
+};
+
+// The 1.0 extraction, or readable text of the response's body. A request in HTML mode is relayed
+// raw in either mode. `response` is the response as fetched, status line and headers included.
+RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings);
