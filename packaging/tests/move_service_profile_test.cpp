@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -85,6 +86,38 @@ TEST_F(MoveServiceProfile, KeysAndGroupsTheConffileLacksAreAdded)
     EXPECT_EQ(conf.value(QStringLiteral("CV2/callsign")).toString(), QStringLiteral("N0GW"));
     EXPECT_EQ(conf.value(QStringLiteral("CV2/newKey")).toInt(), 7);
     EXPECT_EQ(conf.value(QStringLiteral("Devices/COM1")).toString(), QStringLiteral("tcp:localhost:8001"));
+}
+
+// The shipped conffile shows every key the gateway reads, each with its default: uncommented, it
+// reads as the defaults the gateway itself writes.
+TEST(ShippedConffile, ListsEveryKeyWithItsDefault)
+{
+    ProgramFolder folder("shipped-conffile");
+    ASSERT_TRUE(folder.ok());
+    QSettings written(QString::fromStdString(folder.path() + "/defaults.conf"), QSettings::IniFormat);
+    GatewayRadioSettings running;
+    storeGatewayPortSettings(written, running, GatewayPortSettings{});
+
+    std::string uncommented;
+    std::istringstream shipped(readFile(SHIPPED_CONFFILE));
+    for (std::string line; std::getline(shipped, line);) {
+        if (line.rfind('#', 0) == 0 && line.find('=') != std::string::npos && line.find(' ') == std::string::npos)
+            line.erase(0, 1);
+        uncommented += line + "\n";
+    }
+    writeFile(folder.path() + "/shipped.conf", uncommented);
+    QSettings conf(QString::fromStdString(folder.path() + "/shipped.conf"), QSettings::IniFormat);
+
+    conf.beginGroup(QStringLiteral("CV2"));
+    written.beginGroup(QStringLiteral("CV2"));
+    EXPECT_EQ(conf.childKeys(), written.childKeys());
+    for (const QString& key : written.childKeys())
+        EXPECT_EQ(conf.value(key).toString(), written.value(key).toString()) << key.toStdString();
+    conf.endGroup();
+    for (int n = 1; n <= GatewayPortSettings::kComPorts; ++n) {
+        EXPECT_EQ(conf.value(QStringLiteral("Devices/COM%1").arg(n)).toString(), QStringLiteral("/dev/ttyS%1").arg(n - 1))
+            << n;
+    }
 }
 
 }  // namespace
