@@ -1,6 +1,7 @@
 // The port dialog: layout from its dialog template, values into the controls and back, OK.
 #include "terminal_port_dialog.h"
 
+#include "device_field.h"
 #include "dialog_units.h"
 #include "tnc_setup.h"
 
@@ -42,7 +43,8 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent,
+                                       const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), values_(stored), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -104,6 +106,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     device_->setToolTip(QStringLiteral("The serial device or the KISS-over-TCP address (tcp:HOST:PORT) that "
                                        "the checked COM button stands for."));
     du.place(device_, 67, 112, 199, 12);
+    offerTncDevices(device_, offered);
 
     setTabOrder(ok, cancel);
     setTabOrder(cancel, speeds_);

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "terminal_settings.h"
+#include "tnc_device_list.h"
 
 #include <QDialog>
 
 #include <array>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -19,7 +21,9 @@ public:
     inline static const QString kCaption = QStringLiteral("Change Port Parameters");
 
     // `stored` is what the profile holds, not the running settings.
-    explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr);
+    // `offered`: what the Device field lists (the machine's devices unless a test gives others).
+    explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr,
+                                const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
     // The values taken at OK (callsigns upper-cased); the stored ones until then.
     const TerminalPortSettings& chosen() const { return values_; }

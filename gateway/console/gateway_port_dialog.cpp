@@ -1,5 +1,6 @@
 #include "gateway_port_dialog.h"
 
+#include "device_field.h"
 #include "operator_notifier.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
@@ -55,7 +56,7 @@ QString comName(int index)
 }  // namespace
 
 GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier,
-                                     QWidget* parent)
+                                     QWidget* parent, const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices)
 {
     setWindowTitle(QStringLiteral("Change Port Parameters"));
@@ -80,6 +81,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     device_->setToolTip(QStringLiteral("The serial device (such as /dev/ttyUSB0) or tcp:HOST:PORT for a "
                                        "KISS-over-TCP TNC that the checked COM port stands for."));
     device_->setMinimumWidth(180);
+    offerTncDevices(device_, offered);
     auto* deviceLabel = new QLabel(QStringLiteral("Device:"));
     deviceLabel->setBuddy(device_);
     portGrid->addWidget(deviceLabel, 4, 0);

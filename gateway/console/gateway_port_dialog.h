@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gateway_profile.h"
+#include "tnc_device_list.h"
 
 #include <QDialog>
 
@@ -14,7 +15,9 @@ class QLineEdit;
 
 class GatewayPortDialog : public QDialog {
 public:
-    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    // `offered`: what the Device field lists (the machine's devices unless a test gives others).
+    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr,
+                      const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
     // The values taken at OK (callsign in capitals); the stored ones until then.
     const GatewayPortSettings& chosen() const { return values_; }

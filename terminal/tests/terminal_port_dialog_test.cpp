@@ -6,8 +6,11 @@
 #include "terminal_station.h"
 #include "terminal_window.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -160,6 +163,24 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedButtonAndIsStoredWithOk)
     EXPECT_EQ(configuredDevice("COM3"), "/dev/ttyUSB0");
     EXPECT_EQ(configuredDevice("COM2"), "");  // unchanged defaults are not written
     EXPECT_EQ(loadTerminalSettings().port, 2);
+}
+
+TEST_F(PortDialogTest, DeviceTakenFromTheListIsStoredForTheCheckedPort)
+{
+    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
+                              {{"/dev/ttyACM0", "USB modem-class device"}, {"tcp:localhost:8001", "KISS over TCP"}});
+    dialog.show();
+    QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
+    QLineEdit* device = edit(dialog, "device");
+    ASSERT_NE(device->completer(), nullptr);
+    device->findChild<QAction*>("showDevices")->trigger();
+    QAbstractItemView* list = device->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(device->text(), "/dev/ttyACM0");
+    ok(dialog);
+    EXPECT_EQ(configuredDevice("COM1"), "/dev/ttyACM0");
 }
 
 TEST_F(PortDialogTest, ProfileValuesReadBackWithDefaultsForMissingOrUnreadable)
