@@ -212,7 +212,8 @@ TEST_P(TncGoesAway, GatewayWorkerStaysQuietAndStops)
                                std::lock_guard lock(mutex);
                                ++requests;
                                served.notify_all();
-                           }};
+                           },
+                           {}};
     WatchedThread worker([&] { runReceiveLoop(service); });
 
     tnc->send(requestFrame("W1ABC", "nothing here\r"));

@@ -34,17 +34,23 @@ struct GatewayRuntime::State {
 
     std::mutex observerMutex;
     std::function<void(const RequestRecord&)> observer;
+    std::function<void(const RequestProgress&)> progressObserver;
 
-    void notifyObserver(const RequestRecord& record)
+    // The observer is copied under the lock and called outside it, so a setter never waits for a
+    // call in progress.
+    template <class Event>
+    void notify(std::function<void(const Event&)> State::*slot, const Event& event)
     {
-        std::function<void(const RequestRecord&)> current;
+        std::function<void(const Event&)> current;
         {
             std::lock_guard lock(observerMutex);
-            current = observer;
+            current = this->*slot;
         }
         if (current)
-            current(record);
+            current(event);
     }
+    void notifyObserver(const RequestRecord& record) { notify(&State::observer, record); }
+    void notifyProgress(const RequestProgress& step) { notify(&State::progressObserver, step); }
 };
 
 namespace {
@@ -120,7 +126,8 @@ void GatewayRuntime::startRadio()
     s.stop = std::make_unique<StopSignal>();
     s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, s.options.fetch,
                                        s.stop.get(),
-                                       [&s](const RequestRecord& record) { s.notifyObserver(record); }});
+                                       [&s](const RequestRecord& record) { s.notifyObserver(record); },
+                                       [&s](const RequestProgress& step) { s.notifyProgress(step); }});
     s.worker = std::thread([service = s.service.get()] { runReceiveLoop(*service); });
     s.running = true;
 }
@@ -169,6 +176,12 @@ void GatewayRuntime::setRequestObserver(std::function<void(const RequestRecord&)
 {
     std::lock_guard lock(state_->observerMutex);
     state_->observer = std::move(observer);
+}
+
+void GatewayRuntime::setProgressObserver(std::function<void(const RequestProgress&)> observer)
+{
+    std::lock_guard lock(state_->observerMutex);
+    state_->progressObserver = std::move(observer);
 }
 
 GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& startup)

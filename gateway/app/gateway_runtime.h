@@ -62,6 +62,9 @@ public:
     // Called on the worker thread after every request (the headless gateway's journal). May be set
     // or replaced at any time.
     void setRequestObserver(std::function<void(const RequestRecord&)> observer);
+    // Called on the worker thread at a request's start and after every frame it sends (the
+    // window's status line). May be set or replaced at any time.
+    void setProgressObserver(std::function<void(const RequestProgress&)> observer);
 
     struct State;
 

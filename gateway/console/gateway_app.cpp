@@ -4,6 +4,7 @@
 #include "gateway_profile.h"
 #include "gateway_window.h"
 #include "operator_notifier.h"
+#include "request_journal.h"
 #include "signal_watch.h"
 
 #include <QApplication>
@@ -41,6 +42,9 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        // Once the window observes the requests, so the journal misses none after this line.
+        writeJournalLine(formatStartJournalLine(journalStationText(runtime_.settings().station()),
+                                                runtime_.portDescription()));
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
@@ -66,6 +70,7 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
         }
         window.exec();
     }
+    writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
 #include "operator_notifier.h"
+#include "request_journal.h"
 #include "services_dialog.h"
 
 #include <QComboBox>
@@ -117,6 +118,22 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
 
+    // The request being served, from the worker: each line is handed to the window's thread.
+    requestStatus_ = new QLabel(QStringLiteral("Waiting for requests."));
+    requestStatus_->setObjectName(QStringLiteral("requestStatus"));
+    requestStatus_->setWordWrap(true);
+    const auto showStatus = [this](const std::string& line) {
+        QMetaObject::invokeMethod(requestStatus_, [label = requestStatus_, text = QString::fromStdString(line)] {
+            label->setText(text);
+        }, Qt::QueuedConnection);
+    };
+    runtime_.setProgressObserver([showStatus](const RequestProgress& step) { showStatus(formatRequestStatus(step)); });
+    // The same journal as the headless gateway's, on standard error.
+    runtime_.setRequestObserver([showStatus](const RequestRecord& record) {
+        writeJournalLine(formatRequestJournalLine(record));
+        showStatus(formatServedStatus(record));
+    });
+
     // Page text on the air: stored in the profile and used from the next page on.
     const PageTextSettings pageText = runtime_.settings().pageText();
     QComboBox* textMode = choice("pageText", {"1.0", "readable"}, textModeName(pageText.mode));
@@ -143,6 +160,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(portStatus);
+    layout->addWidget(requestStatus_);
     layout->addLayout(commands);
 
     LocationList* allowed = &runtime_.lists().allowed;
@@ -176,6 +194,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
 GatewayWindow::~GatewayWindow()
 {
     runtime_.stopRadio();
+    // The worker has ended: nothing calls the observers any more.
+    runtime_.setProgressObserver({});
+    runtime_.setRequestObserver({});
     runtime_.lists().allowed.clear();
     runtime_.lists().banned.clear();
 }

@@ -7,6 +7,7 @@
 class GatewayRuntime;
 class LocationList;
 class OperatorNotifier;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSettings;
@@ -40,4 +41,5 @@ private:
     QListWidget* bannedView_;
     QLineEdit* newAllowed_;
     QLineEdit* newBanned_;
+    QLabel* requestStatus_;
 };

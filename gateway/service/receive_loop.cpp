@@ -20,16 +20,22 @@ constexpr std::size_t kMaxServedInformation = 253;
 // The writers pause once after every frame, so counting pauses counts the frames of a request.
 class FrameCountingPacer final : public Pacer {
 public:
-    explicit FrameCountingPacer(Pacer& inner) : inner_(inner) {}
+    FrameCountingPacer(Pacer& inner, std::function<void(int)> afterFrame)
+        : inner_(inner), afterFrame_(std::move(afterFrame))
+    {
+    }
     void pauseAfterFrame(std::span<const std::uint8_t> frame) override
     {
         ++frames;
+        // Before the pause: the frame is out, so the count is true while the pause runs.
+        afterFrame_(frames);
         inner_.pauseAfterFrame(frame);
     }
     int frames = 0;
 
 private:
     Pacer& inner_;
+    std::function<void(int)> afterFrame_;
 };
 
 std::string withoutTrailingBlanks(const std::string& text)
@@ -51,7 +57,7 @@ bool stopRaised(const GatewayService& service)
 class RequestServer {
 public:
     RequestServer(GatewayService& service, CallerMemory& memory)
-        : service_(service), memory_(memory), pacer_(service.pacer)
+        : service_(service), memory_(memory), pacer_(service.pacer, [this](int frames) { progress(frames); })
     {
     }
 
@@ -61,6 +67,7 @@ public:
         caller_ = sourceStation(frame.header);
         record_.caller = request.caller;
         record_.text = request.text;
+        progress(0);
         const CallerRecall* recall = memory_.recall(caller_);
         const RequestResolution resolution =
             resolveRequest(request, service_.services, service_.lists,
@@ -137,6 +144,12 @@ private:
     {
         record_.outcome += ", then " + withoutCarriageReturn(line);
         reply(line);
+    }
+
+    void progress(int frames) const
+    {
+        if (service_.onRequestProgress)
+            service_.onRequestProgress({record_.caller, record_.text, frames});
     }
 
     GatewayService& service_;

@@ -22,6 +22,15 @@ struct RequestRecord {
     int framesSent = 0;
 };
 
+// Where the request being served has got to: told at its start and after every frame it sends.
+struct RequestProgress {
+    std::string caller;  // six characters as received
+    std::string text;    // what was asked, up to the first zero byte
+    int framesSent = 0;
+
+    bool operator==(const RequestProgress&) const = default;
+};
+
 class StopSignal;  // stop_signal.h: ends a fetch under way at once, and the loop after it
 
 // Everything the worker shares with the rest of the program; the owner keeps it alive.
@@ -34,6 +43,7 @@ struct GatewayService {
     FetchOptions fetch;
     StopSignal* stop = nullptr;                              // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
+    std::function<void(const RequestProgress&)> onRequestProgress;  // may be empty
 };
 
 // Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.

@@ -214,6 +214,44 @@ TEST_F(HeadlessGateway, TheWindowSavesAndLeavesKissModeOnAStopSignal)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a.example\r\nb.example\r\n");
 }
 
+// The window writes the headless gateway's journal to standard error: start, each request, stop.
+TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
+{
+    const std::string page = httpTestResponse("<HTML><BODY>Hi</BODY></HTML>");
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, page});
+    writeProfile("N0GW");
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
+    ChildProcess window({CORVGATE_PATH, "--pause", "0", "--http-port", std::to_string(server.port())},
+                        folder_.setup().withoutInput().withEnv("QT_QPA_PLATFORM", "offscreen"));
+    ASSERT_TRUE(window.started());
+    ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    const auto nextLineStartingWith = [&](const std::string& prefix) -> std::string {
+        while (const auto line = window.readErrorLine()) {
+            if (line->rfind(prefix, 0) == 0)
+                return *line;
+        }
+        return "(none) " + window.errors();
+    };
+    EXPECT_EQ(nextLineStartingWith("corvgate: serving as"),
+              "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
+
+    sendRequest("http://127.0.0.1/\r");
+    int frames = 0;
+    while (const auto frame = nextFrame()) {
+        ++frames;
+        if (*frame == "\x1a")
+            break;
+    }
+    const std::string text = relayTextForPage(page, false, false, "", "");
+    const RequestRecord record{"N0CAL ", "http://127.0.0.1/\r", "OK N0CAL: 127.0.0.1/", text.size(), frames};
+    EXPECT_EQ(nextLineStartingWith("corvgate: request from"), formatRequestJournalLine(record));
+
+    window.signal(SIGTERM);
+    EXPECT_EQ(nextLineStartingWith("corvgate: stopped"),
+              "corvgate: stopped; the TNC has left KISS mode and the port is closed");
+    EXPECT_EQ(window.waitExit(), 0);
+}
+
 TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 {
     HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});

@@ -39,3 +39,18 @@ TEST(RequestJournal, StartLineNamesStationAndPort)
     EXPECT_EQ(formatStartJournalLine("N0GW-1", "COM1 (/dev/ttyUSB0), opened"),
               "corvgate: serving as N0GW-1 on COM1 (/dev/ttyUSB0), opened");
 }
+
+TEST(RequestJournal, StatusLinesNameCallerRequestAndFramesSoFar)
+{
+    EXPECT_EQ(formatRequestStatus({"N0CAL ", "wx north\r", 0}), "Serving N0CAL: \"wx north\\r\", 0 frames sent");
+    EXPECT_EQ(formatRequestStatus({"N0CAL ", "wx", 1}), "Serving N0CAL: \"wx\", 1 frame sent");
+    const RequestRecord record{"G4ABC ", "wx\r", "OK G4ABC: wx.example/", 120, 4};
+    EXPECT_EQ(formatServedStatus(record),
+              "Served G4ABC: \"wx\\r\" -> \"OK G4ABC: wx.example/\", 4 frames sent; waiting for the next request");
+}
+
+TEST(RequestJournal, StationTextLeavesOutSsidZero)
+{
+    EXPECT_EQ(journalStationText({"N0GW  ", "0"}), "N0GW");
+    EXPECT_EQ(journalStationText({"N0GW", "12"}), "N0GW-12");
+}

@@ -119,7 +119,8 @@ protected:
                                   std::lock_guard lock(recordsMutex);
                                   records.push_back(record);
                                   recordsChanged.notify_all();
-                              }};
+                              },
+                              [this](const RequestProgress& step) { progress.push_back(step); }};
     }
 
     // Serves the frames given, all queued at once, until the channel ends; the replies sent.
@@ -149,6 +150,7 @@ protected:
     std::mutex recordsMutex;
     std::condition_variable recordsChanged;
     std::vector<RequestRecord> records;
+    std::vector<RequestProgress> progress;  // the worker's alone until the loop has ended
 };
 
 TEST_F(ReceiveLoop, NoServiceNoAddressGetsOnlyTheNotFoundLine)
@@ -210,6 +212,9 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
     EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/a/");
     EXPECT_EQ(records[0].bytesRelayed, 11u);
     EXPECT_EQ(records[0].framesSent, 3);
+    const std::string asked = "http://127.0.0.1/a\r";
+    EXPECT_EQ(progress, (std::vector<RequestProgress>{{"N0CAL ", asked, 0}, {"N0CAL ", asked, 1},
+                                                      {"N0CAL ", asked, 2}, {"N0CAL ", asked, 3}}));
 }
 
 TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
