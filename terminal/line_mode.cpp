@@ -18,21 +18,33 @@ namespace {
 // The receive worker's lines, one per output line and flushed, so a reader sees each as it comes.
 class StreamLineSink final : public LineSink {
 public:
-    explicit StreamLineSink(std::FILE* out) : out_(out) {}
+    StreamLineSink(std::FILE* out, bool monitor) : out_(out), monitor_(monitor) {}
 
     void AppendLine(std::string line) override
     {
         // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal
         // or in a pipe it would split the item in two, so it is not written.
         std::erase(line, '\n');
+        write(line);
+    }
+
+    void AppendHeading(FrameHeading heading) override
+    {
+        if (monitor_)
+            write(headingText(heading, true));
+    }
+
+private:
+    void write(std::string line)
+    {
         line += '\n';
         std::lock_guard lock(mutex_);
         std::fwrite(line.data(), 1, line.size(), out_);
         std::fflush(out_);
     }
 
-private:
     std::FILE* out_;
+    bool monitor_;
     std::mutex mutex_;
 };
 
@@ -100,7 +112,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // then fails quietly instead of ending the program before the TNC has left KISS mode.
     std::signal(SIGPIPE, SIG_IGN);
     StopSignals stopSignals;
-    StreamLineSink sink(out);
+    StreamLineSink sink(out, options.monitor);
     TerminalStation station(settings, sink, options.pause, configuredDevice);
     if (!station.portOpen()) {
         std::fprintf(err, "corvterm: The TNC at %s did not open (%s); check the device and its entry in group "

@@ -2,7 +2,8 @@
 #include "receive_thread.h"
 
 #include "kiss_frame.h"
-#include "line_cutter.h"
+#include "frame_heading.h"
+#include "station_id.h"
 
 namespace {
 
@@ -10,10 +11,16 @@ namespace {
 void receiveLines(ByteChannel& port, LineSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
-    LineCutter cutter;
+    HeadedLineCutter cutter;
     while (const auto frame = reader.readUiFrame(port)) {
-        for (std::string& line : cutter.cut(frame->information))
-            sink.AppendLine(std::move(line));
+        const FrameHeading heading{stationText(sourceStation(frame->header)), destinationText(frame->header),
+                                   std::chrono::system_clock::now()};
+        for (ShownLine& shown : cutter.cut(heading, frame->information)) {
+            if (shown.isHeading)
+                sink.AppendHeading(std::move(shown.heading));
+            else
+                sink.AppendLine(std::move(shown.text));
+        }
     }
 }
 
