@@ -92,6 +92,36 @@ std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chos
     return {};
 }
 
+namespace {
+
+// The view's keys, each with the member it holds.
+const std::pair<const char*, bool TerminalViewSettings::*> kViewKeys[] = {
+    {"showMine", &TerminalViewSettings::showMine},
+    {"showStations", &TerminalViewSettings::showStations},
+    {"timeStamps", &TerminalViewSettings::timeStamps},
+};
+
+}  // namespace
+
+TerminalViewSettings loadTerminalViewSettings()
+{
+    const auto profile = openTerminalProfile();
+    TerminalViewSettings view;
+    for (const auto& [key, member] : kViewKeys)
+        view.*member = profile->value(QString::fromLatin1(kGroup) + '/' + QLatin1String(key), false).toBool();
+    return view;
+}
+
+void storeTerminalViewSettings(const TerminalViewSettings& view)
+{
+    const auto profile = openTerminalProfile();
+    if (!windowMayWriteProfile(profile->fileName().toStdString()))
+        return;
+    for (const auto& [key, member] : kViewKeys)
+        profile->setValue(QString::fromLatin1(kGroup) + '/' + QLatin1String(key), view.*member);
+    profile->sync();
+}
+
 TerminalSettings loadTerminalSettings()
 {
     const auto owned = openTerminalProfile();

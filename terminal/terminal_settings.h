@@ -40,6 +40,19 @@ class QSettings;
 std::unique_ptr<QSettings> openTerminalProfile();
 std::string terminalProfileFile();
 
+// How the window shows the received text, each off by default: Show My Lines, Show Stations and
+// Time Stamps (keys showMine, showStations, timeStamps in group Skerry).
+struct TerminalViewSettings {
+    bool showMine = false;
+    bool showStations = false;
+    bool timeStamps = false;
+
+    bool operator==(const TerminalViewSettings&) const = default;
+};
+TerminalViewSettings loadTerminalViewSettings();
+// Writes them when a window may write the profile; else they hold for this run only.
+void storeTerminalViewSettings(const TerminalViewSettings& view);
+
 // Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable
 // value reads as its default.
 TerminalSettings loadTerminalSettings();

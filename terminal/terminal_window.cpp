@@ -7,15 +7,22 @@
 #include "user_notifier.h"
 #include "window_link.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -122,7 +129,38 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
     connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
 
-    link_ = std::make_unique<WindowLink>(this, [this](const std::string& line) { AppendLine(line); });
+    view_ = loadTerminalViewSettings();
+    menu_ = new QMenu(this);
+    const auto addToggle = [this](const char* id, const QString& text, bool TerminalViewSettings::*member) {
+        QAction* toggle = menu_->addAction(text);
+        toggle->setObjectName(QString::fromLatin1(id));
+        toggle->setCheckable(true);
+        toggle->setChecked(view_.*member);
+        connect(toggle, &QAction::toggled, this, [this, member](bool on) {
+            view_.*member = on;
+            storeTerminalViewSettings(view_);
+        });
+    };
+    QAction* copyAll = menu_->addAction(QStringLiteral("Copy All"));
+    copyAll->setObjectName(QStringLiteral("copyAll"));
+    connect(copyAll, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(shownText()); });
+    QAction* saveAs = menu_->addAction(QStringLiteral("Save As..."));
+    saveAs->setObjectName(QStringLiteral("saveAs"));
+    connect(saveAs, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the Received Text"));
+        if (!path.isEmpty() && !saveShownText(path) && options_.notifier)
+            options_.notifier->warn(this, QStringLiteral("%1 could not be written; choose a folder you can write to "
+                                                         "and save again.").arg(path));
+    });
+    menu_->addSeparator();
+    addToggle("showMine", QStringLiteral("Show My Lines"), &TerminalViewSettings::showMine);
+    addToggle("showStations", QStringLiteral("Show Stations"), &TerminalViewSettings::showStations);
+    addToggle("timeStamps", QStringLiteral("Time Stamps"), &TerminalViewSettings::timeStamps);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
+
+    link_ = std::make_unique<WindowLink>(this, [this](const ShownLine& shown) { AppendShown(shown); });
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
 }
 
@@ -134,6 +172,11 @@ TerminalWindow::~TerminalWindow()
 
 void TerminalWindow::keyPressEvent(QKeyEvent* event)
 {
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && focusWidget() == textToSend_) {
+        recall(event->key() == Qt::Key_Up ? -1 : +1);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         send_->click();
         event->accept();
@@ -146,6 +189,13 @@ void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
     const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (result != TerminalSendResult::TooLong) {
+        if (sentLines_.empty() || sentLines_.back() != textToSend_->text())
+            sentLines_.push_back(textToSend_->text());
+        recallAt_ = sentLines_.size();
+        if (view_.showMine)
+            addItem(QStringLiteral("> ") + textToSend_->text(), nullptr);
+    }
     if (result == TerminalSendResult::TooLong && options_.notifier) {
         options_.notifier->warn(
             this, QStringLiteral("The line is too long to go out in one frame: at most 199 characters fit, and each "
@@ -176,7 +226,7 @@ namespace {
 
 // Readable text may come in UTF-8 and older pages in Latin-1: a line that is valid UTF-8 shows as
 // such, any other as Latin-1 (which shows every byte).
-QString shownText(const std::string& line)
+QString displayedText(const std::string& line)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
@@ -192,11 +242,32 @@ void TerminalWindow::AppendLine(const std::string& line)
     // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
     // would break the item into two rows and hide the text, so the item shows the line without LF;
     // the line exactly as received stays with the item.
-    QString shown = shownText(line);
+    QString shown = displayedText(line);
     shown.remove(QLatin1Char('\n'));
+    addItem(shown, &line);
+}
+
+void TerminalWindow::AppendShown(const ShownLine& shown)
+{
+    if (!shown.isHeading)
+        AppendLine(shown.text);
+    else if (view_.showStations)
+        addItem(QString::fromStdString(headingText(shown.heading, view_.timeStamps)), nullptr);
+}
+
+void TerminalWindow::addItem(const QString& shown, const std::string* received)
+{
+    // Scrolled up to read back: the view stays there until the user scrolls to the end again.
+    QScrollBar* bar = list_->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
     auto* item = new QListWidgetItem(shown);
-    item->setData(kReceivedLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    if (received)
+        item->setData(kReceivedLineRole, QByteArray(received->data(), static_cast<qsizetype>(received->size())));
     list_->addItem(item);
+    if (!following) {
+        list_->repaint();
+        return;
+    }
     const int count = list_->count();
     // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
     if (QListWidgetItem* top = list_->item(std::max(count, 20) - 20))
@@ -205,4 +276,32 @@ void TerminalWindow::AppendLine(const std::string& line)
     // view at the bottom rather than below the edge.
     list_->scrollToItem(list_->item(count - 1), QAbstractItemView::EnsureVisible);
     list_->repaint();
+}
+
+void TerminalWindow::recall(int step)
+{
+    if (step < 0 && recallAt_ > 0)
+        --recallAt_;
+    else if (step > 0 && recallAt_ < sentLines_.size())
+        ++recallAt_;
+    else
+        return;
+    textToSend_->setText(recallAt_ < sentLines_.size() ? sentLines_[recallAt_] : QString());
+}
+
+QString TerminalWindow::shownText() const
+{
+    QString text;
+    for (int i = 0; i < list_->count(); ++i)
+        text += list_->item(i)->text() + QLatin1Char('\n');
+    return text;
+}
+
+bool TerminalWindow::saveShownText(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(shownText().toUtf8());
+    return file.commit();
 }

@@ -1,6 +1,7 @@
 // The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit.
 #pragma once
 
+#include "frame_heading.h"
 #include "terminal_settings.h"
 
 #include <QDialog>
@@ -8,9 +9,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class TerminalStation;
 class UserNotifier;
@@ -47,16 +50,31 @@ public:
     void OnClearBuffer();
     void OnPort();
 
+    // The received text's context menu: Copy All, Save As, and the three view toggles (object
+    // names copyAll, saveAs, showMine, showStations, timeStamps).
+    QMenu* receivedTextMenu() const { return menu_; }
+    // The list's lines as shown, each ended by a line feed.
+    QString shownText() const;
+    // Save As without its file dialog: writes shownText() whole or not at all; false on failure.
+    bool saveShownText(const QString& path);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void AppendLine(const std::string& line);
+    void AppendShown(const ShownLine& shown);
+    void addItem(const QString& shown, const std::string* received);
+    void recall(int step);  // Up (-1) and Down (+1) in Text to Send
 
     Options options_;
     QListWidget* list_ = nullptr;
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
+    QMenu* menu_ = nullptr;
+    TerminalViewSettings view_;
+    std::vector<QString> sentLines_;   // what Up and Down recall, oldest first
+    std::size_t recallAt_ = 0;         // sentLines_.size(): the line being typed
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<TerminalStation> station_;
 };

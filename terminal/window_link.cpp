@@ -11,7 +11,7 @@
 // The line itself crosses under mutex_, not inside a Qt event, so every hand-over between the two
 // threads is one the standard library (and a thread checker) can see; the eventfd only wakes the
 // window's event loop.
-WindowLink::WindowLink(QObject* owner, std::function<void(const std::string&)> append)
+WindowLink::WindowLink(QObject* owner, std::function<void(const ShownLine&)> append)
     : append_(std::move(append)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (wakeFd_ >= 0) {
@@ -30,10 +30,20 @@ WindowLink::~WindowLink()
 
 void WindowLink::AppendLine(std::string line)
 {
+    hand({std::move(line), false, {}});
+}
+
+void WindowLink::AppendHeading(FrameHeading heading)
+{
+    hand({{}, true, std::move(heading)});
+}
+
+void WindowLink::hand(ShownLine shown)
+{
     std::unique_lock lock(mutex_);
     if (cut_ || wakeFd_ < 0)
         return;
-    waiting_ = std::move(line);
+    waiting_ = std::move(shown);
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
     done_.wait(lock, [this] { return cut_ || !waiting_; });
@@ -59,9 +69,9 @@ void WindowLink::deliver()
     if (cut_ || !waiting_)
         return;
     // The worker stays blocked until the append is over, as a blocking call would keep it.
-    const std::string line = *waiting_;
+    const ShownLine shown = *waiting_;
     lock.unlock();
-    append_(line);
+    append_(shown);
     lock.lock();
     waiting_.reset();
     lock.unlock();

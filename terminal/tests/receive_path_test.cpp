@@ -46,8 +46,8 @@ TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
     QObject owner;
     std::vector<std::string> appended;
     std::vector<std::thread::id> threads;
-    WindowLink link(&owner, [&](const std::string& line) {
-        appended.push_back(line);
+    WindowLink link(&owner, [&](const ShownLine& shown) {
+        appended.push_back(shown.text);
         threads.push_back(std::this_thread::get_id());
     });
     std::atomic<int> returned{0};
@@ -75,7 +75,7 @@ TEST(WindowLinkTest, CutOffReleasesAWaitingWorkerAndNothingIsAppendedAfter)
     for (int round = 0; round < 50; ++round) {
         QObject owner;
         int appended = 0;
-        WindowLink link(&owner, [&](const std::string&) { ++appended; });
+        WindowLink link(&owner, [&](const ShownLine&) { ++appended; });
         std::thread worker([&] {
             for (int i = 0; i < 3; ++i)
                 link.AppendLine("x");
