@@ -33,7 +33,7 @@ public:
             out[count++] = data_[position_++];
         return count;
     }
-    void writeBytes(const std::uint8_t*, std::size_t) override {}
+    bool writeBytes(const std::uint8_t*, std::size_t) override { return true; }
 
     std::size_t position() const { return position_; }
 

@@ -9,13 +9,14 @@ class ByteChannel {
 public:
     virtual ~ByteChannel() = default;
 
-    // Blocks until a byte has arrived. Empty only once the channel has ended for good
-    // (closed by its owner, or the end of a finite test input): a reader then stops.
+    // Blocks until a byte has arrived. Empty once the channel has ended (closed by its owner, its
+    // device lost, or the end of a finite test input): a reader then stops.
     virtual std::optional<std::uint8_t> readByte() = 0;
 
     // One blocking request for n bytes; returns how many arrived before the channel ended.
     virtual std::size_t readBytes(std::uint8_t* out, std::size_t n) = 0;
 
-    // One blocking write of n bytes. Failures are not reported: the link has no way to tell.
-    virtual void writeBytes(const std::uint8_t* data, std::size_t n) = 0;
+    // One blocking write of n bytes. False when they did not all go out because the channel has
+    // ended: a writer of several frames stops there.
+    virtual bool writeBytes(const std::uint8_t* data, std::size_t n) = 0;
 };

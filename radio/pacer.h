@@ -18,12 +18,15 @@ public:
     virtual void pauseAfterFrame(std::span<const std::uint8_t> frame) = 0;
 };
 
-// One whole frame as it goes on the line, with one write, then the pause after it.
-inline void sendFrame(ByteChannel& channel, Pacer& pacer, std::string_view frame)
+// One whole frame as it goes on the line, with one write, then the pause after it. False when the
+// channel has ended: the frame went nowhere and there is no pause.
+inline bool sendFrame(ByteChannel& channel, Pacer& pacer, std::string_view frame)
 {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-    channel.writeBytes(bytes.data(), bytes.size());
+    if (!channel.writeBytes(bytes.data(), bytes.size()))
+        return false;
     pacer.pauseAfterFrame(bytes);
+    return true;
 }
 
 // The real pause: holds the writing thread for a fixed time, whatever the frame, (2000 ms unless --pause says otherwise).

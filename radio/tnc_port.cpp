@@ -1,19 +1,15 @@
 #include "tnc_port.h"
 
+#include "tnc_open.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 std::optional<std::string> comPortName(int portIndex)
@@ -33,11 +29,14 @@ std::string tncDeviceFor(const std::string& comName, const std::string& configur
 
 struct TncPort::Impl {
     std::atomic<int> fd{-1};
-    int wakeFd = -1;                 // written once by close(): ends every wait at once
+    bool isSocket = false;
+    int wakeFd = -1;                 // written by close() and by a loss: ends every wait at once
     std::atomic<bool> closed{false};
-    std::atomic<bool> failed{false};  // the device went away; readers wait for close()
+    std::atomic<bool> lost{false};
     std::mutex closeMutex;
     std::atomic<int> activeReaders{0};
+    bool refused = false;
+    mutable std::mutex failureMutex;
     std::string failure;
 
     ~Impl()
@@ -48,29 +47,60 @@ struct TncPort::Impl {
             ::close(wakeFd);
     }
 
-    // Waits until fd is readable or the port is closed. False when the port is closed.
+    void wake() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto ignored = ::write(wakeFd, &one, sizeof one);
+    }
+
+    // The first reason given is the one kept: later failures follow from it.
+    void lose(const std::string& why)
+    {
+        {
+            std::lock_guard lock(failureMutex);
+            if (lost.load())
+                return;
+            failure = why;
+            lost.store(true);
+        }
+        wake();
+    }
+
+    std::string lossOnRead(ssize_t got, int error) const
+    {
+        if (got == 0)
+            return isSocket ? "the TNC closed the TCP connection" : "the device hung up (unplugged or switched off?)";
+        return std::string("reading from the TNC failed: ") + std::strerror(error);
+    }
+
+    bool ended() const { return closed.load() || lost.load(); }
+
+    // Waits until fd is readable; false once the port is closed or lost.
     bool waitReadable()
     {
         for (;;) {
-            if (closed.load())
+            if (ended() || fd.load() < 0)
                 return false;
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {failed.load() ? -1 : fd.load(), POLLIN, 0}};
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd.load(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, -1);
             if (ready < 0) {
                 if (errno == EINTR)
                     continue;
-                return false;  // cannot wait: behave as closed rather than spin
+                lose(std::string("waiting for the TNC failed: ") + std::strerror(errno));
+                return false;
             }
             if (fds[0].revents != 0)
                 return false;
             if (fds[1].revents & POLLIN)
                 return true;
-            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
-                failed.store(true);  // device gone: from now on wait for close() alone
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                lose(isSocket ? "the TCP connection to the TNC broke" : "the device hung up (unplugged or switched off?)");
+                return false;
+            }
         }
     }
 
-    // Reads up to n bytes once data is there; 0 when the port is closed.
+    // Reads up to n bytes once data is there; 0 once the port is closed or lost.
     std::size_t readSome(std::uint8_t* out, std::size_t n)
     {
         for (;;) {
@@ -81,8 +111,15 @@ struct TncPort::Impl {
                 return static_cast<std::size_t>(got);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
-            failed.store(true);  // end of file or a device error: the TNC went away
+            lose(lossOnRead(got, errno));
+            return 0;
         }
+    }
+
+    // One write call of what is left; -1 with errno on failure.
+    ssize_t writeSome(const std::uint8_t* data, std::size_t n) const
+    {
+        return isSocket ? ::send(fd, data, n, MSG_NOSIGNAL) : ::write(fd, data, n);
     }
 };
 
@@ -95,12 +132,18 @@ TncPort::~TncPort()
 
 bool TncPort::isOpen() const
 {
-    return impl_->fd >= 0 && !impl_->closed.load();
+    return impl_->fd >= 0 && !impl_->ended();
 }
 
 std::string TncPort::failure() const
 {
+    std::lock_guard lock(impl_->failureMutex);
     return impl_->failure;
+}
+
+bool TncPort::refused() const
+{
+    return impl_->refused;
 }
 
 std::optional<std::uint8_t> TncPort::readByte()
@@ -126,32 +169,24 @@ std::size_t TncPort::readBytes(std::uint8_t* out, std::size_t n)
     return count;
 }
 
-void TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
+bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
 {
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
-    if (!isOpen() || impl_->failed.load())
-        return;
+    if (!isOpen())
+        return false;
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t put = ::send(impl_->fd, data + done, n - done, MSG_NOSIGNAL);
-        if (put < 0 && errno == ENOTSOCK) {
-            const ssize_t w = ::write(impl_->fd, data + done, n - done);
-            if (w > 0) {
-                done += static_cast<std::size_t>(w);
-                continue;
-            }
-            if (w < 0 && errno == EINTR)
-                continue;
-            return;
-        }
+        const ssize_t put = impl_->writeSome(data + done, n - done);
         if (put > 0) {
             done += static_cast<std::size_t>(put);
             continue;
         }
         if (put < 0 && errno == EINTR)
             continue;
-        return;  // a failed write is not reported; the link gives no way to tell
+        impl_->lose(std::string("writing to the TNC failed: ") + (put < 0 ? std::strerror(errno) : "nothing written"));
+        return false;
     }
+    return true;
 }
 
 void TncPort::close()
@@ -159,106 +194,14 @@ void TncPort::close()
     std::lock_guard lock(impl_->closeMutex);
     if (impl_->closed.exchange(true))
         return;
-    if (impl_->wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = ::write(impl_->wakeFd, &one, sizeof one);
-    }
+    if (impl_->wakeFd >= 0)
+        impl_->wake();
     // A reader may still be inside poll() or read() on fd: let it leave before the fd goes.
     for (int readers = impl_->activeReaders.load(); readers != 0; readers = impl_->activeReaders.load())
         impl_->activeReaders.wait(readers);
     if (const int fd = impl_->fd.exchange(-1); fd >= 0)
         ::close(fd);
 }
-
-namespace {
-
-speed_t termiosSpeed(int bps)
-{
-    switch (bps) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B1200;
-    }
-}
-
-int openSerial(const std::string& path, int speedBps, std::string& failure)
-{
-    // O_NONBLOCK only for the open itself: a line without carrier detect and with CLOCAL clear
-    // would otherwise hold open() until the TNC raises DCD, which many never do.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        failure = "cannot open " + path + ": " + std::strerror(errno);
-        return -1;
-    }
-    // The device is ours alone: a second program reading the same TNC would take part of every
-    // frame's bytes, so while another port holds it this one stays not open.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        failure = "cannot open " + path + ": it is in use by another program; stop that program or choose another port";
-        ::close(fd);
-        return -1;
-    }
-    termios tio{};
-    if (::tcgetattr(fd, &tio) == 0) {
-        ::cfmakeraw(&tio);  // 8 data bits, no parity, no echo, no line editing
-        tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
-        tio.c_cflag |= CS8 | CLOCAL | CREAD;
-        tio.c_cc[VMIN] = 1;
-        tio.c_cc[VTIME] = 0;
-        ::cfsetispeed(&tio, termiosSpeed(speedBps));
-        ::cfsetospeed(&tio, termiosSpeed(speedBps));
-        ::tcsetattr(fd, TCSANOW, &tio);  // a device that refuses line settings still carries bytes
-    }
-    // Reads and writes block from here on, as the frame reader expects.
-    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
-int connectTcp(const std::string& hostPort, std::string& failure)
-{
-    const auto colon = hostPort.rfind(':');
-    if (colon == std::string::npos) {
-        failure = "a TCP TNC is written tcp:HOST:PORT, not tcp:" + hostPort;
-        return -1;
-    }
-    const std::string host = hostPort.substr(0, colon);
-    const std::string port = hostPort.substr(colon + 1);
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-        failure = "cannot find TNC host " + host + ": " + ::gai_strerror(rc);
-        return -1;
-    }
-    int fd = -1;
-    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0)
-            continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
-            break;
-        failure = "cannot connect to TNC at " + hostPort + ": " + std::strerror(errno);
-        ::close(fd);
-        fd = -1;
-    }
-    ::freeaddrinfo(found);
-    if (fd >= 0) {
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        failure.clear();
-    }
-    return fd;
-}
-
-}  // namespace
 
 std::unique_ptr<TncPort> notOpenTncPort()
 {
@@ -267,14 +210,16 @@ std::unique_ptr<TncPort> notOpenTncPort()
     return std::unique_ptr<TncPort>(new TncPort(std::move(impl)));
 }
 
-std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps)
+std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps, const TncOpenLimits& limits)
 {
     auto impl = std::make_unique<TncPort::Impl>();
     impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
-    if (device.rfind("tcp:", 0) == 0)
-        impl->fd = connectTcp(device.substr(4), impl->failure);
-    else
-        impl->fd = openSerial(device, speedBps, impl->failure);
+    impl->isSocket = device.rfind("tcp:", 0) == 0;
+    OpenedDevice opened = impl->isSocket ? connectTcpDevice(std::string_view(device).substr(4), limits)
+                                         : openSerialDevice(device, speedBps);
+    impl->fd = opened.fd;
+    impl->failure = std::move(opened.failure);
+    impl->refused = opened.refused;
     return std::unique_ptr<TncPort>(new TncPort(std::move(impl)));
 }
 

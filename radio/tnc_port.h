@@ -3,6 +3,7 @@
 
 #include "byte_channel.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +16,18 @@ std::optional<std::string> comPortName(int portIndex);
 // A value "tcp:HOST:PORT" names a KISS-over-TCP TNC.
 std::string tncDeviceFor(const std::string& comName, const std::string& configuredDevice);
 
+// What may end an open before it is done.
+struct TncOpenLimits {
+    static constexpr std::chrono::milliseconds kTcpLimit{10000};
+
+    int stopFd = -1;  // readable once the program stops: an open under way ends at once
+    std::chrono::milliseconds tcpLimit = kTcpLimit;  // name lookup and connect together
+};
+
 // An open TNC link. Reads block until bytes arrive; one read and one write may run at once on two
-// threads. A port that is not open, or whose device failed or vanished, makes readers wait without
-// using CPU and yield nothing until close(); writes to it go nowhere.
+// threads. Once the device fails or vanishes (a read or a write fails, the TCP peer closes, the line
+// hangs up) the port is lost: a waiting reader returns with what it has, later reads and writes do
+// nothing, and failure() says why. A port that is not open behaves the same from the start.
 class TncPort : public ByteChannel {
 public:
     TncPort(const TncPort&) = delete;
@@ -26,27 +36,35 @@ public:
 
     std::optional<std::uint8_t> readByte() override;
     std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
-    void writeBytes(const std::uint8_t* data, std::size_t n) override;
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override;
 
+    // Opened, and neither closed nor lost since.
     bool isOpen() const;
     // Ends the link: a waiting reader returns at once with nothing; later reads and writes do nothing.
     void close();
 
-    // Why the port is not open ("" when it is, or when no device was named), for an operator's log.
+    // Why the port is not open or was lost ("" while it is open, or when no device was named), for
+    // an operator's log.
     std::string failure() const;
+    // The device setting itself is wrong (a speed no serial line takes, a file that is no device, a
+    // malformed tcp: value): opening it again cannot help.
+    bool refused() const;
 
     struct Impl;
 
 private:
     explicit TncPort(std::unique_ptr<Impl> impl);
-    friend std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps);
+    friend std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps,
+                                                  const TncOpenLimits& limits);
     friend std::unique_ptr<TncPort> notOpenTncPort();
     std::unique_ptr<Impl> impl_;
 };
 
-// Opens a device path (raw mode, 8N1, the given speed, blocking reads) or "tcp:HOST:PORT".
-// Never null: a device that cannot be opened gives a port that is not open.
-std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps);
+// Opens a character device (raw mode, 8N1, the given speed, blocking reads) or "tcp:HOST:PORT"
+// (HOST a name, a dotted quad or a bracketed IPv6 address such as [::1]). A speed termios does not
+// offer, or a path that is a regular file, a directory or anything but a character device, is
+// refused. Never null: a device that cannot be opened gives a port that is not open.
+std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps, const TncOpenLimits& limits = {});
 std::unique_ptr<TncPort> notOpenTncPort();
 
 // The programs' way in: the port index picks COM1..COM8 (else no port), `configuredDevice` gives the

@@ -1,6 +1,7 @@
 // The TNC goes away under a running reader: a pty whose other side closes (a USB TNC unplugged) and
-// a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor spin, must yield no
-// byte afterwards, and close() must still end it; the gateway's worker on such a port likewise.
+// a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor wait for good: it
+// ends with the reason, so the port can be opened again; the gateway's worker and the terminal's
+// receiver on such a port likewise end, and close() still ends one that waits.
 #include "line_sink.h"
 #include "receive_loop.h"
 #include "receive_thread.h"
@@ -30,18 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace robustness;
 
-// A window over which a spinning thread would burn most of it; a waiting one burns next to nothing.
-constexpr auto kSpinWindow = 300ms;
-constexpr auto kMaxCpuInWindow = 60ms;
-
-std::chrono::nanoseconds cpuTimeOf(clockid_t clock)
-{
-    timespec t{};
-    ::clock_gettime(clock, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
-// Runs `body` on a thread of its own and lets the test wait for it to finish and measure its CPU time.
+// Runs `body` on a thread of its own and lets the test wait for it to finish.
 class WatchedThread {
 public:
     explicit WatchedThread(std::function<void()> body)
@@ -52,7 +42,6 @@ public:
               done_.notify_all();
           })
     {
-        ::pthread_getcpuclockid(thread_.native_handle(), &clock_);
     }
     ~WatchedThread()
     {
@@ -66,20 +55,11 @@ public:
         std::unique_lock lock(mutex_);
         return done_.wait_for(lock, limit, [this] { return finished_; });
     }
-    // The CPU time the thread used while the test waited `window` for it to finish (it should not).
-    std::chrono::nanoseconds cpuWhileWaiting(std::chrono::milliseconds window)
-    {
-        const auto before = cpuTimeOf(clock_);
-        EXPECT_FALSE(waitFinished(window)) << "the reader returned although the port was not closed";
-        return cpuTimeOf(clock_) - before;
-    }
-
 private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
     std::thread thread_;
-    clockid_t clock_{};
 };
 
 // A loopback listener standing in for a software modem's KISS port.
@@ -146,7 +126,7 @@ void PrintTo(const TncKind& kind, std::ostream* out)
 
 class TncGoesAway : public testing::TestWithParam<TncKind> {};
 
-TEST_P(TncGoesAway, ReaderWaitsWithoutSpinningAndCloseStillEndsIt)
+TEST_P(TncGoesAway, TheReaderEndsWithTheReasonAndWritesSayTheyFailed)
 {
     const auto tnc = GetParam().make();
     const auto port = tnc->open();
@@ -155,15 +135,12 @@ TEST_P(TncGoesAway, ReaderWaitsWithoutSpinningAndCloseStillEndsIt)
     std::mutex mutex;
     std::condition_variable arrived;
     std::string got;
-    bool ended = false;
     WatchedThread reader([&] {
         while (const auto b = port->readByte()) {
             std::lock_guard lock(mutex);
             got += static_cast<char>(*b);
             arrived.notify_all();
         }
-        std::lock_guard lock(mutex);
-        ended = true;
     });
 
     tnc->send("ab");
@@ -173,15 +150,15 @@ TEST_P(TncGoesAway, ReaderWaitsWithoutSpinningAndCloseStillEndsIt)
     }
 
     tnc->vanish();
-    EXPECT_LT(reader.cpuWhileWaiting(kSpinWindow), kMaxCpuInWindow);
-    // A write to the vanished TNC goes nowhere and raises no signal.
-    const std::uint8_t frame[] = {0xC0, 0xFF, 0xC0};
-    port->writeBytes(frame, sizeof frame);
-
-    port->close();
+    EXPECT_TRUE(reader.waitFinished(5s)) << "the reader still waits on a TNC that is gone";
+    EXPECT_FALSE(port->failure().empty());
+    port->close();  // ends it here if it still waits
     EXPECT_TRUE(reader.waitFinished(5s));
+    EXPECT_FALSE(port->isOpen());
+    // A write to the vanished TNC goes nowhere, raises no signal, and says so.
+    const std::uint8_t frame[] = {0xC0, 0xFF, 0xC0};
+    EXPECT_FALSE(port->writeBytes(frame, sizeof frame));
     std::lock_guard lock(mutex);
-    EXPECT_TRUE(ended);
     EXPECT_EQ(got, "ab");  // nothing after the TNC went away
     EXPECT_FALSE(port->readByte());
 }
@@ -191,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Links, TncGoesAway,
                                          TncKind{"Tcp", [] { return std::unique_ptr<VanishingTnc>(new TcpTncSide); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The gateway's worker on a TNC that goes away: the request before it is answered, the worker waits
-// quietly afterwards, and closing the port (what stopping the gateway does) ends the loop.
-TEST_P(TncGoesAway, GatewayWorkerStaysQuietAndStops)
+// The gateway's worker on a TNC that goes away: the request before it is answered, and the worker
+// ends with the port, so the keeper around it can open the port again.
+TEST_P(TncGoesAway, GatewayWorkerEndsWithThePort)
 {
     const auto tnc = GetParam().make();
     const auto port = tnc->open();
@@ -222,16 +199,16 @@ TEST_P(TncGoesAway, GatewayWorkerStaysQuietAndStops)
         ASSERT_TRUE(served.wait_for(lock, 5s, [&] { return requests == 1; }));
     }
     tnc->vanish();
-    EXPECT_LT(worker.cpuWhileWaiting(kSpinWindow), kMaxCpuInWindow);
-    port->close();
+    EXPECT_TRUE(worker.waitFinished(5s)) << "the worker still waits on a TNC that is gone";
+    port->close();  // ends it here if it still waits
     EXPECT_TRUE(worker.waitFinished(5s));
     std::lock_guard lock(mutex);
     EXPECT_EQ(requests, 1);
 }
 
-// The terminal's receiver on a TNC that goes away: the line before it is shown, nothing after it, no
-// CPU is burnt meanwhile, and closing the port (what closing the window does) ends the receiver.
-TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
+// The terminal's receiver on a TNC that goes away: the line before it is shown, nothing after it,
+// and the receiver ends with the port.
+TEST_P(TncGoesAway, TerminalReceiverEndsWithThePort)
 {
     const auto tnc = GetParam().make();
     const auto port = tnc->open();
@@ -248,7 +225,7 @@ TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
             arrived.notify_all();
         }
     } sink;
-    ReceiveThread receiver(*port, sink);
+    WatchedThread receiver([&] { receiveLines(*port, sink); });
 
     tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r")));
     {
@@ -256,16 +233,9 @@ TEST_P(TncGoesAway, TerminalReceiverStaysQuietAndStops)
         ASSERT_TRUE(sink.arrived.wait_for(lock, 5s, [&] { return !sink.lines.empty(); }));
     }
     tnc->vanish();
-    // The receiver's thread is not ours to name, so the whole process is measured while this one waits.
-    const auto before = cpuTimeOf(CLOCK_PROCESS_CPUTIME_ID);
-    {
-        std::unique_lock lock(sink.mutex);
-        EXPECT_FALSE(sink.arrived.wait_for(lock, kSpinWindow, [&] { return sink.lines.size() > 1; }));
-    }
-    EXPECT_LT(cpuTimeOf(CLOCK_PROCESS_CPUTIME_ID) - before, kMaxCpuInWindow);
-
-    port->close();
-    receiver.join();
+    EXPECT_TRUE(receiver.waitFinished(5s)) << "the receiver still waits on a TNC that is gone";
+    port->close();  // ends it here if it still waits
+    EXPECT_TRUE(receiver.waitFinished(5s));
     std::lock_guard lock(sink.mutex);
     EXPECT_EQ(sink.lines, std::vector<std::string>{"before"});
 }

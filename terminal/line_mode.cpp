@@ -113,23 +113,39 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     std::signal(SIGPIPE, SIG_IGN);
     StopSignals stopSignals;
     StreamLineSink sink(out, options.monitor);
-    TerminalStation station(settings, sink, options.pause, configuredDevice);
-    if (!station.portOpen()) {
-        std::fprintf(err, "corvterm: The TNC at %s did not open (%s); check the device and its entry in group "
-                          "[Devices] of %s.\n",
-                     station.portDevice().c_str(), station.portFailure().c_str(), terminalProfileFile().c_str());
-        return 1;
+    // The port opening, lost and opened again, each told once as it happens.
+    TerminalStation station(settings, sink, options.pause, configuredDevice, [err](const TncPortEvent& event) {
+        if (event.kind != TncPortEvent::Kind::Opened)
+            std::fprintf(err, "%s\n", terminalPortLine(event).c_str());
+    });
+
+    // A script's first lines come at once: they wait for the port's first try (at most the TCP
+    // limit), not go nowhere while it is being opened. A stop signal ends the wait.
+    for (;;) {
+        pollfd fds[2] = {{station.portTriedFd(), POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) >= 0 || errno != EINTR)
+            break;
     }
 
     int status = 0;
     LineReader input(inputFd, stopSignals.fd());
     std::string line;
     while (input.next(line)) {
-        if (station.sendLine(line) == TerminalSendResult::TooLong) {
+        switch (station.sendLine(line)) {
+        case TerminalSendResult::Sent:
+            break;
+        case TerminalSendResult::TooLong:
             std::fputs("corvterm: A line was too long to go out in one frame and was not sent; at most 199 "
                        "characters fit, and each byte 192 or 219 counts twice.\n",
                        err);
             status = 1;
+            break;
+        case TerminalSendResult::NotSent:
+            std::fputs("corvterm: A line was not sent: the TNC is not open (its last line above says why); send "
+                       "it again once the TNC is open again.\n",
+                       err);
+            status = 1;
+            break;
         }
     }
     station.shutDown();

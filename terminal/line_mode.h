@@ -7,6 +7,7 @@
 
 // Every line the list would show goes to `out` at once; every line read from `inputFd` is sent.
 // At end of input, SIGINT, SIGTERM or SIGHUP: KISS mode left, port closed, 0. Unconfigured profile
-// or no COM port chosen: a sentence on `err`, 2. A device that does not open: a sentence, 1. A line
-// refused as too long is reported on `err` and the run goes on; the status is then 1.
+// or no COM port chosen: a sentence on `err`, 2. A TNC that does not open or is lost: a line on `err`,
+// and it is opened again. A line refused as too long, or not sent while the TNC is not open, is
+// reported on `err` and the run goes on; the status is then 1.
 int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err);

@@ -5,9 +5,8 @@
 #include "frame_heading.h"
 #include "station_id.h"
 
-namespace {
-
-// No address is looked at: every data frame the TNC delivers is shown, whoever it is for.
+// No address is looked at: every data frame the TNC delivers is shown, whoever it is for. A line cut
+// short by a lost port is not carried over to the port opened again.
 void receiveLines(ByteChannel& port, LineSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
@@ -24,10 +23,8 @@ void receiveLines(ByteChannel& port, LineSink& sink)
     }
 }
 
-}  // namespace
-
-ReceiveThread::ReceiveThread(ByteChannel& port, LineSink& sink)
-    : thread_([&port, &sink] { receiveLines(port, sink); })
+ReceiveThread::ReceiveThread(TncKeeper& keeper, LineSink& sink)
+    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveLines(port, sink); }); })
 {
 }
 

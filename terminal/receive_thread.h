@@ -3,14 +3,19 @@
 
 #include "byte_channel.h"
 #include "line_sink.h"
+#include "tnc_keeper.h"
 
 #include <thread>
 
+// Every line of every data frame on `port` to `sink`, until the port ends.
+void receiveLines(ByteChannel& port, LineSink& sink);
+
 class ReceiveThread {
 public:
-    // Starts at once. Runs until the channel ends (the port is closed).
-    ReceiveThread(ByteChannel& port, LineSink& sink);
-    // Waits for the worker: close the port first, and let no sink wait on the joining thread.
+    // Starts at once: opens the kept port, and each time it opens (again) hands its lines on. Runs
+    // until the keeper is stopped.
+    ReceiveThread(TncKeeper& keeper, LineSink& sink);
+    // Waits for the worker: stop the keeper first, and let no sink wait on the joining thread.
     ~ReceiveThread();
     ReceiveThread(const ReceiveThread&) = delete;
     ReceiveThread& operator=(const ReceiveThread&) = delete;

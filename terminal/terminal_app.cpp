@@ -51,16 +51,8 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
+    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
     TerminalWindow window(startupSettings(&notifier_), {options_.pause, &notifier_});
-    // A chosen device that did not open would otherwise leave the user typing into silence.
-    const TerminalStation& station = window.station();
-    if (!station.portDevice().empty() && !station.portOpen()) {
-        notifier_.warn(&window, QStringLiteral("The TNC at %1 did not open (%2). Nothing will be sent or received "
-                                               "until it does: check the cable and the device in the Port dialog, "
-                                               "then start the terminal again.")
-                                    .arg(QString::fromStdString(station.portDevice()),
-                                         QString::fromStdString(station.portFailure())));
-    }
     // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
     // frame goes out.
     std::unique_ptr<QSocketNotifier> stopNotifier;

@@ -12,6 +12,7 @@ TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const St
     const std::string escaped = kissEscape(information);
     if (escaped.size() > kTerminalFrameBuffer)
         return TerminalSendResult::TooLong;
-    sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source), escaped));
+    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source), escaped)))
+        return TerminalSendResult::NotSent;
     return TerminalSendResult::Sent;
 }

@@ -14,6 +14,7 @@ inline constexpr std::size_t kTerminalFrameBuffer = 200;
 enum class TerminalSendResult {
     Sent,
     TooLong,  // the escaped line with its carriage return does not fit the frame buffer; nothing sent
+    NotSent,  // the TNC is not open (lost, or not yet opened again): the frame went nowhere
 };
 
 // One frame holding the text and a carriage return, then a pause.

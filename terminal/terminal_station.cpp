@@ -4,24 +4,39 @@
 #include "station_id.h"
 #include "tnc_setup.h"
 
+std::string terminalPortLine(const TncPortEvent& event)
+{
+    std::string line = "corvterm: TNC port " + describeTncPortEvent(event);
+    if (event.kind == TncPortEvent::Kind::NotOpened || event.kind == TncPortEvent::Kind::Refused)
+        line += "; check the device and its [Devices] entry in corvterm.conf";
+    return line + ".";
+}
+
 std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause)
 {
     return std::make_unique<SleepPacer>(pause);
 }
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
-                                 std::chrono::milliseconds pause, const DeviceLookup& devices)
+                                 std::chrono::milliseconds pause, const DeviceLookup& devices, PortReporter onPort)
     : settings_(settings), pacer_(makeTerminalPacer(pause))
 {
     settings_.server = upperCased(settings_.server);
     settings_.callsign = upperCased(settings_.callsign);
 
-    const std::string command = TncCommandTable::byIndex(settings_.tnc);
-    if (const auto comName = comPortName(settings_.port))
-        device_ = tncDeviceFor(*comName, devices ? devices(*comName) : std::string{});
-    port_ = device_.empty() ? notOpenTncPort() : openTncDevice(device_, terminalSpeedForIndex(settings_.baudrate));
-    enterKissMode(*port_, command);
-    worker_ = std::make_unique<ReceiveThread>(*port_, sink);
+    const auto comName = comPortName(settings_.port);
+    if (!comName) {
+        noPort_ = notOpenTncPort();
+        return;
+    }
+    device_ = tncDeviceFor(*comName, devices ? devices(*comName) : std::string{});
+    keeper_ = std::make_unique<TncKeeper>(
+        *comName + " (" + device_ + ")",
+        [device = device_, speed = terminalSpeedForIndex(settings_.baudrate)](const TncOpenLimits& limits) {
+            return openTncDevice(device, speed, limits);
+        },
+        TncCommandTable::byIndex(settings_.tnc), retryClock_, std::move(onPort));
+    worker_ = std::make_unique<ReceiveThread>(*keeper_, sink);
 }
 
 TerminalStation::~TerminalStation()
@@ -31,8 +46,9 @@ TerminalStation::~TerminalStation()
 
 TerminalSendResult TerminalStation::sendLine(std::string_view text)
 {
-    return sendTerminalLine(*port_, *pacer_, parseStationText(settings_.server), parseStationText(settings_.callsign),
-                            text);
+    const StationId server = parseStationText(settings_.server);
+    const StationId own = parseStationText(settings_.callsign);
+    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server, own, text);
 }
 
 void TerminalStation::setCallsigns(std::string_view server, std::string_view own)
@@ -43,12 +59,12 @@ void TerminalStation::setCallsigns(std::string_view server, std::string_view own
 
 bool TerminalStation::portOpen() const
 {
-    return port_->isOpen();
+    return keeper_ && keeper_->isOpen();
 }
 
-std::string TerminalStation::portFailure() const
+int TerminalStation::portTriedFd() const
 {
-    return port_->failure();
+    return keeper_ ? keeper_->firstTryFd() : -1;
 }
 
 void TerminalStation::shutDown()
@@ -56,6 +72,8 @@ void TerminalStation::shutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
-    leaveKissMode(*port_);
-    worker_->join();
+    if (keeper_)
+        keeper_->stop();
+    if (worker_)
+        worker_->join();
 }

@@ -8,6 +8,7 @@
 #include "receive_thread.h"
 #include "terminal_settings.h"
 #include "terminal_line.h"
+#include "tnc_keeper.h"
 #include "tnc_port.h"
 
 #include <chrono>
@@ -16,25 +17,31 @@
 #include <string>
 #include <string_view>
 
+// The line standard error gets for a change of the port, with the fix where there is one to make.
+std::string terminalPortLine(const TncPortEvent& event);
+
 // The one place the terminal's pacer is built, from the pause its options give.
 std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause);
 
 class TerminalStation {
 public:
     using DeviceLookup = std::function<std::string(const std::string& comName)>;
+    using PortReporter = std::function<void(const TncPortEvent& event)>;
 
-    // Upper-cases both callsigns (the profile is not written), opens the port the settings name with
-    // the speed their index stands for, switches the TNC into KISS mode and starts the worker, which
-    // hands every line to `sink`.
+    // Upper-cases both callsigns (the profile is not written) and starts the worker, which opens the
+    // port the settings name with the speed their index stands for, switches the TNC into KISS mode
+    // and hands every line to `sink`; a port lost or absent is opened again. `onPort` hears each
+    // change on the worker's thread (may be empty).
     TerminalStation(const TerminalSettings& settings, LineSink& sink, std::chrono::milliseconds pause,
-                    const DeviceLookup& devices);
+                    const DeviceLookup& devices, PortReporter onPort = {});
     // shutDown(), when that has not been done.
     ~TerminalStation();
     TerminalStation(const TerminalStation&) = delete;
     TerminalStation& operator=(const TerminalStation&) = delete;
 
     // One frame from the own station to the server with the text and a CR, then the pause. Both
-    // stations are formed afresh from the running texts. TooLong: nothing sent, no pause.
+    // stations are formed afresh from the running texts. TooLong: nothing sent, no pause. NotSent:
+    // no port is open now.
     TerminalSendResult sendLine(std::string_view text);
 
     // The port dialog's OK: the next frame carries these (upper-cased here).
@@ -43,17 +50,21 @@ public:
     const TerminalSettings& settings() const { return settings_; }
     bool portOpen() const;
     std::string portDevice() const { return device_; }  // "" when the index names no port
-    std::string portFailure() const;
+    // Readable once the port's first open has been tried; -1 when the index names no port.
+    int portTriedFd() const;
 
-    // Sends the KISS return frame, closes the port and waits for the worker to end. The sink must
-    // not be waiting on the calling thread: cut it off first. Idempotent.
+    // Sends the KISS return frame, closes the port (or ends an open or a wait to open it again) and
+    // waits for the worker to end. The sink must not be waiting on the calling thread: cut it off
+    // first. Idempotent.
     void shutDown();
 
 private:
     TerminalSettings settings_;
     std::string device_;
-    std::unique_ptr<TncPort> port_;
     std::unique_ptr<Pacer> pacer_;
+    SystemRetryClock retryClock_;
+    std::unique_ptr<TncKeeper> keeper_;  // none when the index names no port
+    std::unique_ptr<TncPort> noPort_;    // then lines go here, that is nowhere
     std::unique_ptr<ReceiveThread> worker_;
     bool shutDown_ = false;
 };

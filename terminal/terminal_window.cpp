@@ -26,6 +26,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdio>
 
 int listFontPixelHeight(int logicalDpiY)
 {
@@ -161,13 +162,30 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
             [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
 
     link_ = std::make_unique<WindowLink>(this, [this](const ShownLine& shown) { AppendShown(shown); });
-    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice);
+    // The window has no status line: the caption tells a TNC that is not open, standard error too.
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice,
+                                                 [this](const TncPortEvent& event) {
+                                                     const std::string line = terminalPortLine(event);
+                                                     if (event.kind != TncPortEvent::Kind::Opened)
+                                                         std::fprintf(stderr, "%s\n", line.c_str());
+                                                     QMetaObject::invokeMethod(
+                                                         this, [this, event] { showPortInCaption(event); },
+                                                         Qt::QueuedConnection);
+                                                 });
 }
 
 TerminalWindow::~TerminalWindow()
 {
     link_->cutOff();
     station_->shutDown();
+}
+
+void TerminalWindow::showPortInCaption(const TncPortEvent& event)
+{
+    const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
+    setWindowTitle(open ? kCaption
+                        : kCaption + QStringLiteral(" - TNC port ") +
+                              QString::fromStdString(describeTncPortEvent(event)));
 }
 
 void TerminalWindow::keyPressEvent(QKeyEvent* event)
@@ -189,12 +207,17 @@ void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
     const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-    if (result != TerminalSendResult::TooLong) {
+    if (result == TerminalSendResult::Sent) {
         if (sentLines_.empty() || sentLines_.back() != textToSend_->text())
             sentLines_.push_back(textToSend_->text());
         recallAt_ = sentLines_.size();
         if (view_.showMine)
             addItem(QStringLiteral("> ") + textToSend_->text(), nullptr);
+    }
+    if (result == TerminalSendResult::NotSent && options_.notifier) {
+        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
+                                                     "sent. It is opened again by itself; press Enter again once the "
+                                                     "caption no longer names the TNC."));
     }
     if (result == TerminalSendResult::TooLong && options_.notifier) {
         options_.notifier->warn(

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class TerminalStation;
+struct TncPortEvent;
 class UserNotifier;
 class WindowLink;
 
@@ -66,6 +67,7 @@ private:
     void AppendShown(const ShownLine& shown);
     void addItem(const QString& shown, const std::string* received);
     void recall(int step);  // Up (-1) and Down (+1) in Text to Send
+    void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;

@@ -25,10 +25,11 @@ public:
         return count;
     }
 
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override
     {
         output_.append(reinterpret_cast<const char*>(data), n);
         writes_.emplace_back(reinterpret_cast<const char*>(data), n);
+        return true;
     }
 
     const std::string& output() const { return output_; }

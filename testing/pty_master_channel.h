@@ -38,7 +38,7 @@ public:
         }
         return count;
     }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override { writeAll(fd_, data, n); }
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeAll(fd_, data, n); }
 
 private:
     bool fill()

@@ -26,6 +26,7 @@ struct NumberOption {
 
 constexpr NumberOption kPause{"--pause", 0, 3'600'000, "a pause in milliseconds from 0 to 3600000, for example --pause 2000"};
 constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 65535, for example --http-port 8080"};
+constexpr NumberOption kHttpsPort{"--https-port", 1, 65535, "a TCP port from 1 to 65535, for example --https-port 8443"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
 // The value of the option at args[i]: written after "=", else the next argument (then i moves on).
@@ -62,7 +63,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             arg.resize(eq);
         }
         const NumberOption* number = nullptr;
-        for (const NumberOption* option : {&kPause, &kHttpPort, &kFetchTimeout}) {
+        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout}) {
             if (arg == option->name)
                 number = option;
         }
@@ -77,6 +78,8 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.pause = std::chrono::milliseconds(*value);
             else if (number == &kHttpPort)
                 result.options.fetch.port = static_cast<int>(*value);
+            else if (number == &kHttpsPort)
+                result.options.fetch.httpsPort = static_cast<int>(*value);
             else
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
@@ -91,6 +94,22 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                                                              "services.txt, for example --data-dir /var/lib/corvgate."));
             }
             (config ? result.configFile : result.options.dataDir) = *text;
+            continue;
+        }
+        if (arg == "--web" || arg == "--ca-file") {
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
+            if (arg == "--ca-file") {
+                if (!text || text->empty())
+                    return badUse("corvgate: --ca-file needs a file of trusted certificates (PEM), for example "
+                                  "--ca-file /etc/corvgate/ca.pem.");
+                result.options.caFile = *text;
+                continue;
+            }
+            const std::optional<WebMode> mode = text ? webModeNamed(*text) : std::nullopt;
+            if (!mode)
+                return badUse(std::string("corvgate: --web needs 1.0 or today, for example --web today") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            result.options.web = *mode;
             continue;
         }
         if (arg == "--text" || arg == "--air-charset") {
@@ -142,7 +161,13 @@ std::string gatewayUsage()
            "  --data-dir DIR           the folder of allowed.txt, banned.txt and services.txt\n"
            "                           (default: the current folder)\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
-           "  --http-port N            TCP port of every fetch (default 80)\n"
+           "  --web MODE               1.0 (default: HTTP/1.0, read to the close) or today\n"
+           "                           (HTTP/1.1, redirects, compressed pages); replaces the\n"
+           "                           profile's web key\n"
+           "  --http-port N            TCP port of every plain fetch (default 80)\n"
+           "  --https-port N           TCP port of every TLS fetch (default 443)\n"
+           "  --ca-file FILE           certificates trusted beside the system's (PEM); replaces\n"
+           "                           the profile's caFile key\n"
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
            "  --text MODE              page text on the air: 1.0 (default) or readable\n"
            "  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8\n"

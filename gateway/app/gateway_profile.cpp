@@ -13,13 +13,14 @@ namespace {
 const QString kGroup = QStringLiteral("CV2");
 
 // One CV2 key and the value it holds; its default is the member's initial value.
+template <class Values>
 struct ProfileKey {
     const char* name;
-    std::variant<int GatewayPortSettings::*, std::string GatewayPortSettings::*> member;
+    std::variant<int Values::*, std::string Values::*> member;
 };
 
-// In reading order.
-const ProfileKey kProfileKeys[] = {
+// In reading order. The port dialog writes these back.
+const ProfileKey<GatewayPortSettings> kProfileKeys[] = {
     {"port", &GatewayPortSettings::portIndex},
     {"callsign", &GatewayPortSettings::callsign},
     {"ssid", &GatewayPortSettings::ssid},
@@ -28,6 +29,14 @@ const ProfileKey kProfileKeys[] = {
     {"text", &GatewayPortSettings::text},
     {"airCharset", &GatewayPortSettings::airCharset},
 };
+
+// Read after those; the port dialog never writes them, the window's web control writes `web`.
+const ProfileKey<GatewayWebSettings> kWebKeys[] = {
+    {"web", &GatewayWebSettings::web},
+    {"caFile", &GatewayWebSettings::caFile},
+};
+
+const char* const kWebKey = "web";
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
 {
@@ -66,11 +75,12 @@ QString deviceKey(int index)
     return QStringLiteral("Devices/COM%1").arg(index + 1);
 }
 
-GatewayPortSettings readCv2(QSettings& profile)
+template <class Values, std::size_t N>
+Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N])
 {
-    GatewayPortSettings values;
+    Values values;
     profile.beginGroup(kGroup);
-    for (const ProfileKey& key : kProfileKeys) {
+    for (const ProfileKey<Values>& key : keys) {
         std::visit([&](auto member) { values.*member = readValue(profile, QString::fromLatin1(key.name), values.*member); },
                    key.member);
     }
@@ -87,7 +97,7 @@ std::unique_ptr<QSettings> openGatewayProfile()
 
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
 {
-    GatewayPortSettings stored = readCv2(profile);
+    GatewayPortSettings stored = readCv2(profile, kProfileKeys);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;
     settings.tncText = std::move(stored.tncText);
@@ -95,6 +105,9 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     const PageTextSettings defaults;
     settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
                           airCharsetFromName(stored.airCharset).value_or(defaults.air)});
+    GatewayWebSettings web = readCv2(profile, kWebKeys);
+    settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
+    settings.caFile = std::move(web.caFile);
 }
 
 void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)
@@ -107,6 +120,15 @@ void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, Pa
     profile.sync();
 }
 
+void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode)
+{
+    running.setWebMode(mode);
+    profile.beginGroup(kGroup);
+    profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode)));
+    profile.endGroup();
+    profile.sync();
+}
+
 std::string configuredDevice(QSettings& profile, const std::string& comName)
 {
     const QVariant value = profile.value(QStringLiteral("Devices/") + QString::fromStdString(comName));
@@ -115,7 +137,7 @@ std::string configuredDevice(QSettings& profile, const std::string& comName)
 
 GatewayPortSettings readGatewayPortSettings(QSettings& profile)
 {
-    GatewayPortSettings values = readCv2(profile);
+    GatewayPortSettings values = readCv2(profile, kProfileKeys);
     for (int i = 0; i < GatewayPortSettings::kComPorts; ++i)
         values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, "COM" + std::to_string(i + 1));
     return values;
@@ -127,7 +149,7 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     running.setStation({chosen.callsign, chosen.ssid});
 
     profile.beginGroup(kGroup);
-    for (const ProfileKey& key : kProfileKeys)
+    for (const ProfileKey<GatewayPortSettings>& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(QString::fromLatin1(key.name), storedForm(chosen.*member)); },
                    key.member);
     profile.endGroup();

@@ -28,14 +28,24 @@ struct GatewayPortSettings {
     bool operator==(const GatewayPortSettings&) const = default;
 };
 
+// The CV2 keys of the web fetch, as the profile holds them.
+struct GatewayWebSettings {
+    std::string web = "1.0";  // "1.0" or "today"; any other text counts as "1.0"
+    std::string caFile;       // "" for the system's trust store alone
+};
+
 // The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
 // native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
-// Reads port, callsign, ssid, baudrate, tnc, text and airCharset from group CV2, in that order, each
-// with its default. A stored integer that is not a whole number, or a name that is none of the
-// setting's values, counts as missing and gives its default.
+// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web and caFile from group CV2, in
+// that order, each with its default. A stored integer that is not a whole number, or a name that is
+// none of the setting's values, counts as missing and gives its default.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
+
+// The window's web control: the running mode changes at once (the next request has it) and CV2's
+// web key keeps it for the next start.
+void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode);
 
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).
 std::string configuredDevice(QSettings& profile, const std::string& comName);

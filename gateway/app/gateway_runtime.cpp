@@ -2,6 +2,7 @@
 
 #include "socket_startup.h"
 #include "stop_signal.h"
+#include "tnc_keeper.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 
@@ -23,18 +24,39 @@ struct GatewayRuntime::State {
     ServiceTable services;
     LocationLists lists;
 
-    // The radio of one start; replaced only by a start after a stop.
-    std::unique_ptr<TncPort> port;
+    // The radio of one start; replaced only by a start after a stop. No keeper when the port
+    // setting names no port.
+    SystemRetryClock retryClock;
+    std::unique_ptr<TncKeeper> keeper;
     std::unique_ptr<SleepPacer> pacer;
     std::unique_ptr<StopSignal> stop;
-    std::unique_ptr<GatewayService> service;
     std::thread worker;
     bool running = false;
+
+    // Written by the worker as the port opens, is lost and opens again.
+    mutable std::mutex portMutex;
     std::string portDescription = "no port yet: the radio has not been started";
+    std::string portLabel = portDescription;
+    std::function<void(const std::string&)> portObserver;
 
     std::mutex observerMutex;
     std::function<void(const RequestRecord&)> observer;
     std::function<void(const RequestProgress&)> progressObserver;
+
+    void setPortLabel(std::string label)
+    {
+        std::lock_guard lock(portMutex);
+        portLabel = std::move(label);
+    }
+
+    // The observer is called under the lock, so once it is replaced no call to the old one is left.
+    void setPortDescription(std::string description)
+    {
+        std::lock_guard lock(portMutex);
+        portDescription = std::move(description);
+        if (portObserver)
+            portObserver(portDescription);
+    }
 
     // The observer is copied under the lock and called outside it, so a setter never waits for a
     // call in progress.
@@ -60,21 +82,30 @@ const char* const kBannedFile = "banned.txt";
 const char* const kServicesFile = "services.txt";
 
 // The fix names what this console has: the window's Change Port button, else the profile's key.
-std::string describePort(int portIndex, const TncPort& port, const std::string& device, bool window)
+std::string noPortDescription(int portIndex, bool window)
 {
+    return "no port: the port setting " + std::to_string(portIndex) + " selects none of COM1 to COM8; " +
+           (window ? std::string("choose a port with Change Port")
+                   : "set port (0 to 7 for COM1 to COM8) in group [CV2] of " +
+                         openGatewayProfile()->fileName().toStdString());
+}
+
+// The port's state for the window and the journal, with the fix where the operator has one to make.
+std::string describePortEvent(const TncPortEvent& event, const std::string& comName, bool window)
+{
+    std::string text = describeTncPortEvent(event);
+    const bool notOpened = event.kind == TncPortEvent::Kind::NotOpened;
+    const bool refused = event.kind == TncPortEvent::Kind::Refused;
+    if (!notOpened && !refused)
+        return text;
     const std::string profile = window ? std::string{} : openGatewayProfile()->fileName().toStdString();
-    const auto name = comPortName(portIndex);
-    if (!name) {
-        return "no port: the port setting " + std::to_string(portIndex) + " selects none of COM1 to COM8; " +
-               (window ? "choose a port with Change Port"
-                       : "set port (0 to 7 for COM1 to COM8) in group [CV2] of " + profile);
-    }
-    if (port.isOpen())
-        return *name + " (" + device + "), opened";
-    const std::string reason = port.failure();
-    return *name + " (" + device + "), which did not open" + (reason.empty() ? "" : " (" + reason + ")") + "; " +
-           (window ? "give " + *name + " the TNC's device or tcp:HOST:PORT with Change Port"
-                   : "set " + *name + " in group [Devices] of " + profile + " to the TNC's device or tcp:HOST:PORT");
+    if (window)
+        text += "; give " + comName + " the TNC's device or tcp:HOST:PORT" +
+                (refused ? ", or choose another speed," : "") + " with Change Port";
+    else
+        text += "; set " + comName + " in group [Devices] of " + profile + " to the TNC's device or tcp:HOST:PORT" +
+                (refused ? ", or baudrate in group [CV2] to another speed" : "");
+    return text;
 }
 
 }  // namespace
@@ -94,6 +125,10 @@ void GatewayRuntime::loadSettings()
 {
     const auto profile = openGatewayProfile();
     loadGatewaySettings(*profile, state_->settings);
+    if (state_->options.web)
+        state_->settings.setWebMode(*state_->options.web);
+    if (state_->options.caFile)
+        state_->settings.caFile = *state_->options.caFile;
     PageTextSettings pageText = state_->settings.pageText();
     pageText.mode = state_->options.textMode.value_or(pageText.mode);
     pageText.air = state_->options.airCharset.value_or(pageText.air);
@@ -111,25 +146,39 @@ void GatewayRuntime::startRadio()
     if (s.running)
         return;
     s.services.clear();
-    const std::string command = TncCommandTable::byName(s.settings.tncText);
-
-    const auto profile = openGatewayProfile();
-    std::string device;
-    s.port = openTncPort(s.settings.portIndex, s.settings.speed, [&](const std::string& comName) {
-        device = tncDeviceFor(comName, configuredDevice(*profile, comName));
-        return device;
-    });
-    s.portDescription = describePort(s.settings.portIndex, *s.port, device, s.options.window);
-    enterKissMode(*s.port, command);
-
     s.pacer = makeGatewayPacer(s.options);
     s.stop = std::make_unique<StopSignal>();
-    s.service.reset(new GatewayService{*s.port, *s.pacer, s.settings, s.services, s.lists, s.options.fetch,
-                                       s.stop.get(),
-                                       [&s](const RequestRecord& record) { s.notifyObserver(record); },
-                                       [&s](const RequestProgress& step) { s.notifyProgress(step); }});
-    s.worker = std::thread([service = s.service.get()] { runReceiveLoop(*service); });
     s.running = true;
+    const auto comName = comPortName(s.settings.portIndex);
+    if (!comName) {
+        s.setPortLabel(noPortDescription(s.settings.portIndex, s.options.window));
+        s.setPortDescription(noPortDescription(s.settings.portIndex, s.options.window));
+        return;
+    }
+    const std::string device = tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName));
+    const std::string label = *comName + " (" + device + ")";
+    s.setPortLabel(label);
+    s.setPortDescription(label + ", being opened");
+    // Opening, and opening again, happen on the worker: a TNC host that does not answer never holds
+    // the window.
+    s.keeper = std::make_unique<TncKeeper>(
+        label,
+        [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
+        TncCommandTable::byName(s.settings.tncText), s.retryClock,
+        [&s, comName = *comName](const TncPortEvent& event) {
+            s.setPortDescription(describePortEvent(event, comName, s.options.window));
+        });
+    FetchOptions fetch = s.options.fetch;
+    fetch.caFile = s.settings.caFile;
+    s.worker = std::thread([&s, fetch] {
+        s.keeper->run([&s, &fetch](ByteChannel& port) {
+            // Each port opened is served afresh: a request whose port was lost is not taken up again.
+            GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
+                                   s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
+                                   [&s](const RequestProgress& step) { s.notifyProgress(step); }};
+            runReceiveLoop(service);
+        });
+    });
 }
 
 void GatewayRuntime::stopRadio()
@@ -139,11 +188,13 @@ void GatewayRuntime::stopRadio()
         return;
     s.running = false;
     // A fetch or a relay under way ends at once; then the return frame goes out and closing the
-    // port ends the worker's wait for the next frame.
+    // port ends the worker's wait for the next frame (or its wait to open the port again).
     s.stop->raise();
     s.pacer->interrupt();
-    leaveKissMode(*s.port);
-    s.worker.join();
+    if (s.keeper) {
+        s.keeper->stop();
+        s.worker.join();
+    }
 }
 
 void GatewayRuntime::loadFiles(MissingFile missing)
@@ -169,7 +220,22 @@ std::string GatewayRuntime::dataFile(const char* name) const
 
 std::string GatewayRuntime::portDescription() const
 {
+    std::lock_guard lock(state_->portMutex);
     return state_->portDescription;
+}
+
+std::string GatewayRuntime::portLabel() const
+{
+    std::lock_guard lock(state_->portMutex);
+    return state_->portLabel;
+}
+
+void GatewayRuntime::setPortObserver(std::function<void(const std::string&)> observer)
+{
+    std::lock_guard lock(state_->portMutex);
+    state_->portObserver = std::move(observer);
+    if (state_->portObserver)
+        state_->portObserver(state_->portDescription);
 }
 
 void GatewayRuntime::setRequestObserver(std::function<void(const RequestRecord&)> observer)

@@ -19,12 +19,14 @@
 
 struct GatewayOptions {
     std::chrono::milliseconds pause{2000};  // --pause MS
-    FetchOptions fetch;                     // --http-port, --fetch-timeout
+    FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
     std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
     bool window = false;                    // run with the operator's window: messages name its buttons
-    // --text and --air-charset: when given, they win over the profile's text and airCharset.
-    std::optional<TextMode> textMode;
-    std::optional<AirCharset> airCharset;
+    // Each given one wins over its profile key (web, caFile, text, airCharset).
+    std::optional<WebMode> web;             // --web MODE
+    std::optional<std::string> caFile;      // --ca-file FILE
+    std::optional<TextMode> textMode;       // --text MODE
+    std::optional<AirCharset> airCharset;   // --air-charset NAME
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a
@@ -45,8 +47,9 @@ public:
     void loadSettings();            // from the profile; again after the first-run dialog
     bool isUnconfigured() const;    // the callsign is exactly "NOCALL"
 
-    // Clears the service table, selects the TNC command string, opens the port, enters KISS mode
-    // and starts the worker. Does nothing while the radio runs.
+    // Clears the service table and starts the worker, which opens the port, enters KISS mode and
+    // serves; a port that is lost or does not open is opened again (TncKeeper). Does nothing while
+    // the radio runs.
     void startRadio();
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
@@ -56,8 +59,15 @@ public:
     std::vector<SaveResult> saveFiles();  // one result per file, allowed, banned, services
     std::string dataFile(const char* name) const;  // "allowed.txt" as it lies in the data folder
 
-    // Which device the port stands for and whether it opened, for the window and the journal.
+    // Which device the port stands for and its state (being opened, opened, lost, ...), for the
+    // window and the journal.
     std::string portDescription() const;
+    // The port alone, "COM1 (/dev/ttyUSB0)", or why there is none: what the journal's start line names.
+    std::string portLabel() const;
+    // Called at once with the description of now, then with each new one on the worker thread as the
+    // port opens, is lost and opens again; under a lock that setPortObserver takes too, so it must not
+    // block. May be set or replaced at any time; once replaced, the old one is no longer called.
+    void setPortObserver(std::function<void(const std::string& description)> observer);
 
     // Called on the worker thread after every request (the headless gateway's journal). May be set
     // or replaced at any time.

@@ -48,7 +48,9 @@ int runHeadlessGateway(const GatewayOptions& options)
     case GatewayStartResult::Serving:
         break;
     }
-    writeJournalLine(formatStartJournalLine(journalStationText(runtime.settings().station()), runtime.portDescription()));
+    writeJournalLine(formatStartJournalLine(journalStationText(runtime.settings().station()), runtime.portLabel()));
+    // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
+    runtime.setPortObserver([](const std::string& description) { writeJournalLine("corvgate: TNC port " + description); });
 
     for (;;) {
         const int signal = watch.next();

@@ -42,9 +42,6 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
-        // Once the window observes the requests, so the journal misses none after this line.
-        writeJournalLine(formatStartJournalLine(journalStationText(runtime_.settings().station()),
-                                                runtime_.portDescription()));
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);

@@ -114,10 +114,6 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
-    auto* portStatus = new QLabel(QStringLiteral("TNC port: ") + QString::fromStdString(runtime_.portDescription()));
-    portStatus->setObjectName(QStringLiteral("portStatus"));
-    portStatus->setWordWrap(true);
-
     // The request being served, from the worker: each line is handed to the window's thread.
     requestStatus_ = new QLabel(QStringLiteral("Waiting for requests."));
     requestStatus_->setObjectName(QStringLiteral("requestStatus"));
@@ -133,6 +129,32 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
         writeJournalLine(formatRequestJournalLine(record));
         showStatus(formatServedStatus(record));
     });
+    // After the request observer, so the journal misses no request after it; before the port's
+    // lines, as the headless gateway writes them.
+    writeJournalLine(formatStartJournalLine(journalStationText(runtime_.settings().station()), runtime_.portLabel()));
+
+    auto* portStatus = new QLabel;
+    portStatus->setObjectName(QStringLiteral("portStatus"));
+    portStatus->setWordWrap(true);
+    // The port's state now, then each change the worker tells; the label is set on the window's thread.
+    // The journal on standard error has each, as the headless gateway's has.
+    runtime_.setPortObserver([portStatus](const std::string& description) {
+        writeJournalLine("corvgate: TNC port " + description);
+        QMetaObject::invokeMethod(
+            portStatus, [portStatus, text = QString::fromStdString(description)] {
+                portStatus->setText(QStringLiteral("TNC port: ") + text);
+            },
+            Qt::QueuedConnection);
+    });
+
+    // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
+    auto* webMode = new QComboBox;
+    webMode->setObjectName(QStringLiteral("webMode"));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Http10)));
+    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Today)));
+    webMode->setCurrentIndex(runtime_.settings().webMode() == WebMode::Today ? 1 : 0);
+    webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
+                                       "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
 
     // Page text on the air: stored in the profile and used from the next page on.
     const PageTextSettings pageText = runtime_.settings().pageText();
@@ -154,6 +176,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
     commands->addWidget(textMode);
     commands->addWidget(label(QStringLiteral("Air Charset:"), airCharset));
     commands->addWidget(airCharset);
+    commands->addWidget(label(QStringLiteral("Web Fetch:"), webMode));
+    commands->addWidget(webMode);
     commands->addStretch(1);
     commands->addWidget(quit);
 
@@ -183,6 +207,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
             [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
+    connect(webMode, &QComboBox::activated, this, [this](int index) {
+        storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10);
+    });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
     newAllowed_->clear();
@@ -193,6 +220,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Operat
 
 GatewayWindow::~GatewayWindow()
 {
+    runtime_.setPortObserver(nullptr);  // the status line goes with the window
     runtime_.stopRadio();
     // The worker has ended: nothing calls the observers any more.
     runtime_.setProgressObserver({});

@@ -1,5 +1,5 @@
 // The gateway's main window "Corvina ver .9": the allowed and banned location lists, the port and
-// services dialogs, and Quit, which saves the three files before the window may end.
+// services dialogs, the web fetch mode, and Quit, which saves the three files before the window may end.
 #pragma once
 
 #include <QDialog>

@@ -2,14 +2,17 @@
 
 bool isDirectAddress(std::string_view text)
 {
-    return text.starts_with("http://") || text.starts_with("html://");
+    return text.starts_with("http://") || text.starts_with("html://") || text.starts_with("https://");
 }
 
 DirectAddress parseDirectAddress(std::string_view text)
 {
     DirectAddress address;
     std::string_view rest = text;
-    rest.remove_prefix(rest.size() < 7 ? rest.size() : 7);
+    const std::size_t scheme = text.starts_with("https://") ? 8 : 7;
+    if (scheme == 8)
+        address.scheme = WebScheme::Https;
+    rest.remove_prefix(rest.size() < scheme ? rest.size() : scheme);
     const auto slash = rest.find('/');
     if (slash == std::string_view::npos) {
         address.host.assign(rest.substr(0, rest.empty() ? 0 : rest.size() - 1));

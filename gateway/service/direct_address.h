@@ -1,15 +1,19 @@
-// Direct addresses: a request text that begins "http://" or "html://" names its host and path itself.
+// Direct addresses: a request text that begins "http://", "html://" or "https://" names its host and
+// path itself ("https://" is fetched over TLS).
 #pragma once
+
+#include "fetch_options.h"
 
 #include <string>
 #include <string_view>
 
-// True only when the text begins with "http://" or "html://", letter case exact.
+// True only when the text begins with "http://", "html://" or "https://", letter case exact.
 bool isDirectAddress(std::string_view text);
 
 struct DirectAddress {
     std::string host;
     std::string path;  // begins and ends with "/"
+    WebScheme scheme = WebScheme::Http;
 };
 
 // Host and path from the text after the scheme; its last character is the terminator and is dropped,

@@ -1,13 +1,40 @@
-// How the gateway fetches pages: the server port and the time one fetch may take.
+// How the gateway fetches pages: the mode, the server ports, the trust beside the system store and
+// the time one fetch may take.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
-// Responses beyond this many bytes are not kept: a fetch ends once it holds this much.
+// Responses beyond this many bytes are not kept: a fetch ends once it holds this much (decoded).
 inline constexpr std::size_t kPageBufferSize = 65'536;
 
+// `1.0`: one HTTP/1.0 request read raw to the close. `today`: HTTP/1.1 through the web library,
+// decoded bodies, redirects followed.
+enum class WebMode { Http10, Today };
+enum class WebScheme { Http, Https };
+
+// "1.0" or "today", as --web and the profile's `web` key write them; nullopt for any other text.
+inline std::optional<WebMode> webModeNamed(std::string_view name)
+{
+    if (name == "1.0")
+        return WebMode::Http10;
+    if (name == "today")
+        return WebMode::Today;
+    return std::nullopt;
+}
+
+inline const char* webModeName(WebMode mode)
+{
+    return mode == WebMode::Today ? "today" : "1.0";
+}
+
 struct FetchOptions {
-    int port = 80;                                  // --http-port
-    std::chrono::milliseconds timeLimit{60'000};    // --fetch-timeout: connect to the server's close
+    int port = 80;                                   // --http-port: every plain fetch, redirects too
+    std::chrono::milliseconds timeLimit{60'000};     // --fetch-timeout: one fetch, to the server's close
+    int httpsPort = 443;                             // --https-port: every TLS fetch
+    std::string caFile = {};                         // --ca-file or caFile: trusted beside the system store
+    std::chrono::milliseconds connectLimit{10'000};  // the web library's lookup + connect + TLS handshake
 };

@@ -1,9 +1,9 @@
 #include "fetch_socket.h"
 
-std::string httpRequestText(std::string_view path)
+std::string requestTarget(std::string_view path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text = "GET ";
+    std::string text;
     for (const char c : path) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b >= 0x7F) {
@@ -14,12 +14,21 @@ std::string httpRequestText(std::string_view path)
             text += c;
         }
     }
-    text += " HTTP/1.0\r\n\r\n";
+    return text;
+}
+
+std::string httpRequestText(std::string_view host, std::string_view path)
+{
+    std::string text = "GET " + requestTarget(path);
+    // A server with many sites on one address picks the page by this line, as the request named the host.
+    text += " HTTP/1.0\r\nHost: ";
+    text += host;
+    text += "\r\n\r\n";
     return text;
 }
 
 FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop)
-    : requestText_(httpRequestText(path)), options_(options), stop_(stop),
+    : path_(path), options_(options), stop_(stop),
       receiveBuffer_(new char[kPageBufferSize])
 {
     page_.reserve(kPageBufferSize);
@@ -27,6 +36,7 @@ FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, con
 
 bool FetchSocket::open(const std::string& host)
 {
+    requestText_ = httpRequestText(host, path_);
     deadline_ = std::chrono::steady_clock::now() + options_.timeLimit;
     return connect(host, options_.port);
 }

@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
-// "GET " + path + " HTTP/1.0\r\n\r\n", with every byte of the path that cannot stand in a request
-// target (0x00-0x20, 0x7F, 0x80-0xFF) written as %XX, so a parameter can never add a header line.
-std::string httpRequestText(std::string_view path);
+// The path with every byte that cannot stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) as %XX.
+std::string requestTarget(std::string_view path);
+
+// "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", with every byte of the path that cannot
+// stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) written as %XX, so a parameter can never add
+// a header line. The host is the one the lists checked, which never holds such bytes.
+std::string httpRequestText(std::string_view host, std::string_view path);
 
 enum class FetchEnd {
     Closed,         // the server closed (or reset) the connection: page() is the response
@@ -25,7 +29,8 @@ class FetchSocket final : private AsyncSocket {
 public:
     FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop = nullptr);
 
-    // Starts the connection to the host on the options' port; true while it is under way.
+    // Starts the connection to the host on the options' port; true while it is under way. The request
+    // names this host on its Host line.
     bool open(const std::string& host);
     // Runs the event loop until the fetch has ended one way or another; closes the socket.
     FetchEnd waitUntilDone();
@@ -39,6 +44,7 @@ private:
     void OnClose(int errorCode) override;
     void finish(FetchEnd end);
 
+    std::string path_;
     std::string requestText_;
     FetchOptions options_;
     const StopSignal* stop_;

@@ -1,10 +1,12 @@
 // The gateway's radio settings, one per process. Only the callsign and SSID text (the port dialog)
-// and the page-text settings (the window's control) change while it runs, and the worker reads them
-// for every frame and every page, so they share one lock.
+// and the page-text settings and the web mode (the window's controls) change while it runs, and the
+// worker reads them for every frame and every page, so they share one lock (the mode is atomic).
 #pragma once
 
+#include "fetch_options.h"
 #include "page_text_mode.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -25,6 +27,7 @@ public:
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
     std::string tncText = kDefaultTnc;
+    std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
 
     GatewayStation station() const
     {
@@ -37,6 +40,8 @@ public:
         station_ = std::move(station);
     }
 
+    WebMode webMode() const { return webMode_.load(); }
+    void setWebMode(WebMode mode) { webMode_.store(mode); }
     PageTextSettings pageText() const
     {
         std::lock_guard lock(mutex_);
@@ -49,6 +54,7 @@ public:
     }
 
 private:
+    std::atomic<WebMode> webMode_{WebMode::Http10};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
     PageTextSettings pageText_;

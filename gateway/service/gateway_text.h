@@ -13,5 +13,5 @@ inline constexpr std::size_t kGatewayPieceLength = 255;
 
 // Pieces of at most 255 text bytes, each escaped on its own and sent as one frame with one write,
 // then a pause. Each text byte goes out exactly once and in order; an empty text sends nothing and
-// takes no pause.
-void sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text);
+// takes no pause. False when the channel ended: the frames after the one that failed are not sent.
+bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text);

@@ -9,6 +9,8 @@
 #include "request_resolution.h"
 #include "station_id.h"
 #include "stop_signal.h"
+#include "web_fetch.h"
+#include "web_reply.h"
 
 #include <variant>
 
@@ -82,40 +84,121 @@ private:
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
-        if (fetchAndRelay(request, plan))
+        if (fetchAndRelay(request, plan) && !lost_)
             closingFrames(plan);
     }
 
     // False when the request ends without closing frames: the gateway is stopping.
     bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
     {
+        const WebMode mode = service_.settings.webMode();
+        if (mode == WebMode::Http10 && plan.scheme == WebScheme::Http)
+            return fetchPlain(request, plan);
+        return fetchThroughWebLibrary(request, plan, mode);
+    }
+
+    // The description's fetch on our own socket: the OK line goes out once the connection is begun.
+    bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
+    {
         FetchSocket socket(plan.path, service_.fetch, service_.stop);
         if (!socket.open(plan.host)) {
-            reply("Can't Connect " + plan.host + "\r");
+            reply(web_reply::cantConnect(plan.host));
             return true;
         }
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
+        okLine(request, plan);
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
-        case FetchEnd::PageFull: {
-            RelayText relayed = relayText(socket.page(), plan, service_.settings.pageText());
-            if (relayed.links)
-                memory_.keep(caller_).links = std::move(relayed.links);
-            sendGatewayText(service_.channel, pacer_, ownStation(), relayed.text);
-            record_.bytesRelayed = relayed.text.size();
+        case FetchEnd::PageFull:
+            relay(socket.page(), plan);
             return true;
-        }
         case FetchEnd::ConnectFailed:
-            failureAfterOk("Can't Connect " + plan.host + "\r");
+            failureAfterOk(web_reply::cantConnect(plan.host));
             return true;
         case FetchEnd::TimedOut:
-            failureAfterOk("Timed Out " + plan.host + "\r");
+            failureAfterOk(web_reply::timedOut(plan.host));
             return true;
         case FetchEnd::Stopped:
-            record_.outcome += ", then the gateway stopped";
+            gatewayStopped();
             return false;
         }
         return true;
+    }
+
+    // TLS in either mode, and every fetch of the today mode: the OK line goes out once the connection
+    // (with TLS, the handshake) is made, so a failure before it is the only line.
+    bool fetchThroughWebLibrary(const GatewayRequest& request, const FetchPlan& plan, WebMode mode)
+    {
+        const WebResult result = webFetch(
+            {plan.scheme, plan.host, plan.path}, mode, service_.fetch, service_.stop,
+            [&](const std::string& host) -> std::optional<std::string> {
+                const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
+                return refusal ? std::optional(refusal->reply) : std::nullopt;
+            },
+            [&] { okLine(request, plan); });
+        const auto failure = [&](const std::string& line) { result.connected ? failureAfterOk(line) : reply(line); };
+        const std::string& finalHost = result.redirects.empty() ? plan.host : result.redirects.back().to.host;
+        switch (result.outcome) {
+        case WebOutcome::Complete:
+        case WebOutcome::Cut:
+        case WebOutcome::Broken:
+            if (!result.redirects.empty())
+                reply(web_reply::movedTo(result.redirects.back().to));
+            if (mode == WebMode::Today && (result.status < 200 || result.status > 299))
+                reply(web_reply::httpStatus(result.status, result.reason));
+            if (mode == WebMode::Http10) {
+                relay(result.page, plan);
+            } else {
+                // Links are read against the address the page came from.
+                FetchPlan landed = plan;
+                if (!result.redirects.empty()) {
+                    landed.scheme = result.redirects.back().to.scheme;
+                    landed.host = result.redirects.back().to.host;
+                    landed.path = result.redirects.back().to.path;
+                }
+                relay(result.page, landed, result.contentType);
+            }
+            return true;
+        case WebOutcome::CantConnect:
+            failure(web_reply::cantConnect(result.failedAt));
+            return true;
+        case WebOutcome::CantVerify:
+            failure(web_reply::cantVerify(result.failedAt));
+            return true;
+        case WebOutcome::TimedOut:
+            failure(web_reply::timedOut(finalHost));
+            return true;
+        case WebOutcome::Refused:
+            failure(result.refusal);
+            return true;
+        case WebOutcome::TooManyRedirects:
+            failure(web_reply::tooManyRedirects());
+            return true;
+        case WebOutcome::Stopped:
+            gatewayStopped();
+            return false;
+        }
+        return true;
+    }
+
+    void okLine(const GatewayRequest& request, const FetchPlan& plan)
+    {
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
+    }
+
+    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type.
+    void relay(const std::string& page, const FetchPlan& plan,
+               std::optional<std::string_view> bodyContentType = std::nullopt)
+    {
+        RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
+        if (relayed.links)
+            memory_.keep(caller_).links = std::move(relayed.links);
+        send(relayed.text);
+        record_.bytesRelayed = relayed.text.size();
+    }
+
+    void gatewayStopped()
+    {
+        record_.outcome += record_.outcome.empty() ? "the gateway stopped" : ", then the gateway stopped";
     }
 
     void closingFrames(const FetchPlan& plan)
@@ -129,7 +212,19 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        sendGatewayText(service_.channel, pacer_, ownStation(), text);
+        send(text);
+    }
+
+    // Once the port is lost nothing more goes out for this request: the rest of a relay is
+    // abandoned, and the port opened again starts with the next request.
+    void send(const std::string& text)
+    {
+        if (lost_)
+            return;
+        if (!sendGatewayText(service_.channel, pacer_, ownStation(), text)) {
+            lost_ = true;
+            record_.outcome += ", then the TNC was lost";
+        }
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -157,6 +252,7 @@ private:
     StationId caller_;
     FrameCountingPacer pacer_;
     RequestRecord record_;
+    bool lost_ = false;
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ struct GatewayService {
     std::function<void(const RequestProgress&)> onRequestProgress;  // may be empty
 };
 
-// Serves one request at a time until the channel ends (the port was closed) or `stop` is raised.
+// Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
+// raised. A write that fails abandons the request under way: none of its later frames is sent.
 // A raised stop ends a fetch under way at once, without its closing frames; the pacer's own
 // interrupt is what cuts a relay short.
 void runReceiveLoop(GatewayService& service);

@@ -43,14 +43,15 @@ ResponseParts splitResponse(std::string_view response)
 
 }  // namespace
 
-RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings)
+RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
+                    std::optional<std::string_view> bodyContentType)
 {
     if (settings.mode == TextMode::Classic || plan.htmlMode)
         return {relayTextForPage(response, plan.htmlMode, plan.isServiceRequest(), plan.fetchAfter, plan.stopAt),
                 std::nullopt};
-    // Today's fetch speaks HTTP only, so the page's own address is an http one.
-    const PageAddress address{"http", plan.host, plan.path};
-    const ResponseParts parts = splitResponse(response);
+    const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
+    const ResponseParts parts =
+        bodyContentType ? ResponseParts{*bodyContentType, response} : splitResponse(response);
     ReadableText readable = finishReadable(readablePage(parts.body, address, parts.contentType, settings.air),
                                            plan.fetchAfter, plan.stopAt);
     return {std::move(readable.text), std::move(readable.links)};

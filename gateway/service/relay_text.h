@@ -16,5 +16,7 @@ struct RelayText {
 };
 
 // The 1.0 extraction, or readable text of the response's body. A request in HTML mode is relayed
-// raw in either mode. `response` is the response as fetched, status line and headers included.
-RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings);
+// raw in either mode. `response` is the response as fetched, status line and headers included; with
+// `bodyContentType` (the today web mode) it is the decoded body alone, of that Content-Type.
+RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
+                    std::optional<std::string_view> bodyContentType = std::nullopt);

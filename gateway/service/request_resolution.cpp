@@ -50,10 +50,11 @@ std::optional<std::string> listedLink(std::string_view digits, const std::vector
 // An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
 FetchPlan linkFetch(std::string_view address)
 {
-    // Today's fetch speaks HTTP only: an https link is asked of the same host over it.
+    FetchPlan plan;
+    if (address.starts_with("https:"))
+        plan.scheme = WebScheme::Https;
     address.remove_prefix(address.find("//") + 2);
     const std::size_t slash = std::min(address.find_first_of("/?"), address.size());
-    FetchPlan plan;
     plan.host = std::string(address.substr(0, slash));
     plan.path = address.substr(slash).starts_with('/') ? std::string(address.substr(slash))
                                                        : "/" + std::string(address.substr(slash));
@@ -62,8 +63,8 @@ FetchPlan linkFetch(std::string_view address)
 
 RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
 {
-    if (!isLocationAllowed(lists, plan.host))
-        return Refusal{request.caller + ": That page not allowed.\r"};
+    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
+        return std::move(*refusal);
     return plan;
 }
 
@@ -94,6 +95,8 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.fetchAfter = std::move(expansion.fetchAfter);
         plan.stopAt = std::move(expansion.stopAt);
         plan.serviceIndex = match->index;
+        plan.scheme = expansion.scheme;
+        plan.htmlMode = plan.htmlMode || expansion.htmlMode;
         rest = std::move(expansion.text);
     }
     // An address the expansion left in place wins: the request is then no service request.
@@ -104,7 +107,16 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         plan.fetchAfter.clear();
         plan.stopAt.clear();
         plan.serviceIndex = -1;
+        plan.scheme = address.scheme;
+        plan.htmlMode = isHtmlMode(request.text);
     }
 
     return allowedOrRefused(std::move(plan), request, lists);
+}
+
+std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host)
+{
+    if (isLocationAllowed(lists, host))
+        return std::nullopt;
+    return Refusal{caller + ": That page not allowed.\r"};
 }

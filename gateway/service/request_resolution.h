@@ -2,11 +2,14 @@
 // fetched by a plan. The receive loop only carries the answer out.
 #pragma once
 
+#include "fetch_options.h"
 #include "gateway_request.h"
 #include "location_list.h"
 #include "service_table.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,6 +28,7 @@ struct FetchPlan {
     std::string stopAt;
     bool htmlMode = false;   // the first four bytes of the text, upper-cased, are "HTML": relay it raw
     int serviceIndex = -1;   // the matched row; -1 for a direct address
+    WebScheme scheme = WebScheme::Http;  // Https: "https://" address, "https://" or "htmls://" template
 
     bool isServiceRequest() const { return serviceIndex != -1; }
     bool operator==(const FetchPlan&) const = default;
@@ -42,3 +46,6 @@ using RequestResolution = std::variant<Refusal, FetchPlan>;
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
                                  const LocationLists& lists,
                                  const std::vector<std::string>* callerLinks = nullptr);
+
+// The refusal a host gets when the lists do not allow it: a request's host, and each redirect's.
+std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host);

@@ -38,12 +38,21 @@ void replacePlaceholder(std::string& path, std::string_view placeholder, const s
 ServiceExpansion expandService(const ServiceEntry& row, std::string text)
 {
     ServiceExpansion expansion;
-    const auto slash = row.urlTemplate.find('/');
-    if (slash == std::string::npos) {
-        expansion.path = row.urlTemplate;
+    std::string_view urlTemplate = row.urlTemplate;
+    for (const std::string_view scheme : {"https://", "htmls://"}) {
+        if (urlTemplate.starts_with(scheme)) {
+            expansion.scheme = WebScheme::Https;
+            expansion.htmlMode = scheme == "htmls://";
+            urlTemplate.remove_prefix(scheme.size());
+            break;
+        }
+    }
+    const auto slash = urlTemplate.find('/');
+    if (slash == std::string_view::npos) {
+        expansion.path = urlTemplate;
     } else {
-        expansion.host = row.urlTemplate.substr(0, slash);
-        expansion.path = row.urlTemplate.substr(slash);
+        expansion.host = urlTemplate.substr(0, slash);
+        expansion.path = urlTemplate.substr(slash);
     }
 
     if (expansion.path.find("%1") != std::string::npos) {

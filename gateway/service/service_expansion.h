@@ -1,6 +1,7 @@
 // A service request's page: how the matched row's URL template takes the request's parameters.
 #pragma once
 
+#include "fetch_options.h"
 #include "service_table.h"
 
 #include <string>
@@ -11,8 +12,11 @@ struct ServiceExpansion {
     std::string fetchAfter;  // the row's two markers
     std::string stopAt;
     std::string text;        // what is left of the request text once the parameters are used up
+    WebScheme scheme = WebScheme::Http;  // Https for a template beginning "https://" or "htmls://"
+    bool htmlMode = false;               // the template begins "htmls://"
 };
 
-// Host and path from the row's template, with the text's parameters put into the path's
-// "%1".."%4"; each parameter used takes its part of the text away.
+// Host and path from the row's template (after a leading "https://" or "htmls://", which ask for
+// TLS), with the text's parameters put into the path's "%1".."%4"; each parameter used takes its
+// part of the text away.
 ServiceExpansion expandService(const ServiceEntry& row, std::string text);

@@ -5,24 +5,26 @@
 #include "pty_pair.h"
 #include "terminal_line.h"
 #include "test_pacers.h"
+#include "tnc_open.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
+
+#include <filesystem>
+#include <fstream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <time.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,9 +58,15 @@ std::future<bool> startReader(TncPort& port)
     return reader;
 }
 
-TEST(TncPortPty, SetsRawEightNoneOneAtTheSpeed)
+TEST(TncPortPty, SetsRawEightNoneOneAtEverySpeedTermiosOffers)
 {
-    const std::vector<std::pair<int, speed_t>> speeds = {{1200, B1200}, {9600, B9600}, {19200, B19200}, {300, B300}};
+    const std::vector<std::pair<int, speed_t>> speeds = {
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+        {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+        {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+        {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+        {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000}};
     for (const auto& [bps, code] : speeds) {
         PtyPair pty;
         ASSERT_TRUE(pty.ok());
@@ -70,7 +78,7 @@ TEST(TncPortPty, SetsRawEightNoneOneAtTheSpeed)
         ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
 
         const auto port = openTncDevice(pty.slavePath(), bps);
-        ASSERT_TRUE(port->isOpen()) << port->failure();
+        ASSERT_TRUE(port->isOpen()) << bps << ": " << port->failure();
         termios tio{};
         ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
         EXPECT_EQ(::cfgetospeed(&tio), code) << bps;
@@ -83,6 +91,60 @@ TEST(TncPortPty, SetsRawEightNoneOneAtTheSpeed)
         EXPECT_EQ(tio.c_cc[VMIN], 1);
         EXPECT_EQ(tio.c_cc[VTIME], 0);
     }
+}
+
+// A speed no serial line takes used to become 1200 while the port said it was open.
+TEST(TncPortPty, RefusesASpeedTermiosDoesNotOfferAndLeavesTheLineAlone)
+{
+    for (const int bps : {0, -1, 14400, 49, 1201, 4000001, 28800}) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        termios before{};
+        ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
+        const auto port = openTncDevice(pty.slavePath(), bps);
+        EXPECT_FALSE(port->isOpen()) << bps;
+        EXPECT_TRUE(port->refused()) << bps;
+        EXPECT_NE(port->failure().find("the speed " + std::to_string(bps) + " is not"), std::string::npos)
+            << port->failure();
+        termios after{};
+        ASSERT_EQ(::tcgetattr(pty.slaveFd(), &after), 0);
+        EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before)) << bps;
+        EXPECT_FALSE(port->writeBytes(reinterpret_cast<const std::uint8_t*>("x"), 1));
+        EXPECT_EQ(pty.readAvailable(20ms), "") << bps;
+    }
+}
+
+// A path given by mistake (a file as COM1) used to be opened and overwritten with the set-up bytes.
+TEST(TncPortPaths, OnlyACharacterDeviceOpens)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("corvina-paths-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "COM1").string();
+    { std::ofstream(file) << "the operator's notes\n"; }
+    const std::string fifo = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const std::vector<Case> cases = {{file, "is a regular file, not a serial device"},
+                                     {folder.string(), "is a directory, not a serial device"},
+                                     {fifo, "is a named pipe, not a serial device"}};
+    for (const Case& c : cases) {
+        const auto port = openTncDevice(c.path, 9600);
+        EXPECT_FALSE(port->isOpen()) << c.path;
+        EXPECT_TRUE(port->refused()) << c.path;
+        EXPECT_NE(port->failure().find(c.path + " " + c.says), std::string::npos) << port->failure();
+        enterKissMode(*port, "KISS ON\r");
+    }
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the operator's notes\n");
+
+    // A device that is not there (yet) is no refusal: it may be plugged in later.
+    const auto absent = openTncDevice((folder / "ttyUSB9").string(), 9600);
+    EXPECT_FALSE(absent->isOpen());
+    EXPECT_FALSE(absent->refused());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TncPortPty, SetupAndReturnBytesAreExact)
@@ -235,6 +297,7 @@ public:
         ::close(peer_);
         peer_ = -1;
     }
+
     bool send(const std::string& data) const
     {
         return ::send(peer_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
@@ -310,7 +373,7 @@ TEST(TncPortTcp, RefusedConnectionIsAPortNotOpen)
     EXPECT_NE(malformed->failure().find("tcp:HOST:PORT"), std::string::npos) << malformed->failure();
 }
 
-TEST(TncPortTcp, LostConnectionYieldsNoFrameAndNoCrash)
+TEST(TncPortTcp, LostConnectionEndsTheReaderWithItsReason)
 {
     Listener tnc;
     ASSERT_TRUE(tnc.ok());
@@ -323,71 +386,179 @@ TEST(TncPortTcp, LostConnectionYieldsNoFrameAndNoCrash)
     ASSERT_TRUE(tnc.send(bytes({0xC0, 0x00, 0x90})));
     tnc.hangUp();
     tnc.stop();
-    // Writes into the lost connection must neither raise SIGPIPE nor block.
-    NoPause pacer;
-    for (int i = 0; i < 5; ++i)
-        sendGatewayText(*port, pacer, {"GATE", '0'}, std::string(200, 'w'));
-    port->close();
     ASSERT_TRUE(ready(reader));
     EXPECT_FALSE(reader.get());
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(port->failure(), "the TNC closed the TCP connection");
+    // Writes into the lost connection must neither raise SIGPIPE nor block, and say they failed.
+    NoPause pacer;
+    EXPECT_FALSE(sendGatewayText(*port, pacer, {"GATE", '0'}, std::string(600, 'w')));
+    port->close();
 }
 
-// --- A reader that cannot read waits without using CPU -------------------------------------------
-
-std::chrono::nanoseconds threadCpuTime(pthread_t thread)
+TEST(TncPortTcp, ParsesHostAndPortWithBracketedIpv6)
 {
-    clockid_t clock{};
-    timespec ts{};
-    if (::pthread_getcpuclockid(thread, &clock) != 0 || ::clock_gettime(clock, &ts) != 0)
-        return std::chrono::nanoseconds::max();
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    struct Case {
+        const char* text;
+        const char* host;  // nullptr: refused
+        const char* port;
+    };
+    const std::vector<Case> cases = {
+        {"localhost:8001", "localhost", "8001"}, {"127.0.0.1:8001", "127.0.0.1", "8001"},
+        {"[::1]:8001", "::1", "8001"},          {"[fe80::1%lo]:1", "fe80::1%lo", "1"},
+        {"modem.local:65535", "modem.local", "65535"},
+        {"localhost", nullptr, nullptr},        {":8001", nullptr, nullptr},
+        {"[::1]8001", nullptr, nullptr},        {"[::1:8001", nullptr, nullptr},
+        {"host:", nullptr, nullptr},            {"host:0", nullptr, nullptr},
+        {"host:65536", nullptr, nullptr},       {"host:80a", nullptr, nullptr},
+        {"[]:8001", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const TcpAddress got = parseTcpAddress(c.text);
+        if (!c.host) {
+            EXPECT_NE(got.error.find("tcp:HOST:PORT"), std::string::npos) << c.text;
+            continue;
+        }
+        EXPECT_EQ(got.error, "") << c.text;
+        EXPECT_EQ(got.host, c.host) << c.text;
+        EXPECT_EQ(got.port, c.port) << c.text;
+    }
 }
 
-struct IdleCase {
+TEST(TncPortTcp, ConnectsToAHostByName)
+{
+    Listener tnc;
+    ASSERT_TRUE(tnc.ok());
+    const std::string device = tnc.device();
+    const auto port = openTncDevice("tcp:localhost:" + device.substr(device.rfind(':') + 1), 1200);
+    EXPECT_TRUE(port->isOpen()) << port->failure();
+    EXPECT_TRUE(tnc.accept());
+}
+
+// tcp:[::1]:PORT used to be looked up as the name "[::1]".
+TEST(TncPortTcp, ConnectsToABracketedIpv6Host)
+{
+    const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(listener);
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const auto port = openTncDevice("tcp:[::1]:" + std::to_string(ntohs(address.sin6_port)), 1200);
+    EXPECT_TRUE(port->isOpen()) << port->failure();
+    ::close(listener);
+}
+
+// A TNC host that takes no connection: its backlog is full, so a connect waits for an answer that
+// never comes. Such a host used to hold the program for over two minutes, deaf to Ctrl-C.
+class SilentHost {
+public:
+    SilentHost()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(fd_, 0);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        device_ = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), length);  // fills the backlog
+    }
+    ~SilentHost()
+    {
+        ::close(filler_);
+        ::close(fd_);
+    }
+    const std::string& device() const { return device_; }
+
+private:
+    int fd_ = -1;
+    int filler_ = -1;
+    std::string device_;
+};
+
+TEST(TncPortTcp, AStopEndsAConnectUnderWayAtOnce)
+{
+    SilentHost host;
+    const int stop = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(stop, 0);
+    std::promise<void> started;
+    auto opening = std::async(std::launch::async, [&] {
+        started.set_value();
+        return openTncDevice(host.device(), 1200, TncOpenLimits{stop, std::chrono::minutes(10)});
+    });
+    started.get_future().wait();
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    ASSERT_TRUE(ready(opening)) << "the stop did not end the connect";
+    const auto port = opening.get();
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_FALSE(port->refused());
+    EXPECT_NE(port->failure().find("stopped"), std::string::npos) << port->failure();
+    ::close(stop);
+}
+
+TEST(TncPortTcp, AConnectThatGetsNoAnswerEndsAtItsTimeLimit)
+{
+    SilentHost host;
+    auto opening = std::async(std::launch::async, [&] {
+        return openTncDevice(host.device(), 1200, TncOpenLimits{-1, 200ms});
+    });
+    ASSERT_TRUE(ready(opening)) << "the connect outlived its time limit";
+    const auto port = opening.get();
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_NE(port->failure().find("no answer from the TNC at 127.0.0.1:"), std::string::npos) << port->failure();
+    EXPECT_NE(port->failure().find("within 200 ms"), std::string::npos) << port->failure();
+    EXPECT_EQ(TncOpenLimits::kTcpLimit, 10s);
+}
+
+// --- A port that is lost ends its reader with the reason ------------------------------------------
+
+struct LossCase {
     const char* name;
     std::function<std::unique_ptr<TncPort>(PtyPair&, Listener&)> open;
     std::function<void(PtyPair&, Listener&)> breakIt;  // after the reader waits: make the device fail
+    const char* failure;
 };
 
-TEST(TncPortIdle, ReaderWithoutAWorkingDeviceUsesNoCpu)
+TEST(TncPortLoss, TheReaderReturnsOnceTheDeviceFails)
 {
-    const std::vector<IdleCase> cases = {
-        {"port index 12", [](PtyPair&, Listener&) { return openTncPort(12, 1200, nullptr); }, nullptr},
-        {"device that cannot open", [](PtyPair&, Listener&) { return openTncDevice("/nonexistent/tty", 1200); }, nullptr},
-        {"pty that vanished",
-         [](PtyPair& pty, Listener&) { return openTncDevice(pty.slavePath(), 1200); },
-         [](PtyPair& pty, Listener&) { pty = PtyPair(); }},
+    const std::vector<LossCase> cases = {
+        {"port index 12", [](PtyPair&, Listener&) { return openTncPort(12, 1200, nullptr); }, nullptr, ""},
+        {"device that cannot open", [](PtyPair&, Listener&) { return openTncDevice("/nonexistent/tty", 1200); },
+         nullptr, "cannot open /nonexistent/tty: No such file or directory"},
+        {"pty that vanished", [](PtyPair& pty, Listener&) { return openTncDevice(pty.slavePath(), 1200); },
+         [](PtyPair& pty, Listener&) { pty = PtyPair(); }, "the device hung up (unplugged or switched off?)"},
         {"TCP connection lost",
          [](PtyPair&, Listener& tnc) {
              auto port = openTncDevice(tnc.device(), 1200);
              tnc.accept();
              return port;
          },
-         [](PtyPair&, Listener& tnc) { tnc.hangUp(); }},
+         [](PtyPair&, Listener& tnc) { tnc.hangUp(); }, "the TNC closed the TCP connection"},
     };
     for (const auto& c : cases) {
         PtyPair pty;
         Listener tnc;
         ASSERT_TRUE(pty.ok() && tnc.ok());
         auto port = c.open(pty, tnc);
-        std::atomic<bool> gotFrame{false};
-        std::thread reader([&] {
-            UiFrameReader r(KissCommandRule::SkipToZero);
-            while (r.readUiFrame(*port))
-                gotFrame = true;
-        });
+        auto reader = startReader(*port);
         if (c.breakIt)
             c.breakIt(pty, tnc);
-        // A short wait to let the reader settle into its wait, then a longer one measured against it.
-        std::this_thread::sleep_for(50ms);
-        const auto early = threadCpuTime(reader.native_handle());
-        std::this_thread::sleep_for(400ms);
-        const auto late = threadCpuTime(reader.native_handle());
+        ASSERT_TRUE(ready(reader)) << c.name;
+        EXPECT_FALSE(reader.get()) << c.name;
+        EXPECT_FALSE(port->isOpen()) << c.name;
+        EXPECT_EQ(port->failure(), c.failure) << c.name;
         port->close();
-        reader.join();
-        EXPECT_FALSE(gotFrame) << c.name;
-        // A spinning reader would use most of the 400 ms; a waiting one next to nothing.
-        EXPECT_LT(late - early, 40ms) << c.name << ": " << (late - early).count() << " ns";
     }
 }
 

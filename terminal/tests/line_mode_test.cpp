@@ -76,7 +76,9 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
         {{"--cli", "--pause"}, "", 2, "milliseconds"},
         {{"--cli"}, "", 2, "not configured"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=12\n", 2, "No COM port"},
-        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 1, "did not open"},
+        // Told, then tried again until the input ends.
+        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 0, "did not open"},
+        {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "\n", 0, "is a directory, not a serial device"},
         {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "no display", kNoDisplay},  // the window, over SSH
     };
     for (const ExitCase& c : cases) {

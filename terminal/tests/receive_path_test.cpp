@@ -26,7 +26,7 @@ public:
     std::vector<std::string> lines;
 };
 
-TEST(ReceiveThreadTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
+TEST(ReceiveLinesTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
     // Frames for any station, a KISS command byte other than zero skipped, pending text across frames.
     const std::string stream = farFrame("first\r", {"ANY", '0'}, {"ONE", '3'}) + std::string("\xC0\x0A\x00", 3) +
@@ -34,10 +34,7 @@ TEST(ReceiveThreadTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
                                farFrame("\x1a" "hidden\r") + farFrame("last\r");
     MemoryChannel channel(stream);
     RecordingSink sink;
-    {
-        ReceiveThread worker(channel, sink);
-        worker.join();
-    }
+    receiveLines(channel, sink);
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "second", "last"}));
 }
 

@@ -268,7 +268,9 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
 
 namespace {
 
-TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
+// The window has no status line: a device that does not open is named in its caption, with no
+// message box to hold the window, and the caption clears once the device opens.
+TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
 {
     clearProfile();
     TerminalSettings stored;
@@ -277,10 +279,11 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
     storeTerminalSettings(stored);
     storeConfiguredDevice("COM5", "/nonexistent/tty-for-corvterm");
     RecordingNotifier notifier;
-    std::size_t messagesWhenWindowRan = 99;
+    QString caption;
     ModalDriver driver([&](QWidget* modal) {
         if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
-            messagesWhenWindowRan = notifier.messages.size();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() != TerminalWindow::kCaption; }, 5000));
+            caption = window->windowTitle();
             window->reject();
         } else {
             ADD_FAILURE() << "only the main window was expected";
@@ -288,9 +291,10 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsToldBeforeTheWindowRuns)
         }
     });
     EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
-    EXPECT_EQ(messagesWhenWindowRan, 1u);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].contains("/nonexistent/tty-for-corvterm"));
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
+                                                              "which did not open (cannot open"))
+        << caption.toStdString();
 }
 
 // A stop (SIGINT, SIGTERM) while a dialog is open over the window closes that dialog as Cancel, then

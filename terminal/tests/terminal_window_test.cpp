@@ -444,7 +444,7 @@ TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
     TerminalStation station(settings, sink, 0ms, configuredDevice);
     EXPECT_FALSE(station.portOpen());
     EXPECT_EQ(station.portDevice(), "");
-    EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::Sent);
+    EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::NotSent);
     station.shutDown();
 }
 

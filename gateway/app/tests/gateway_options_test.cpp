@@ -53,6 +53,32 @@ TEST(GatewayCommandLine, AcceptedUses)
     }
 }
 
+TEST(GatewayCommandLine, WebOptionsAreKeptApartFromTheProfilesValues)
+{
+    struct WebCase {
+        std::vector<std::string> args;
+        std::optional<WebMode> web;
+        int httpsPort;
+        std::optional<std::string> caFile;
+    };
+    const WebCase cases[] = {
+        {{}, std::nullopt, 443, std::nullopt},
+        {{"--web", "today"}, WebMode::Today, 443, std::nullopt},
+        {{"--web=1.0"}, WebMode::Http10, 443, std::nullopt},
+        {{"--https-port", "8443", "--ca-file", "/etc/ca.pem"}, std::nullopt, 8443, "/etc/ca.pem"},
+        {{"--ca-file=ca.pem", "--web", "today", "--https-port=1"}, WebMode::Today, 1, "ca.pem"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parseGatewayCommandLine(c.args);
+        EXPECT_EQ(parsed.action, Action::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.web, c.web);
+        EXPECT_EQ(parsed.options.fetch.httpsPort, c.httpsPort);
+        EXPECT_EQ(parsed.options.caFile, c.caFile);
+        EXPECT_EQ(parsed.options.fetch.port, 80);
+    }
+}
+
 struct BadCase {
     std::vector<std::string> args;
     std::string error;
@@ -95,6 +121,15 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
         {{"--fetch-timeout", " 5"},
          "corvgate: --fetch-timeout needs a time limit in seconds from 1 to 86400, for example --fetch-timeout 60, "
          "not \" 5\"."},
+        {{"--https-port", "0"},
+         "corvgate: --https-port needs a TCP port from 1 to 65535, for example --https-port 8443, not \"0\"."},
+        {{"--web"}, "corvgate: --web needs 1.0 or today, for example --web today."},
+        {{"--web", "Today"}, "corvgate: --web needs 1.0 or today, for example --web today, not \"Today\"."},
+        {{"--web=1.1"}, "corvgate: --web needs 1.0 or today, for example --web today, not \"1.1\"."},
+        {{"--ca-file"},
+         "corvgate: --ca-file needs a file of trusted certificates (PEM), for example --ca-file /etc/corvgate/ca.pem."},
+        {{"--ca-file="},
+         "corvgate: --ca-file needs a file of trusted certificates (PEM), for example --ca-file /etc/corvgate/ca.pem."},
         {{"--headless=yes"}, "corvgate: --headless takes no value; write it alone."},
         {{"--text"}, "corvgate: --text needs 1.0 or readable."},
         {{"--text", "Readable"}, "corvgate: --text needs 1.0 or readable, not \"Readable\"."},
@@ -130,7 +165,8 @@ TEST(GatewayCommandLine, ConfigFileAndDataFolder)
 TEST(GatewayCommandLine, UsageNamesEveryOption)
 {
     const std::string usage = gatewayUsage();
-    for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--http-port N", "--fetch-timeout SECONDS", "--help",
-                               "--version"})
+    for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE",
+                               "--http-port N", "--https-port N", "--ca-file FILE", "--fetch-timeout SECONDS",
+                               "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

@@ -174,6 +174,45 @@ TEST_F(ProfileFile, DevicesGroupMapsComNames)
     EXPECT_EQ(configuredDevice(*profile, "COM2"), "");
 }
 
+TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
+{
+    struct Case {
+        std::string content;
+        WebMode mode;
+        std::string caFile;
+    };
+    const Case cases[] = {
+        {"", WebMode::Http10, ""},
+        {"[CV2]\nweb=today\ncaFile=/etc/corvgate/ca.pem\n", WebMode::Today, "/etc/corvgate/ca.pem"},
+        {"[CV2]\nweb=1.0\n", WebMode::Http10, ""},
+        {"[CV2]\nweb=TODAY\n", WebMode::Http10, ""},  // not a mode: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto profile = profileWith(c.content);
+        GatewayRadioSettings settings;
+        settings.setWebMode(WebMode::Today);
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.webMode(), c.mode);
+        EXPECT_EQ(settings.caFile, c.caFile);
+    }
+}
+
+TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
+{
+    auto profile = profileWith("[CV2]\ncaFile=ca.pem\n");
+    GatewayRadioSettings running;
+    storeGatewayWebMode(*profile, running, WebMode::Today);
+    EXPECT_EQ(running.webMode(), WebMode::Today);
+    storeGatewayPortSettings(*profile, running, GatewayPortSettings{});
+
+    GatewayRadioSettings reread;
+    loadGatewaySettings(*profile, reread);
+    EXPECT_EQ(reread.webMode(), WebMode::Today);
+    EXPECT_EQ(reread.caFile, "ca.pem");
+    EXPECT_EQ(profile->value("CV2/web").toString(), "today");
+}
+
 TEST_F(ProfileFile, StoreReplacesTheRunningStationAndWritesIntegers)
 {
     auto profile = profileWith("");

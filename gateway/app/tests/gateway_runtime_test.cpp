@@ -8,7 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 #include <unistd.h>
 
@@ -69,6 +73,23 @@ TEST_F(GatewayStart, ProfileLivesUnderTheConfigHome)
     EXPECT_EQ(runtime.settings().speed, 2400);
     EXPECT_EQ(runtime.settings().tncText, "PK-232");
     EXPECT_FALSE(runtime.isUnconfigured());
+}
+
+TEST_F(GatewayStart, WebOptionsWinOverTheProfileAndTheProfileStandsWithoutThem)
+{
+    storeProfile("[CV2]\nweb=today\ncaFile=/profile/ca.pem\n");
+    GatewayRuntime fromProfile({});
+    fromProfile.loadSettings();
+    EXPECT_EQ(fromProfile.settings().webMode(), WebMode::Today);
+    EXPECT_EQ(fromProfile.settings().caFile, "/profile/ca.pem");
+
+    GatewayOptions options;
+    options.web = WebMode::Http10;
+    options.caFile = "/option/ca.pem";
+    GatewayRuntime fromOptions(options);
+    fromOptions.loadSettings();
+    EXPECT_EQ(fromOptions.settings().webMode(), WebMode::Http10);
+    EXPECT_EQ(fromOptions.settings().caFile, "/option/ca.pem");
 }
 
 TEST_F(GatewayStart, OnlyTheExactCallsignNocallIsUnconfigured)
@@ -136,15 +157,76 @@ TEST_F(GatewayStart, CancelledFirstRunGoesOnWithTheDefaults)
     // The destructor stops the radio.
 }
 
-TEST_F(GatewayStart, UnopenableDeviceIsNamedWithItsFix)
+// The port's descriptions as the worker gives them; a test waits for the one it expects.
+class PortDescriptions {
+public:
+    explicit PortDescriptions(GatewayRuntime& runtime)
+    {
+        runtime.setPortObserver([this](const std::string& description) {
+            std::lock_guard lock(mutex_);
+            seen_.push_back(description);
+            changed_.notify_all();
+        });
+    }
+    // The first description after the radio's start and "being opened".
+    std::string settled()
+    {
+        const auto isSettled = [](const std::string& d) {
+            return !d.starts_with("no port yet") && !d.ends_with(", being opened");
+        };
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return std::ranges::any_of(seen_, isSettled); });
+        const auto found = std::ranges::find_if(seen_, isSettled);
+        return found == seen_.end() ? "" : *found;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> seen_;
+};
+
+TEST_F(GatewayStart, APortThatDoesNotOpenIsNamedWithItsFixAndTriedAgain)
 {
     storeProfile("[CV2]\nport=1\ncallsign=N0GW\n\n[Devices]\nCOM2=/nonexistent/tty\n");
     GatewayRuntime runtime({});
+    PortDescriptions descriptions(runtime);
     ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
-    EXPECT_EQ(runtime.portDescription(),
+    EXPECT_EQ(descriptions.settled(),
               "COM2 (/nonexistent/tty), which did not open (cannot open /nonexistent/tty: No such file or "
-              "directory); set COM2 in group [Devices] of " + configHome.path +
-                  "/Corvina/corvgate.conf to the TNC's device or tcp:HOST:PORT");
+              "directory); trying again in 1 s, then at longer intervals up to 30 s; set COM2 in group [Devices] "
+              "of " + configHome.path + "/Corvina/corvgate.conf to the TNC's device or tcp:HOST:PORT");
+    runtime.stopRadio();  // ends the wait before the next try at once
+}
+
+// A speed no serial line takes, or a file given as the device, used to be opened and reported so.
+TEST_F(GatewayStart, ARefusedPortSettingIsNamedAndTheFileIsLeftAlone)
+{
+    std::ofstream("notes.txt") << "keep me\n";
+    const std::string notes = std::filesystem::absolute("notes.txt").string();
+    const struct {
+        std::string profile;
+        std::string says;
+    } cases[] = {
+        {"[CV2]\nport=0\ncallsign=N0GW\nbaudrate=14400\n\n[Devices]\nCOM1=/dev/null\n",
+         "COM1 (/dev/null), which was not opened: the speed 14400 is not one a serial line can be set to"},
+        {"[CV2]\nport=0\ncallsign=N0GW\nbaudrate=0\n\n[Devices]\nCOM1=/dev/null\n",
+         "COM1 (/dev/null), which was not opened: the speed 0 is not one a serial line can be set to"},
+        {"[CV2]\nport=0\ncallsign=N0GW\nbaudrate=9600\n\n[Devices]\nCOM1=" + notes + "\n",
+         "COM1 (" + notes + "), which was not opened: " + notes + " is a regular file, not a serial device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        storeProfile(c.profile);
+        GatewayRuntime runtime({});
+        PortDescriptions descriptions(runtime);
+        ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
+        const std::string settled = descriptions.settled();
+        EXPECT_EQ(settled.substr(0, c.says.size()), c.says) << settled;
+        EXPECT_NE(settled.find("or baudrate in group [CV2] to another speed"), std::string::npos) << settled;
+    }
+    std::ifstream in("notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");
 }
 
 }  // namespace

@@ -86,8 +86,9 @@ protected:
         EXPECT_TRUE(process->started());
         EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
         const auto start = process->lineStartingWith("corvgate: serving as");
-        EXPECT_EQ(start.value_or(process->errors()),
-                  "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
+        EXPECT_EQ(start.value_or(process->errors()), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+        const auto opened = process->lineStartingWith("corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
+        EXPECT_TRUE(opened) << process->errors();
         return process;
     }
 
@@ -150,7 +151,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     }
     EXPECT_EQ(relayed, expectedText);
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests()[0], "GET /a/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 
     const RequestRecord record{"N0CAL ", "http://127.0.0.1/a/\r", "OK N0CAL: 127.0.0.1/a/", expectedText.size(), frames};
     EXPECT_EQ(gateway->lineStartingWith("corvgate: request from").value_or(gateway->errors()),
@@ -232,8 +233,8 @@ TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
         }
         return "(none) " + window.errors();
     };
-    EXPECT_EQ(nextLineStartingWith("corvgate: serving as"),
-              "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + "), opened");
+    EXPECT_EQ(nextLineStartingWith("corvgate: serving as"), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+    EXPECT_EQ(nextLineStartingWith("corvgate: TNC port"), "corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
 
     sendRequest("http://127.0.0.1/\r");
     int frames = 0;

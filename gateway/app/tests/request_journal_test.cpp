@@ -36,8 +36,7 @@ TEST(RequestJournal, EscapesEveryByteThatCouldBreakOrForgeALine)
 
 TEST(RequestJournal, StartLineNamesStationAndPort)
 {
-    EXPECT_EQ(formatStartJournalLine("N0GW-1", "COM1 (/dev/ttyUSB0), opened"),
-              "corvgate: serving as N0GW-1 on COM1 (/dev/ttyUSB0), opened");
+    EXPECT_EQ(formatStartJournalLine("N0GW-1", "COM1 (/dev/ttyUSB0)"), "corvgate: serving as N0GW-1 on COM1 (/dev/ttyUSB0)");
 }
 
 TEST(RequestJournal, StatusLinesNameCallerRequestAndFramesSoFar)

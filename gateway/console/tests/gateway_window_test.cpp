@@ -302,6 +302,30 @@ TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)
     EXPECT_EQ(stored.station().callsign, "N0GW");
 }
 
+TEST_F(GatewayWindowTest, WebModeControlChangesTheRunningModeAndTheProfile)
+{
+    runtime_.settings().setWebMode(WebMode::Today);
+    auto window = openWindow();
+    auto* mode = child<QComboBox>(window.get(), "webMode");
+    EXPECT_EQ(mode->currentText(), "today");
+    EXPECT_EQ(mode->count(), 2);
+
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Up);  // a combo box takes its item at once from the arrow keys
+    EXPECT_EQ(mode->currentText(), "1.0");
+    EXPECT_EQ(runtime_.settings().webMode(), WebMode::Http10);
+    GatewayRadioSettings stored;
+    stored.setWebMode(WebMode::Today);
+    loadGatewaySettings(*profile_, stored);
+    EXPECT_EQ(stored.webMode(), WebMode::Http10);
+    EXPECT_EQ(profile_->value("CV2/web").toString(), "1.0");
+
+    QTest::keyClick(mode, Qt::Key_Down);
+    EXPECT_EQ(runtime_.settings().webMode(), WebMode::Today);
+    loadGatewaySettings(*profile_, stored);
+    EXPECT_EQ(stored.webMode(), WebMode::Today);
+}
+
 TEST_F(GatewayWindowTest, ManageServicesEditsTheTableThatQuitSaves)
 {
     writeFile("services.txt", "wx\r\nold.example\r\n\r\n\r\n");

@@ -19,19 +19,21 @@ FetchOptions optionsFor(int port, std::chrono::milliseconds limit = 10s)
     return {port, limit};
 }
 
-TEST(HttpRequestText, PlainPathIsExactlyTheRequestLineAndAnEmptyLine)
+TEST(HttpRequestText, PlainPathIsExactlyTheRequestLineTheHostLineAndAnEmptyLine)
 {
-    EXPECT_EQ(httpRequestText("/a/"), "GET /a/ HTTP/1.0\r\n\r\n");
-    EXPECT_EQ(httpRequestText("/q?a=x&b=~y%41"), "GET /q?a=x&b=~y%41 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(httpRequestText("example.org", "/a/"), "GET /a/ HTTP/1.0\r\nHost: example.org\r\n\r\n");
+    EXPECT_EQ(httpRequestText("Site.Example", "/q?a=x&b=~y%41"),
+              "GET /q?a=x&b=~y%41 HTTP/1.0\r\nHost: Site.Example\r\n\r\n");
 }
 
 TEST(HttpRequestText, BytesThatCannotStandInATargetArePercentEncoded)
 {
-    EXPECT_EQ(httpRequestText("/x\r\nHost: evil\r\n"), "GET /x%0D%0AHost:%20evil%0D%0A HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(httpRequestText("h", "/x\r\nHost: evil\r\n"),
+              "GET /x%0D%0AHost:%20evil%0D%0A HTTP/1.0\r\nHost: h\r\n\r\n");
     std::string every;
     for (int b = 0; b < 256; ++b)
         every += static_cast<char>(b);
-    const std::string line = httpRequestText(every);
+    const std::string line = httpRequestText("h", every);
     std::string expected = "GET ";
     for (int b = 0; b < 256; ++b) {
         if (b <= 0x20 || b >= 0x7F) {
@@ -42,7 +44,7 @@ TEST(HttpRequestText, BytesThatCannotStandInATargetArePercentEncoded)
             expected += static_cast<char>(b);
         }
     }
-    expected += " HTTP/1.0\r\n\r\n";
+    expected += " HTTP/1.0\r\nHost: h\r\n\r\n";
     EXPECT_EQ(line, expected);
 }
 
@@ -63,7 +65,7 @@ TEST_P(Fetch, GathersTheResponseUntilItEnds)
     EXPECT_EQ(socket.waitUntilDone(), GetParam().end);
     EXPECT_EQ(socket.page(), GetParam().page);
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 const std::string kPage = httpTestResponse("<html>hello\r\nworld</html>");

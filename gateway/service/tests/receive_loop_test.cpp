@@ -61,10 +61,11 @@ public:
         }
         return count;
     }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override
     {
         std::lock_guard lock(mutex_);
         output_.append(reinterpret_cast<const char*>(data), n);
+        return true;
     }
     std::string output() const
     {
@@ -198,7 +199,7 @@ TEST_F(ReceiveLoop, KeywordInsideADirectAddressDecidesByItsPlaceholders)
     EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/d\r"), server.port()),
               (Replies{"OK N0CAL: 127.0.0.1/svc/127.0.0.1/d\r\r", "p", "\r", "\x1a"}));
     ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(server.requests().at(1), "GET /svc/127.0.0.1/d%0D HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(1), "GET /svc/127.0.0.1/d%0D HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
@@ -207,7 +208,7 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
     EXPECT_EQ(serve(frameTo(kGate, "http://127.0.0.1/a\r"), server.port()),
               (Replies{"OK N0CAL: 127.0.0.1/a/\r", "hello\rworld", "\x1a"}));
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(0), "GET /a/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/a/");
     EXPECT_EQ(records[0].bytesRelayed, 11u);
@@ -217,6 +218,46 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
                                                       {"N0CAL ", asked, 2}, {"N0CAL ", asked, 3}}));
 }
 
+// A TNC lost in the middle of a relay: the write that fails is the last one tried. The rest of the
+// page and its closing frame are abandoned, not written into the void with a pause each, and the
+// request after it (the channel's next frame) is not read from a port that has ended.
+TEST_F(ReceiveLoop, ARelayWhosePortIsLostIsAbandonedAtTheFailedWrite)
+{
+    class LosingChannel final : public ByteChannel {
+    public:
+        LosingChannel(std::string input, int writesThatGo) : input_(std::move(input)), left_(writesThatGo) {}
+        std::optional<std::uint8_t> readByte() override { return lost() ? std::nullopt : input_.readByte(); }
+        std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return lost() ? 0 : input_.readBytes(out, n); }
+        bool writeBytes(const std::uint8_t* data, std::size_t n) override
+        {
+            ++tried;
+            if (lost())
+                return false;
+            --left_;
+            return written.writeBytes(data, n);
+        }
+        MemoryChannel written;
+        int tried = 0;
+
+    private:
+        bool lost() const { return left_ <= 0; }
+        MemoryChannel input_;
+        int left_;
+    };
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + std::string(3000, 'p'))});
+    LosingChannel channel(frameTo(kGate, "http://127.0.0.1/long\r") + frameTo(kGate, "http://127.0.0.1/next\r"), 3);
+    GatewayService service = serviceFor(channel, server.port());
+    runReceiveLoop(service);
+    EXPECT_EQ(channel.tried, 4);  // the OK line, two pieces, and the piece that failed
+    EXPECT_EQ(repliesIn(channel.written.output()),
+              (Replies{"OK N0CAL: 127.0.0.1/long/\r", std::string(255, 'p'), std::string(255, 'p')}));
+    EXPECT_EQ(pacer.pauses.load(), 3);  // no pause after the frame that went nowhere
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/long/, then the TNC was lost");
+    EXPECT_EQ(records[0].framesSent, 3);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>x [rain] y")});
@@ -224,7 +265,7 @@ TEST_F(ReceiveLoop, ServiceRequestIsExpandedCutAndEndsWithCrAndCtrlZ)
     EXPECT_EQ(serve(frameTo(kGate, "wx://oslo city%2%\r"), server.port()),
               (Replies{"OK N0CAL: 127.0.0.1/w?c=oslo city&d=2\r", "rain", "\r", "\x1a"}));
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(0), "GET /w?c=oslo%20city&d=2 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
@@ -245,7 +286,7 @@ TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
               (Replies{"OK N0CAL: 127.0.0.1/a/\r", page, "\x1a", "OK N0CAL: 127.0.0.1/next\r", next, "\x1a",
                        "N0CAL : No link 2.\r", "OTHER : No link 1.\r", "N0CAL : No link 1.\r"}));
     ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(ReceiveLoop, ClassicTextLeavesNoLinksToFollow)

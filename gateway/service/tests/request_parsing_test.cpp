@@ -77,6 +77,9 @@ TEST(DirectAddress, OnlyLowerCaseSchemesAtTheStart)
 {
     EXPECT_TRUE(isDirectAddress("http://h\r"));
     EXPECT_TRUE(isDirectAddress("html://h\r"));
+    EXPECT_TRUE(isDirectAddress("https://h\r"));
+    EXPECT_FALSE(isDirectAddress("htmls://h\r"));
+    EXPECT_FALSE(isDirectAddress("Https://h\r"));
     EXPECT_FALSE(isDirectAddress("HTTP://h/\r"));
     EXPECT_FALSE(isDirectAddress(" http://h\r"));
     EXPECT_FALSE(isDirectAddress("http:/"));
@@ -86,6 +89,7 @@ struct AddressCase {
     std::string text;
     std::string host;
     std::string path;
+    WebScheme scheme = WebScheme::Http;
 };
 
 void PrintTo(const AddressCase& c, std::ostream* os)
@@ -100,6 +104,7 @@ TEST_P(DirectAddressParse, GivesHostAndPathEndingInSlash)
     const DirectAddress address = parseDirectAddress(GetParam().text);
     EXPECT_EQ(address.host, GetParam().host);
     EXPECT_EQ(address.path, GetParam().path);
+    EXPECT_EQ(address.scheme, GetParam().scheme);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, DirectAddressParse,
@@ -112,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Addresses, DirectAddressParse,
                                          AddressCase{"http://h/d/", "h", "/d/"},
                                          AddressCase{"html://h/x?y\r", "h", "/x?y/"},
                                          AddressCase{"http://\r", "", "/"},
-                                         AddressCase{"http://", "", "/"}));
+                                         AddressCase{"http://", "", "/"},
+                                         AddressCase{"https://h/d\r", "h", "/d/", WebScheme::Https},
+                                         AddressCase{"https://h:8443/\r", "h:8443", "/", WebScheme::Https},
+                                         AddressCase{"https://hx", "h", "/", WebScheme::Https},
+                                         AddressCase{"https://", "", "/", WebScheme::Https}));
 
 struct LocationCase {
     std::vector<std::string> allowed;

@@ -16,7 +16,8 @@ void PrintTo(const FetchPlan& plan, std::ostream* os)
 {
     *os << "fetch " << testing::PrintToString(plan.host) << " " << testing::PrintToString(plan.path) << " after "
         << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
-        << (plan.htmlMode ? " html" : "") << " row " << plan.serviceIndex;
+        << (plan.htmlMode ? " html" : "") << (plan.scheme == WebScheme::Https ? " tls" : "") << " row "
+        << plan.serviceIndex;
 }
 
 namespace {
@@ -56,6 +57,12 @@ FetchPlan direct(std::string host, std::string path, bool htmlMode = false)
     return {std::move(host), std::move(path), "", "", htmlMode, -1};
 }
 
+FetchPlan overTls(FetchPlan plan)
+{
+    plan.scheme = WebScheme::Https;
+    return plan;
+}
+
 FetchPlan service(int row, std::string host, std::string path, std::string after = "", std::string stop = "",
                   bool htmlMode = false)
 {
@@ -70,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"KeywordLetterCaseCounts", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "NEWS\r", kNotFound},
         ResolutionCase{"DirectAddress", {}, kAll, {}, "http://h/d\r", direct("h", "/d/")},
         ResolutionCase{"HtmlScheme", {}, kAll, {}, "html://h/x\r", direct("h", "/x/", true)},
+        ResolutionCase{"HttpsAddress", {}, kAll, {}, "https://h/d\r", overTls(direct("h", "/d/"))},
+        ResolutionCase{"HttpsAddressWithoutPath", {}, kAll, {}, "https://h\r", overTls(direct("h", "/"))},
+        ResolutionCase{"UpperCaseHttpsIsNoAddress", {}, kAll, {}, "HTTPS://h/\r", kNotFound},
+        ResolutionCase{"HtmlsIsNoAddress", {}, kAll, {}, "htmls://h/\r", kNotFound},
+        ResolutionCase{"HttpsAddressBanned", {}, kAll, V{"h"}, "https://h/\r", kNotAllowed},
+        ResolutionCase{"HttpsTemplate", Rows{{2, {"wx", "https://h/w?c=%1", "[", "]"}}}, kAll, {}, "wx://a%\r",
+                       overTls(service(2, "h", "/w?c=a", "[", "]"))},
+        ResolutionCase{"HtmlsTemplate", Rows{{2, {"wx", "htmls://h/w", "", ""}}}, kAll, {}, "wx\r",
+                       overTls(service(2, "h", "/w", "", "", true))},
+        ResolutionCase{"HttpsTemplateHostIsChecked", Rows{{0, {"wx", "https://h/w", "", ""}}}, kAll, V{"h"}, "wx\r",
+                       kNotAllowed},
+        ResolutionCase{"AddressLeftInPlaceWinsOverATlsTemplate", Rows{{0, {"127", "htmls://127.0.0.1/s", "x", "y"}}},
+                       kAll, {}, "http://127.0.0.1/d\r", direct("127.0.0.1", "/d/")},
+        ResolutionCase{"HttpsAddressLeftInPlaceWins", Rows{{0, {"127", "127.0.0.1/s", "x", "y"}}}, kAll, {},
+                       "https://127.0.0.1/d\r", overTls(direct("127.0.0.1", "/d/"))},
         ResolutionCase{"ServiceExpanded", Rows{{3, {"wx", "h/w?c=%1&d=%2", "[", "]"}}}, kAll, {}, "wx://a%b%\r",
                        service(3, "h", "/w?c=a&d=b", "[", "]")},
         ResolutionCase{"HtmlPrefixInAnyCase", Rows{{0, {"page", "h/", "", ""}}}, kAll, {}, "HtMl page\r",
@@ -122,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, FollowLink,
     testing::Values(
         LinkCase{"First", kLinks, {}, "#1\r", direct("h.example", "/a/b.html?x=1")},
-        LinkCase{"NoPathIsRoot", kLinks, {}, "#2", direct("s.example", "/")},
+        LinkCase{"HttpsLinkOverTlsNoPathIsRoot", kLinks, {}, "#2", overTls(direct("s.example", "/"))},
         LinkCase{"PortStaysWithTheHost", kLinks, {}, "#03 \r", direct("p.example:8080", "/q")},
         LinkCase{"BeyondTheList", kLinks, {}, "#4\r", Refusal{"N0CAL : No link 4.\r"}},
         LinkCase{"Zero", kLinks, {}, "#0\r", Refusal{"N0CAL : No link 0.\r"}},

@@ -43,7 +43,7 @@ public:
 
     std::optional<std::uint8_t> readByte() override { return std::nullopt; }
     std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-    void writeBytes(const std::uint8_t* data, std::size_t n) override { writeAll(fd_, data, n); }
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeAll(fd_, data, n); }
 
     // Everything that arrives until nothing more comes for `quiet`.
     std::string readUntilQuiet(std::chrono::milliseconds quiet)

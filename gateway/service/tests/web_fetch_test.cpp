@@ -1,0 +1,378 @@
+// The web fetch against loopback servers: sites told apart by the Host line, TLS with a made
+// certificate authority, decoding, the page cap, status lines, redirects and every way a fetch ends.
+#include "web_fetch.h"
+#include "web_reply.h"
+#include "http_test_server.h"
+#include "web_test_servers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using End = WebTestReply::End;
+
+std::string response(const std::string& head, const std::string& body)
+{
+    return head + "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Two sites on one address, by the Host line.
+WebTestReply twoSites(const std::string& request)
+{
+    const std::string host = headerValue(request, "Host");
+    return {response("HTTP/1.1 200 OK\r\nContent-Type: text/html", host == "localhost" ? "site A" : "site B")};
+}
+
+struct Fetcher {
+    WebMode mode = WebMode::Http10;
+    FetchOptions options;
+    int connectedCalls = 0;
+    std::vector<std::string> checkedHosts;
+    std::string bannedHost = "banned.invalid";
+
+    WebResult fetch(WebScheme scheme, const std::string& host, const std::string& path, const StopSignal* stop = nullptr)
+    {
+        return webFetch({scheme, host, path}, mode, options, stop,
+                        [this](const std::string& checked) -> std::optional<std::string> {
+                            checkedHosts.push_back(checked);
+                            if (checked == bannedHost)
+                                return "That page not allowed.\r";
+                            return std::nullopt;
+                        },
+                        [this] { ++connectedCalls; });
+    }
+};
+
+Fetcher fetcherFor(WebMode mode, int port)
+{
+    Fetcher fetcher;
+    fetcher.mode = mode;
+    fetcher.options.port = port;
+    fetcher.options.httpsPort = port;
+    fetcher.options.timeLimit = 10s;
+    return fetcher;
+}
+
+TEST(WebFetchSites, EachModeAsksForTheSiteByItsHostLine)
+{
+    WebTestServer server(twoSites);
+    for (const auto mode : {WebMode::Http10, WebMode::Today}) {
+        for (const std::string host : {"localhost", "127.0.0.1"}) {
+            SCOPED_TRACE(host + (mode == WebMode::Today ? " today" : " 1.0"));
+            Fetcher fetcher = fetcherFor(mode, server.port());
+            const WebResult result = fetcher.fetch(WebScheme::Http, host, "/p q");
+            const std::string body = host == "localhost" ? "site A" : "site B";
+            EXPECT_EQ(result.outcome, WebOutcome::Complete);
+            EXPECT_EQ(fetcher.connectedCalls, 1);
+            ASSERT_FALSE(server.requests().empty());
+            const std::string request = server.requests().back();
+            if (mode == WebMode::Http10) {
+                EXPECT_EQ(request, "GET /p%20q HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
+                EXPECT_EQ(result.page, twoSites(request).bytes);
+            } else {
+                EXPECT_TRUE(request.starts_with("GET /p%20q HTTP/1.1\r\nHost: " + host + "\r\n")) << request;
+                EXPECT_EQ(headerValue(request, "Accept-Encoding"), "gzip, deflate");
+                EXPECT_EQ(result.page, body);
+                EXPECT_EQ(result.status, 200);
+                EXPECT_EQ(result.reason, "OK");
+                EXPECT_EQ(result.contentType, "text/html");
+            }
+        }
+    }
+}
+
+struct TlsCase {
+    const char* name;
+    bool trustedCertificate;
+    bool caFileGiven;
+    WebMode mode;
+    WebOutcome outcome;
+};
+
+class WebFetchTls : public testing::TestWithParam<TlsCase> {};
+
+TEST_P(WebFetchTls, VerifiesTheCertificateAgainstTheCaFile)
+{
+    const auto& certificates = TestCertificates::get();
+    ASSERT_TRUE(certificates.ok);
+    const TlsCase& c = GetParam();
+    WebTestServer server(twoSites, c.trustedCertificate ? certificates.serverCert : certificates.selfSignedCert,
+                         c.trustedCertificate ? certificates.serverKey : certificates.selfSignedKey);
+    Fetcher fetcher = fetcherFor(c.mode, server.port());
+    if (c.caFileGiven)
+        fetcher.options.caFile = certificates.caFile;
+    const WebResult result = fetcher.fetch(WebScheme::Https, "localhost", "/");
+    EXPECT_EQ(result.outcome, c.outcome);
+    if (c.outcome == WebOutcome::Complete) {
+        EXPECT_EQ(fetcher.connectedCalls, 1);
+        ASSERT_EQ(server.requests().size(), 1u);
+        if (c.mode == WebMode::Http10) {
+            EXPECT_EQ(server.requests()[0], "GET / HTTP/1.0\r\nHost: localhost\r\n\r\n");
+        }
+        EXPECT_TRUE(result.page.ends_with("site A")) << result.page;
+    } else {
+        EXPECT_EQ(fetcher.connectedCalls, 0);
+        EXPECT_EQ(result.failedAt, "localhost");
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, WebFetchTls,
+    testing::Values(TlsCase{"Trusted10", true, true, WebMode::Http10, WebOutcome::Complete},
+                    TlsCase{"TrustedToday", true, true, WebMode::Today, WebOutcome::Complete},
+                    TlsCase{"CaFileNotGiven", true, false, WebMode::Today, WebOutcome::CantVerify},
+                    TlsCase{"SelfSigned10", false, true, WebMode::Http10, WebOutcome::CantVerify},
+                    TlsCase{"SelfSignedToday", false, true, WebMode::Today, WebOutcome::CantVerify}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BodyCase {
+    const char* name;
+    std::string reply;
+    WebOutcome outcome;
+    std::string page;  // with Cut: 65,536 of these bytes' first one
+};
+
+const std::string kText = "<html>decoded page</html>";
+
+class WebFetchBody : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(WebFetchBody, IsDecodedAndCappedAtTheDecodedSize)
+{
+    const std::string reply = GetParam().reply;
+    WebTestServer server([&](const std::string&) { return WebTestReply{reply}; });
+    Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
+    const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
+    EXPECT_EQ(result.outcome, GetParam().outcome);
+    if (GetParam().outcome == WebOutcome::Cut)
+        EXPECT_EQ(result.page, std::string(65'536, GetParam().page.at(0)));
+    else
+        EXPECT_EQ(result.page, GetParam().page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, WebFetchBody,
+    testing::Values(
+        BodyCase{"Chunked",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n<html>\r\n13\r\ndecoded page</html>\r\n0\r\n\r\n",
+                 WebOutcome::Complete, kText},
+        BodyCase{"Gzip", response("HTTP/1.1 200 OK\r\nContent-Encoding: gzip", compressed(kText, 31)),
+                 WebOutcome::Complete, kText},
+        BodyCase{"Deflate", response("HTTP/1.1 200 OK\r\nContent-Encoding: deflate", compressed(kText, 15)),
+                 WebOutcome::Complete, kText},
+        BodyCase{"GzipBombOf64MiB",
+                 response("HTTP/1.1 200 OK\r\nContent-Encoding: gzip", compressed(std::string(1 << 20, 'z'), 31, 64)),
+                 WebOutcome::Cut, "z"},
+        BodyCase{"PlainOverTheCap", response("HTTP/1.1 200 OK", std::string(70'000, 'x')), WebOutcome::Cut, "x"},
+        BodyCase{"ShortOfItsLength", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", WebOutcome::Broken,
+                 "only this"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WebFetchStatus, ReasonPhraseIsTheServersOrTheStandardOne)
+{
+    struct Case {
+        std::string statusLine;
+        int status;
+        std::string reason;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 404 Not Found", 404, "Not Found", "HTTP 404 Not Found\r"},
+        {"HTTP/1.1 404 Nobody Home", 404, "Nobody Home", "HTTP 404 Nobody Home\r"},
+        {"HTTP/1.1 404", 404, "Not Found", "HTTP 404 Not Found\r"},
+        {"HTTP/1.1 503 ", 503, "Service Unavailable", "HTTP 503 Service Unavailable\r"},
+        {"HTTP/1.1 599", 599, "", "HTTP 599\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusLine);
+        WebTestServer server([&](const std::string&) { return WebTestReply{response(c.statusLine, "page")}; });
+        Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
+        const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
+        EXPECT_EQ(result.outcome, WebOutcome::Complete);
+        EXPECT_EQ(result.page, "page");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(web_reply::httpStatus(result.status, result.reason), c.line);
+    }
+}
+
+// /hop/N redirects to /hop/N-1 until /hop/0; /to?URL redirects to URL; anything else is its own page.
+WebTestReply redirecting(const std::string& request)
+{
+    const auto start = request.find(' ') + 1;
+    const std::string path = request.substr(start, request.find(' ', start) - start);
+    const std::string host = headerValue(request, "Host");
+    if (path.starts_with("/hop/") && path != "/hop/0")
+        return {response("HTTP/1.1 301 Moved Permanently\r\nLocation: /hop/" + std::to_string(std::stoi(path.substr(5)) - 1),
+                         "moved")};
+    if (path == "/loop")
+        return {response("HTTP/1.1 307 Temporary Redirect\r\nLocation: http://" + host + "/loop", "again")};
+    if (path.starts_with("/to?"))
+        return {response("HTTP/1.1 302 Found\r\nLocation: " + path.substr(4), "elsewhere")};
+    return {response("HTTP/1.1 200 OK", host + path)};
+}
+
+TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
+{
+    struct Case {
+        std::string path;
+        WebOutcome outcome;
+        std::vector<std::string> followed;  // host + path of each target
+        std::string page;
+        std::string failedAt;
+    };
+    const Case cases[] = {
+        {"/hop/2", WebOutcome::Complete, {"127.0.0.1/hop/1", "127.0.0.1/hop/0"}, "127.0.0.1/hop/0", ""},
+        {"/hop/5", WebOutcome::Complete,
+         {"127.0.0.1/hop/4", "127.0.0.1/hop/3", "127.0.0.1/hop/2", "127.0.0.1/hop/1", "127.0.0.1/hop/0"},
+         "127.0.0.1/hop/0", ""},
+        {"/hop/6", WebOutcome::TooManyRedirects,
+         {"127.0.0.1/hop/5", "127.0.0.1/hop/4", "127.0.0.1/hop/3", "127.0.0.1/hop/2", "127.0.0.1/hop/1"}, "moved", ""},
+        {"/loop", WebOutcome::TooManyRedirects,
+         {"127.0.0.1/loop", "127.0.0.1/loop", "127.0.0.1/loop", "127.0.0.1/loop", "127.0.0.1/loop"}, "again", ""},
+        {"/to?http://localhost/b?x=1", WebOutcome::Complete, {"localhost/b?x=1"}, "localhost/b?x=1", ""},
+        {"/to?http://localhost:80/c", WebOutcome::Complete, {"localhost/c"}, "localhost/c", ""},
+        {"/to?http://localhost:8080/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:8080"},
+        {"/to?https://localhost:80/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:80"},
+        {"/to?http://banned.invalid/", WebOutcome::Refused, {}, "elsewhere", ""},
+        {"/to?ftp://localhost/f", WebOutcome::Complete, {}, "elsewhere", ""},
+    };
+    WebTestServer server(redirecting);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
+        const std::size_t before = server.requests().size();
+        const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", c.path);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.page, c.page);
+        EXPECT_EQ(result.failedAt, c.failedAt);
+        EXPECT_EQ(fetcher.connectedCalls, 1);
+        std::vector<std::string> followed;
+        for (const WebRedirect& redirect : result.redirects)
+            followed.push_back(redirect.to.host + redirect.to.path);
+        EXPECT_EQ(followed, c.followed);
+        EXPECT_EQ(server.requests().size() - before, c.followed.size() + 1);
+        if (c.outcome == WebOutcome::Refused) {
+            EXPECT_EQ(result.refusal, "That page not allowed.\r");
+            EXPECT_EQ(fetcher.checkedHosts, std::vector<std::string>{"banned.invalid"});
+        }
+    }
+    EXPECT_EQ(web_reply::movedTo({WebScheme::Http, "localhost", "/b?x=1"}), "Moved to localhost/b?x=1\r");
+}
+
+TEST(WebFetchRedirects, PlainToTlsUsesTheHttpsPort)
+{
+    const auto& certificates = TestCertificates::get();
+    ASSERT_TRUE(certificates.ok);
+    WebTestServer plain(redirecting);
+    WebTestServer secure(twoSites, certificates.serverCert, certificates.serverKey);
+    Fetcher fetcher = fetcherFor(WebMode::Today, plain.port());
+    fetcher.options.httpsPort = secure.port();
+    fetcher.options.caFile = certificates.caFile;
+    const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/to?https://localhost/s");
+    EXPECT_EQ(result.outcome, WebOutcome::Complete);
+    EXPECT_EQ(result.page, "site A");
+    ASSERT_EQ(result.redirects.size(), 1u);
+    EXPECT_EQ(result.redirects[0].to.scheme, WebScheme::Https);
+    EXPECT_EQ(result.redirects[0].status, 302);
+}
+
+struct EndCase {
+    const char* name;
+    WebMode mode;
+    WebTestReply reply;
+    WebOutcome outcome;
+};
+
+class WebFetchEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(WebFetchEnds, AfterTheConnection)
+{
+    const EndCase& c = GetParam();
+    WebTestServer server([&](const std::string&) { return c.reply; });
+    Fetcher fetcher = fetcherFor(c.mode, server.port());
+    fetcher.options.timeLimit = 200ms;
+    const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_TRUE(result.connected);
+    EXPECT_EQ(fetcher.connectedCalls, 1);
+}
+
+const std::string kPart = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart";
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WebFetchEnds,
+    testing::Values(EndCase{"NeverCloses10", WebMode::Http10, {kPart, End::Hold}, WebOutcome::TimedOut},
+                    EndCase{"NeverClosesToday", WebMode::Today, {kPart, End::Hold}, WebOutcome::TimedOut},
+                    EndCase{"Reset10", WebMode::Http10, {kPart, End::Reset}, WebOutcome::Broken},
+                    EndCase{"ResetToday", WebMode::Today, {kPart, End::Reset}, WebOutcome::Broken},
+                    EndCase{"Raw64KiB10", WebMode::Http10, {std::string(65'536, 'r'), End::Hold}, WebOutcome::Cut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WebFetchStop, EndsAFetchThatNeverAnswersAtOnce)
+{
+    for (const auto mode : {WebMode::Http10, WebMode::Today}) {
+        WebTestServer server([](const std::string&) { return WebTestReply{"", End::Hold}; });
+        StopSignal stop;
+        Fetcher fetcher = fetcherFor(mode, server.port());
+        fetcher.options.timeLimit = 60s;
+        std::thread raiser([&] {
+            server.waitForRequests(1);
+            stop.raise();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/", &stop);
+        raiser.join();
+        EXPECT_EQ(result.outcome, WebOutcome::Stopped);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    }
+}
+
+TEST(WebFetchConnect, FailuresBeforeTheConnectionNameTheHost)
+{
+    // A TLS handshake that never gets an answer runs into the connect limit.
+    HttpTestServer silent({HttpTestScript::Behaviour::NeverClose, ""});
+    LoopbackPort refusing(0);
+    struct Case {
+        WebMode mode;
+        WebScheme scheme;
+        int port;
+    };
+    const Case cases[] = {{WebMode::Http10, WebScheme::Https, silent.port()},
+                          {WebMode::Today, WebScheme::Https, silent.port()},
+                          {WebMode::Http10, WebScheme::Http, refusing.port()},
+                          {WebMode::Today, WebScheme::Http, refusing.port()}};
+    for (const Case& c : cases) {
+        Fetcher fetcher = fetcherFor(c.mode, c.port);
+        fetcher.options.connectLimit = 200ms;
+        const WebResult result = fetcher.fetch(c.scheme, "127.0.0.1", "/");
+        EXPECT_EQ(result.outcome, WebOutcome::CantConnect);
+        EXPECT_EQ(result.failedAt, "127.0.0.1");
+        EXPECT_FALSE(result.connected);
+        EXPECT_EQ(fetcher.connectedCalls, 0);
+        EXPECT_EQ(web_reply::cantConnect(result.failedAt), "Can't Connect 127.0.0.1\r");
+    }
+}
+
+TEST(WebFetchProxy, TodayGoesThroughTheEnvironmentsProxyAndNamesTheTarget)
+{
+    WebTestServer proxy(twoSites);
+    const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
+    ::setenv("http_proxy", address.c_str(), 1);
+    Fetcher fetcher = fetcherFor(WebMode::Today, 80);
+    const WebResult result = fetcher.fetch(WebScheme::Http, "site.invalid", "/x");
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(result.outcome, WebOutcome::Complete);
+    EXPECT_EQ(result.page, "site B");
+    EXPECT_EQ(fetcher.connectedCalls, 1);
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_TRUE(proxy.requests()[0].starts_with("GET http://site.invalid/x HTTP/1.1\r\n")) << proxy.requests()[0];
+    EXPECT_EQ(headerValue(proxy.requests()[0], "Host"), "site.invalid");
+}
+
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The receive loop with the web fetch: TLS in the 1.0 mode and the today mode's lines (Moved to, the
+// HTTP status, refusals and failures), frames in and the exact reply frames out.
+#include "kiss_frame.h"
+#include "loopback_port.h"
+#include "memory_channel.h"
+#include "receive_loop.h"
+#include "test_pacers.h"
+#include "web_test_servers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Replies = std::vector<std::string>;
+
+const StationId kCaller{"N0CAL", '0'};
+const StationId kGate{"GATE", '0'};
+
+std::string response(const std::string& head, const std::string& body)
+{
+    return head + "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// /gone redirects to localhost/missing, which is a 404; /banned to a host the lists refuse; /loop to
+// itself; /gz is a compressed page; anything else names its Host line.
+WebTestReply site(const std::string& request)
+{
+    const auto start = request.find(' ') + 1;
+    const std::string path = request.substr(start, request.find(' ', start) - start);
+    if (path == "/gone/")
+        return {response("HTTP/1.1 301 Moved Permanently\r\nLocation: http://localhost/missing", "")};
+    if (path == "/banned/")
+        return {response("HTTP/1.1 302 Found\r\nLocation: http://banned.invalid/", "")};
+    if (path == "/loop/")
+        return {response("HTTP/1.1 307 Temporary Redirect\r\nLocation: /loop/", "")};
+    if (path == "/missing")
+        return {response("HTTP/1.1 404 Not Found", "<html>no such page")};
+    if (path == "/gz")
+        return {response("HTTP/1.1 200 OK\r\nContent-Encoding: gzip", compressed("<html>a [temp 7] b", 31))};
+    return {response("HTTP/1.1 200 OK", "<html>site " + headerValue(request, "Host"))};
+}
+
+class WebReceiveLoop : public testing::Test {
+protected:
+    WebReceiveLoop()
+    {
+        settings.setStation({"GATE", "0"});
+        lists.allowed.add("*");
+        lists.banned.add("banned.invalid");
+    }
+
+    Replies serve(const std::string& text, WebMode mode, int port)
+    {
+        settings.setWebMode(mode);
+        fetch.port = port;
+        fetch.httpsPort = port;
+        MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), kissEscape(text)));
+        GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}, {}};
+        runReceiveLoop(service);
+        Replies replies;
+        MemoryChannel written(channel.output());
+        UiFrameReader reader(KissCommandRule::TakeOne);
+        while (const auto frame = reader.readUiFrame(written))
+            replies.push_back(frame->information);
+        return replies;
+    }
+
+    GatewayRadioSettings settings;
+    ServiceTable services;
+    LocationLists lists;
+    FetchOptions fetch;
+    CountingPacer pacer;
+};
+
+TEST_F(WebReceiveLoop, TlsInTheDefaultModeSendsTheSameRequestAndRelaysTheRawResponse)
+{
+    const auto& certificates = TestCertificates::get();
+    ASSERT_TRUE(certificates.ok);
+    WebTestServer server(site, certificates.serverCert, certificates.serverKey);
+    fetch.caFile = certificates.caFile;
+    services.setRow(0, {"tls", "htmls://localhost/p", "", ""});
+    EXPECT_EQ(serve("https://localhost/x\r", WebMode::Http10, server.port()),
+              (Replies{"OK N0CAL: localhost/x/\r", "site localhost", "\x1a"}));
+    EXPECT_EQ(serve("tls\r", WebMode::Http10, server.port()),
+              (Replies{"OK N0CAL: localhost/p\r", response("HTTP/1.1 200 OK", "<html>site localhost"), "\r", "\x1a"}));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0], "GET /x/ HTTP/1.0\r\nHost: localhost\r\n\r\n");
+}
+
+TEST_F(WebReceiveLoop, UntrustedCertificateIsToldInOneLine)
+{
+    const auto& certificates = TestCertificates::get();
+    ASSERT_TRUE(certificates.ok);
+    WebTestServer server(site, certificates.selfSignedCert, certificates.selfSignedKey);
+    fetch.caFile = certificates.caFile;
+    for (const WebMode mode : {WebMode::Http10, WebMode::Today})
+        EXPECT_EQ(serve("https://localhost/\r", mode, server.port()), (Replies{"Can't Verify localhost\r", "\x1a"}));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(WebReceiveLoop, TodaysLinesComeBeforeTheTextAndRefusalsEndTheRequest)
+{
+    WebTestServer server(site);
+    LoopbackPort refusing(0);
+    struct Case {
+        std::string text;
+        int port;
+        Replies replies;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1/gone\r", server.port(),
+         {"OK N0CAL: 127.0.0.1/gone/\r", "Moved to localhost/missing\r", "HTTP 404 Not Found\r", "no such page",
+          "\x1a"}},
+        {"http://127.0.0.1/banned\r", server.port(),
+         {"OK N0CAL: 127.0.0.1/banned/\r", "N0CAL : That page not allowed.\r", "\x1a"}},
+        {"http://127.0.0.1/loop\r", server.port(), {"OK N0CAL: 127.0.0.1/loop/\r", "Too many redirects.\r", "\x1a"}},
+        {"temp\r", server.port(), {"OK N0CAL: 127.0.0.1/gz\r", " 7", "\r", "\x1a"}},
+        {"http://127.0.0.1/\r", refusing.port(), {"Can't Connect 127.0.0.1\r", "\x1a"}},
+    };
+    services.setRow(0, {"temp", "127.0.0.1/gz", "[temp", "]"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(serve(c.text, WebMode::Today, c.port), c.replies);
+    }
+}
+
+}  // namespace

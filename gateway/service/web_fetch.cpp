@@ -1,0 +1,430 @@
+#include "web_fetch.h"
+
+#include "fetch_socket.h"
+#include "web_reply.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <poll.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initialiseCurlOnce()
+{
+    struct Global {
+        Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+        ~Global() { curl_global_cleanup(); }
+    };
+    static const Global global;  // a function-local static: thread-safe on the first fetch
+}
+
+struct EasyFree {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiFree {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyFree>;
+using Multi = std::unique_ptr<CURLM, MultiFree>;
+using List = std::unique_ptr<curl_slist, ListFree>;
+
+// An easy handle inside a multi handle for as long as this lives. A connect-only handle must stay
+// inside until its last send and receive: out of the multi handle its connection cannot be found.
+class Attached {
+public:
+    Attached(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi_, easy_); }
+    ~Attached() { curl_multi_remove_handle(multi_, easy_); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+int defaultPort(WebScheme scheme)
+{
+    return scheme == WebScheme::Https ? 443 : 80;
+}
+
+// What one connection's callbacks share with the loop that drives it.
+struct Transfer {
+    const FetchOptions& options;
+    const WebConnected& onConnected;
+    WebResult& result;
+    std::optional<Clock::time_point> deadline{};  // set once the first request goes out
+    bool requestOut = false;                      // this connection got as far as its request
+    bool capped = false;
+    std::string location{};                       // the last response's Location value, as sent
+};
+
+// The connection is made (TLS included); the request goes next. The OK line goes out here, and the time
+// limit starts after it, so the OK line's pause never counts against the server.
+void requestGoesOut(Transfer& transfer)
+{
+    transfer.requestOut = true;
+    if (!transfer.result.connected) {
+        transfer.result.connected = true;
+        if (transfer.onConnected)
+            transfer.onConnected();
+    }
+    if (!transfer.deadline)
+        transfer.deadline = Clock::now() + transfer.options.timeLimit;
+}
+
+int onPrerequest(void* user, char*, char*, int, int)
+{
+    requestGoesOut(*static_cast<Transfer*>(user));
+    return CURL_PREREQFUNC_OK;
+}
+
+std::size_t onBody(char* data, std::size_t, std::size_t size, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    std::string& page = transfer.result.page;
+    const std::size_t room = kPageBufferSize - std::min(page.size(), kPageBufferSize);
+    page.append(data, std::min(room, size));
+    if (page.size() < kPageBufferSize)
+        return size;
+    transfer.capped = true;
+    return 0;  // ends the transfer: nothing more is read or inflated
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// True when the header line names the field (letter case ignored); `value` is then its trimmed value.
+bool headerField(std::string_view line, std::string_view name, std::string& value)
+{
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = line[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != name[i])
+            return false;
+    }
+    value = trimmed(line.substr(name.size() + 1));
+    return true;
+}
+
+std::size_t onHeader(char* data, std::size_t, std::size_t size, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    auto& result = transfer.result;
+    const std::string_view line(data, size);
+    if (line.starts_with("HTTP/")) {  // a new response: an interim one or the one after a redirect
+        const auto code = line.find(' ');
+        result.status = 0;
+        result.reason.clear();
+        result.contentType.clear();
+        transfer.location.clear();
+        if (code != std::string_view::npos && line.size() >= code + 4) {
+            for (const char c : line.substr(code + 1, 3))
+                result.status = c >= '0' && c <= '9' ? result.status * 10 + (c - '0') : -1000;
+            result.status = std::max(result.status, 0);
+            result.reason = trimmed(line.substr(code + 4));
+        }
+        if (result.reason.empty())
+            result.reason = standardReason(result.status);
+        return size;
+    }
+    if (!headerField(line, "content-type", result.contentType))
+        headerField(line, "location", transfer.location);
+    return size;
+}
+
+std::string urlFor(const WebTarget& target, const FetchOptions& options)
+{
+    const bool tls = target.scheme == WebScheme::Https;
+    return std::string(tls ? "https://" : "http://") + target.host + ":" +
+           std::to_string(tls ? options.httpsPort : options.port) + requestTarget(target.path);
+}
+
+// Options every connection has, in both modes.
+void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, const std::string& url,
+               Transfer& transfer)
+{
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectLimit.count()));
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+    if (target.scheme == WebScheme::Https && !options.caFile.empty()) {
+        // CAINFO alone would replace the system store: keep the store's folder beside the file.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+        if (const char* folder = curl_version_info(CURLVERSION_NOW)->capath)
+            curl_easy_setopt(easy, CURLOPT_CAPATH, folder);
+    }
+}
+
+// A failure before the request went out: the certificate, or no connection at all.
+WebOutcome connectFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return WebOutcome::CantVerify;
+    default:
+        return WebOutcome::CantConnect;
+    }
+}
+
+// Waits for fd (or, with fd -1, only for the stop) until the deadline; Complete means ready.
+WebOutcome waitFor(int fd, short events, const StopSignal* stop, const std::optional<Clock::time_point>& deadline)
+{
+    pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
+    int timeoutMs = -1;
+    if (deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (left <= 0)
+            return WebOutcome::TimedOut;
+        timeoutMs = static_cast<int>(std::min<long long>(left, 60'000));
+    }
+    ::poll(fds, 2, timeoutMs);
+    if (stop && stop->raised())
+        return WebOutcome::Stopped;
+    return WebOutcome::Complete;
+}
+
+enum class Driven { Done, Stopped, TimedOut };
+
+// Runs one transfer to its end, waking at once on the stop and ending at the deadline once it is set.
+Driven drive(CURLM* multi, const StopSignal* stop, const std::optional<Clock::time_point>& deadline, CURLcode& code)
+{
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                code = message->data.result;
+                return Driven::Done;
+            }
+        }
+        if (stop && stop->raised())
+            return Driven::Stopped;
+        int timeoutMs = 1000;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return Driven::TimedOut;
+            timeoutMs = static_cast<int>(std::min<long long>(left, timeoutMs));
+        }
+        curl_waitfd stopFd{stop ? stop->fd() : -1, CURL_WAIT_POLLIN, 0};
+        curl_multi_poll(multi, stop ? &stopFd : nullptr, stop ? 1u : 0u, timeoutMs, nullptr);
+    }
+}
+
+// `1.0`: today's HTTP/1.0 request on a connection libcurl makes (TLS too), read raw to the close.
+void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopSignal* stop, Transfer& transfer)
+{
+    WebResult& result = transfer.result;
+    const Easy easy(curl_easy_init());
+    const Multi multi(curl_multi_init());
+    const std::string url = urlFor(target, options);
+    setCommon(easy.get(), target, options, url, transfer);
+    curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
+    const Attached attached(multi.get(), easy.get());
+    CURLcode code = CURLE_OK;
+    const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
+    if (driven == Driven::Stopped) {
+        result.outcome = WebOutcome::Stopped;
+        return;
+    }
+    if (code != CURLE_OK) {
+        result.outcome = connectFailure(code);
+        result.failedAt = target.host;
+        return;
+    }
+    requestGoesOut(transfer);
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    curl_easy_getinfo(easy.get(), CURLINFO_ACTIVESOCKET, &socket);
+
+    const std::string request = httpRequestText(target.host, target.path);
+    for (std::size_t sent = 0; sent < request.size();) {
+        std::size_t count = 0;
+        const CURLcode sending = curl_easy_send(easy.get(), request.data() + sent, request.size() - sent, &count);
+        sent += count;
+        if (sending == CURLE_AGAIN) {
+            result.outcome = waitFor(socket, POLLOUT, stop, transfer.deadline);
+            if (result.outcome != WebOutcome::Complete)
+                return;
+        } else if (sending != CURLE_OK) {
+            result.outcome = WebOutcome::Broken;
+            return;
+        }
+    }
+
+    std::string& page = result.page;
+    char buffer[16'384];
+    for (;;) {
+        if (page.size() >= kPageBufferSize) {
+            result.outcome = WebOutcome::Cut;
+            return;
+        }
+        std::size_t count = 0;
+        const CURLcode receiving =
+            curl_easy_recv(easy.get(), buffer, std::min(sizeof buffer, kPageBufferSize - page.size()), &count);
+        if (receiving == CURLE_OK && count == 0) {
+            result.outcome = WebOutcome::Complete;
+            return;
+        }
+        if (receiving == CURLE_OK) {
+            page.append(buffer, count);
+        } else if (receiving == CURLE_AGAIN) {
+            // Only once the TLS layer has nothing buffered does waiting on the socket tell the truth.
+            result.outcome = waitFor(socket, POLLIN, stop, transfer.deadline);
+            if (result.outcome != WebOutcome::Complete)
+                return;
+        } else {
+            result.outcome = WebOutcome::Broken;
+            return;
+        }
+    }
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// `today`: one HTTP/1.1 request; a redirect's Location stays in transfer.location.
+void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopSignal* stop, Transfer& transfer)
+{
+    WebResult& result = transfer.result;
+    result.page.clear();
+    result.status = 0;
+    result.reason.clear();
+    result.contentType.clear();
+    transfer.requestOut = false;
+    transfer.capped = false;
+    transfer.location.clear();
+
+    const Easy easy(curl_easy_init());
+    const Multi multi(curl_multi_init());
+    const std::string url = urlFor(target, options);
+    const std::string host = "Host: " + target.host;
+    const List headers(curl_slist_append(nullptr, host.c_str()));
+    setCommon(easy.get(), target, options, url, transfer);
+    curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
+    const Attached attached(multi.get(), easy.get());
+    CURLcode code = CURLE_OK;
+    const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
+
+    if (driven == Driven::Stopped) {
+        result.outcome = WebOutcome::Stopped;
+    } else if (driven == Driven::TimedOut) {
+        result.outcome = WebOutcome::TimedOut;
+    } else if (code == CURLE_OK) {
+        result.outcome = WebOutcome::Complete;
+    } else if (transfer.capped) {
+        result.outcome = WebOutcome::Cut;
+    } else if (!transfer.requestOut) {
+        result.outcome = connectFailure(code);
+        result.failedAt = target.host;
+    } else {
+        result.outcome = WebOutcome::Broken;
+    }
+}
+
+// A Location value as a target, a relative one taken against the address as the request wrote it
+// (no port: the ports are ours, not the address's); nullopt for a scheme other than http and https,
+// or an address that does not parse (not followed). `port` gets a port the address names.
+std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port)
+{
+    struct UrlFree {
+        void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    };
+    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    const std::string base =
+        std::string(from.scheme == WebScheme::Https ? "https://" : "http://") + from.host + requestTarget(from.path);
+    if (curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    const auto part = [&](CURLUPart which) {
+        char* text = nullptr;
+        std::string value;
+        if (curl_url_get(url.get(), which, &text, 0) == CURLUE_OK && text)
+            value = text;
+        curl_free(text);
+        return value;
+    };
+    const std::string scheme = part(CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST),
+                     part(CURLUPART_PATH)};
+    if (target.path.empty())
+        target.path = "/";
+    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
+        target.path += "?" + query;
+    port = part(CURLUPART_PORT);
+    return target;
+}
+
+}  // namespace
+
+WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopSignal* stop,
+                   const WebHostCheck& hostCheck, const WebConnected& onConnected)
+{
+    initialiseCurlOnce();
+    WebResult result;
+    Transfer transfer{options, onConnected, result};
+    if (mode == WebMode::Http10) {
+        fetchRaw(target, options, stop, transfer);
+        return result;
+    }
+
+    constexpr std::size_t kMostRedirects = 5;
+    WebTarget current = target;
+    for (;;) {
+        fetchOnce(current, options, stop, transfer);
+        if (result.outcome != WebOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
+            return result;
+        std::string port;
+        const std::optional<WebTarget> next = redirectTarget(current, transfer.location, port);
+        if (!next)
+            return result;  // not http or https: the redirect's own page is the answer
+        if (result.redirects.size() == kMostRedirects) {
+            result.outcome = WebOutcome::TooManyRedirects;
+            return result;
+        }
+        if (!port.empty() && port != std::to_string(defaultPort(next->scheme))) {
+            result.outcome = WebOutcome::CantConnect;
+            result.failedAt = next->host + ":" + port;
+            return result;
+        }
+        if (hostCheck) {
+            if (std::optional<std::string> refusal = hostCheck(next->host)) {
+                result.outcome = WebOutcome::Refused;
+                result.refusal = std::move(*refusal);
+                return result;
+            }
+        }
+        result.redirects.push_back({*next, result.status});
+        current = *next;
+    }
+}

@@ -1,0 +1,61 @@
+// One web fetch through libcurl, plain or over TLS, in one of two modes: `1.0` (today's HTTP/1.0
+// request read raw to the close) or `today` (HTTP/1.1, decoded body, redirects followed here so each
+// new host meets the lists). It owns nothing past the call; the caller checks the first host, sends
+// the station's lines (web_reply.h) and decides what a page becomes.
+#pragma once
+
+#include "fetch_options.h"
+#include "stop_signal.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct WebTarget {
+    WebScheme scheme = WebScheme::Http;
+    std::string host;  // as the request wrote it: the one checked against the lists and sent as Host
+    std::string path;  // beginning with "/"; bytes that cannot stand in a request target are %-encoded
+};
+
+enum class WebOutcome {
+    Complete,          // the server closed (1.0) or the body ended (today)
+    Cut,               // kPageBufferSize bytes (decoded) arrived; the rest was not read
+    Broken,            // the connection was reset (or cut short) before the server closed it
+    TimedOut,          // timeLimit passed after the request went out
+    CantConnect,       // no connection (lookup, connect, handshake, connect limit); failedAt names it
+    CantVerify,        // the certificate did not verify; failedAt names the host
+    Refused,           // a redirect target the host check refused; refusal is its line
+    TooManyRedirects,  // a sixth redirect
+    Stopped,           // the stop was raised
+};
+
+struct WebRedirect {
+    WebTarget to;
+    int status = 0;
+};
+
+struct WebResult {
+    WebOutcome outcome = WebOutcome::CantConnect;
+    bool connected = false;       // onConnected ran: the OK line is out
+    std::string page;             // 1.0: the raw response; today: the decoded body of the last response
+    int status = 0;               // today: the last response's status code (0 when none came)
+    std::string reason;           // its reason phrase, or the standard one where the server gave none
+    std::string contentType;      // its Content-Type value, as sent
+    std::vector<WebRedirect> redirects;  // followed, in order; the last one's target is the final address
+    std::string failedAt;         // CantConnect: HOST or HOST:PORT; CantVerify: HOST
+    std::string refusal;          // Refused: the line the host check gave
+};
+
+// A redirect target's host: nullopt when the lists allow it, else the refusal line for the station.
+using WebHostCheck = std::function<std::optional<std::string>(const std::string& host)>;
+// Runs once, when the first connection (with TLS, its handshake) is made, before any request goes.
+using WebConnected = std::function<void()>;
+
+// Ports, trust and limits from `options` (its `port` is the plain one); the time limit starts when the
+// first request goes out, the connect limit holds for each connection.
+WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopSignal* stop,
+                   const WebHostCheck& hostCheck, const WebConnected& onConnected);

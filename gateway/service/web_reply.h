@@ -1,0 +1,20 @@
+// The lines a web fetch tells the station, each ending in CR, and the reason phrases they use.
+#pragma once
+
+#include "web_fetch.h"
+
+#include <string>
+#include <string_view>
+
+// The standard reason phrase of an HTTP status, or "" for a code without one.
+std::string_view standardReason(int status);
+
+// Lines the station gets, each ending in CR.
+namespace web_reply {
+std::string cantConnect(std::string_view host);      // "Can't Connect HOST" (or HOST:PORT)
+std::string cantVerify(std::string_view host);       // "Can't Verify HOST"
+std::string timedOut(std::string_view host);         // "Timed Out HOST"
+std::string movedTo(const WebTarget& target);        // "Moved to " + host + path, as the OK line writes it
+std::string httpStatus(int status, std::string_view reason);  // "HTTP 404 Not Found"
+std::string tooManyRedirects();                      // "Too many redirects."
+}  // namespace web_reply

@@ -1,0 +1,10 @@
+#include "retry_schedule.h"
+
+#include <algorithm>
+
+std::chrono::seconds RetrySchedule::next()
+{
+    const std::chrono::seconds now = next_;
+    next_ = std::min(next_ * 2, kLongest);
+    return now;
+}

@@ -1,0 +1,102 @@
+// The serial device: only a character device is opened, and only at a speed termios offers.
+#include "tnc_open.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<std::pair<int, speed_t>, 30> kSpeeds = {{
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+}};
+
+// Why a file of this type is no TNC; "" for a character device.
+std::string notADevice(const std::string& path, mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return {};
+    const char* what = S_ISREG(mode)   ? "a regular file"
+                       : S_ISDIR(mode) ? "a directory"
+                       : S_ISFIFO(mode) ? "a named pipe"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a character device";
+    return path + " is " + what + ", not a serial device; a TNC is a tty (such as /dev/ttyUSB0), a pty or tcp:HOST:PORT";
+}
+
+OpenedDevice refusal(std::string failure)
+{
+    return {-1, std::move(failure), true};
+}
+
+}  // namespace
+
+std::optional<speed_t> termiosSpeed(int bps)
+{
+    for (const auto& [rate, code] : kSpeeds) {
+        if (rate == bps)
+            return code;
+    }
+    return std::nullopt;
+}
+
+OpenedDevice openSerialDevice(const std::string& path, int speedBps)
+{
+    const auto speed = termiosSpeed(speedBps);
+    if (!speed) {
+        return refusal("the speed " + std::to_string(speedBps) +
+                       " is not one a serial line can be set to; choose a standard speed from 50 to 4000000 "
+                       "bits per second, such as 1200, 9600 or 115200");
+    }
+    // Looked at before the open, so a file named by mistake is never written to.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0) {
+        if (std::string why = notADevice(path, before.st_mode); !why.empty())
+            return refusal(std::move(why));
+    }
+    // O_NONBLOCK only for the open itself: a line without carrier detect and with CLOCAL clear
+    // would otherwise hold open() until the TNC raises DCD, which many never do.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {-1, "cannot open " + path + ": " + std::strerror(errno), false};
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0) {
+        if (std::string why = notADevice(path, opened.st_mode); !why.empty()) {
+            ::close(fd);
+            return refusal(std::move(why));
+        }
+    }
+    // The device is ours alone: a second program reading the same TNC would take part of every
+    // frame's bytes, so while another port holds it this one stays not open.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return {-1, "cannot open " + path + ": it is in use by another program; stop that program or choose another port",
+                false};
+    }
+    termios tio{};
+    if (::tcgetattr(fd, &tio) == 0) {
+        ::cfmakeraw(&tio);  // 8 data bits, no parity, no echo, no line editing
+        tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
+        tio.c_cflag |= CS8 | CLOCAL | CREAD;
+        tio.c_cc[VMIN] = 1;
+        tio.c_cc[VTIME] = 0;
+        ::cfsetispeed(&tio, *speed);
+        ::cfsetospeed(&tio, *speed);
+        ::tcsetattr(fd, TCSANOW, &tio);  // a device that refuses line settings still carries bytes
+    }
+    // Reads and writes block from here on, as the frame reader expects.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return {fd, {}, false};
+}

@@ -1,0 +1,237 @@
+// KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
+#include "tnc_open.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Ready, TimedOut, Stopped };
+
+// Waits for `events` on fd (or, with fd -1, for nothing but the stop) until the deadline.
+Wait waitFor(int fd, short events, int stopFd, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return Wait::TimedOut;
+        pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[1].revents != 0)
+            return Wait::Stopped;
+        if (fds[0].revents != 0)
+            return Wait::Ready;
+    }
+}
+
+bool stopRaised(int stopFd)
+{
+    pollfd p{stopFd, POLLIN, 0};
+    return stopFd >= 0 && ::poll(&p, 1, 0) == 1;
+}
+
+// A lookup on a thread of its own, which getaddrinfo needs to be given up on. Whoever lets go last
+// (the waiter or the lookup) frees it, so a stop or a time limit never waits for the resolver.
+struct NameLookup {
+    int doneFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::mutex mutex;
+    int rc = EAI_SYSTEM;
+    addrinfo* found = nullptr;
+
+    ~NameLookup()
+    {
+        if (found)
+            ::freeaddrinfo(found);
+        if (doneFd >= 0)
+            ::close(doneFd);
+    }
+};
+
+struct AddressList {
+    addrinfo* first = nullptr;
+    std::shared_ptr<NameLookup> owner;  // keeps a threaded lookup's result alive
+    addrinfo* numeric = nullptr;
+
+    ~AddressList()
+    {
+        if (numeric)
+            ::freeaddrinfo(numeric);
+    }
+};
+
+std::string timeLimitText(const TncOpenLimits& limits)
+{
+    const auto ms = limits.tcpLimit.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Fills `list`; "" on success, else the failure.
+std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock::time_point deadline,
+                   AddressList& list)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    // A numeric address needs no resolver and no thread.
+    const int numeric = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &list.numeric);
+    if (numeric == 0) {
+        list.first = list.numeric;
+        return {};
+    }
+    list.numeric = nullptr;
+    auto lookup = std::make_shared<NameLookup>();
+    if (lookup->doneFd < 0)
+        return std::string("cannot look up TNC host ") + address.host + ": " + std::strerror(errno);
+    std::thread([lookup, host = address.host, port = address.port] {
+        addrinfo threadHints{};
+        threadHints.ai_socktype = SOCK_STREAM;
+        threadHints.ai_flags = AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &threadHints, &found);
+        std::lock_guard lock(lookup->mutex);
+        lookup->rc = rc;
+        lookup->found = found;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(lookup->doneFd, &one, sizeof one);
+    }).detach();
+    switch (waitFor(lookup->doneFd, POLLIN, limits.stopFd, deadline)) {
+    case Wait::TimedOut:
+        return "no answer looking up TNC host " + address.host + " within " + timeLimitText(limits);
+    case Wait::Stopped:
+        return "stopped while looking up TNC host " + address.host;
+    case Wait::Ready:
+        break;
+    }
+    std::lock_guard lock(lookup->mutex);
+    if (lookup->rc != 0)
+        return "cannot find TNC host " + address.host + ": " + ::gai_strerror(lookup->rc);
+    list.first = lookup->found;
+    list.owner = lookup;
+    return {};
+}
+
+// One connect attempt; the fd, or -1 with `failure` set.
+int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point deadline, const std::string& where,
+               std::string& failure, bool& giveUp)
+{
+    const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol);
+    if (fd < 0) {
+        failure = "cannot connect to TNC at " + where + ": " + std::strerror(errno);
+        return -1;
+    }
+    int error = 0;
+    if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            switch (waitFor(fd, POLLOUT, limits.stopFd, deadline)) {
+            case Wait::TimedOut:
+                failure = "no answer from the TNC at " + where + " within " + timeLimitText(limits);
+                giveUp = true;
+                ::close(fd);
+                return -1;
+            case Wait::Stopped:
+                failure = "stopped while connecting to the TNC at " + where;
+                giveUp = true;
+                ::close(fd);
+                return -1;
+            case Wait::Ready:
+                break;
+            }
+            socklen_t length = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+    }
+    if (error != 0) {
+        failure = "cannot connect to TNC at " + where + ": " + std::strerror(error);
+        ::close(fd);
+        return -1;
+    }
+    // Blocking from here on, as the frame reader expects.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+TcpAddress parseTcpAddress(std::string_view hostPort)
+{
+    const std::string malformed = "a TCP TNC is written tcp:HOST:PORT (an IPv6 host in brackets, tcp:[::1]:8001), "
+                                  "not tcp:" + std::string(hostPort);
+    TcpAddress address;
+    std::string_view rest;
+    if (hostPort.starts_with('[')) {
+        const auto close = hostPort.find(']');
+        if (close == std::string_view::npos || hostPort.substr(close + 1, 1) != ":") {
+            address.error = malformed;
+            return address;
+        }
+        address.host = std::string(hostPort.substr(1, close - 1));
+        rest = hostPort.substr(close + 2);
+    } else {
+        const auto colon = hostPort.rfind(':');
+        if (colon == std::string_view::npos) {
+            address.error = malformed;
+            return address;
+        }
+        address.host = std::string(hostPort.substr(0, colon));
+        rest = hostPort.substr(colon + 1);
+    }
+    const bool portInRange = allDigits(rest) && rest.size() <= 5 && std::stoi(std::string(rest)) >= 1 &&
+                             std::stoi(std::string(rest)) <= 65535;
+    if (address.host.empty() || !portInRange) {
+        address.error = malformed;
+        return address;
+    }
+    address.port = std::string(rest);
+    return address;
+}
+
+OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& limits)
+{
+    const TcpAddress address = parseTcpAddress(hostPort);
+    if (!address.error.empty())
+        return {-1, address.error, true};
+    const auto deadline = Clock::now() + limits.tcpLimit;
+    if (stopRaised(limits.stopFd))
+        return {-1, "stopped before connecting to the TNC at " + std::string(hostPort), false};
+    AddressList list;
+    if (std::string failure = lookUp(address, limits, deadline, list); !failure.empty())
+        return {-1, std::move(failure), false};
+    const std::string where(hostPort);
+    std::string failure = "cannot connect to TNC at " + where + ": no address found";
+    for (const addrinfo* a = list.first; a != nullptr; a = a->ai_next) {
+        bool giveUp = false;
+        if (const int fd = connectOne(*a, limits, deadline, where, failure, giveUp); fd >= 0)
+            return {fd, {}, false};
+        if (giveUp)
+            break;
+    }
+    return {-1, failure, false};
+}

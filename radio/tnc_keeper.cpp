@@ -1,0 +1,191 @@
+#include "tnc_keeper.h"
+
+#include "retry_schedule.h"
+#include "tnc_setup.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits for fd to become readable (or the delay, -1 for none); false when it timed out.
+bool waitReadable(int fd, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;  // a signal is no stop: stops come through the fd alone
+        return ready != 0;
+    }
+}
+
+std::string seconds(std::chrono::seconds s)
+{
+    return std::to_string(s.count()) + " s";
+}
+
+}  // namespace
+
+bool SystemRetryClock::wait(std::chrono::seconds delay, int stopFd)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(delay).count();
+    return !waitReadable(stopFd, static_cast<int>(ms));
+}
+
+std::string describeTncPortEvent(const TncPortEvent& event)
+{
+    const std::string retry = seconds(event.retryIn) + ", then at longer intervals up to 30 s";
+    switch (event.kind) {
+    case TncPortEvent::Kind::Opened:
+        return event.device + ", opened";
+    case TncPortEvent::Kind::Reopened:
+        return event.device + ", opened again; the TNC set-up was sent again";
+    case TncPortEvent::Kind::NotOpened:
+        return event.device + ", which did not open (" + event.reason + "); trying again in " + retry;
+    case TncPortEvent::Kind::Lost:
+        return event.device + ", lost (" + event.reason + "); opening it again in " + retry;
+    case TncPortEvent::Kind::Refused:
+        return event.device + ", which was not opened: " + event.reason;
+    }
+    return event.device;
+}
+
+TncKeeper::TncKeeper(std::string device, Opener open, std::string setupCommand, RetryClock& clock, Reporter report)
+    : device_(std::move(device)),
+      open_(std::move(open)),
+      setupCommand_(std::move(setupCommand)),
+      clock_(clock),
+      report_(std::move(report)),
+      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      firstTryFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+TncKeeper::~TncKeeper()
+{
+    stop();
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
+    if (firstTryFd_ >= 0)
+        ::close(firstTryFd_);
+}
+
+void TncKeeper::firstTryDone() const
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(firstTryFd_, &one, sizeof one);
+}
+
+void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
+{
+    RetrySchedule schedule;
+    bool failedBefore = false;
+    std::string lastReason;
+    while (!stopped()) {
+        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stopFd_, TncOpenLimits::kTcpLimit});
+        if (port->isOpen()) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stopped_)
+                    return;  // never set up, so there is no KISS mode to leave
+                current_ = port;
+            }
+            schedule.reset();
+            enterKissMode(*port, setupCommand_);
+            report(failedBefore ? TncPortEvent::Kind::Reopened : TncPortEvent::Kind::Opened);
+            firstTryDone();
+            serve(*port);
+            if (port->isOpen()) {
+                waitReadable(stopFd_, -1);
+                return;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                current_.reset();
+                if (stopped_)
+                    return;
+            }
+            const auto delay = schedule.next();
+            report(TncPortEvent::Kind::Lost, port->failure(), delay);
+            port->close();
+            failedBefore = true;
+            lastReason.clear();
+            if (!clock_.wait(delay, stopFd_))
+                return;
+            continue;
+        }
+        // The first try counts as done once its outcome is told: a caller waiting on it (line mode
+        // with its input already at an end) must not end before the reason is written.
+        if (stopped()) {
+            firstTryDone();
+            return;
+        }
+        if (port->refused()) {
+            report(TncPortEvent::Kind::Refused, port->failure());
+            firstTryDone();
+            waitReadable(stopFd_, -1);
+            return;
+        }
+        const auto delay = schedule.next();
+        // Each reason is told once: a TNC away for a night is one line, not a thousand.
+        if (port->failure() != lastReason)
+            report(TncPortEvent::Kind::NotOpened, port->failure(), delay);
+        firstTryDone();
+        lastReason = port->failure();
+        failedBefore = true;
+        if (!clock_.wait(delay, stopFd_))
+            return;
+    }
+}
+
+void TncKeeper::stop()
+{
+    std::shared_ptr<TncPort> port;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_)
+            return;
+        stopped_ = true;
+        port = current_;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    firstTryDone();
+    if (port)
+        leaveKissMode(*port);
+}
+
+bool TncKeeper::isOpen() const
+{
+    const auto port = current();
+    return port && port->isOpen();
+}
+
+std::shared_ptr<TncPort> TncKeeper::current() const
+{
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+bool TncKeeper::stopped() const
+{
+    std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
+void TncKeeper::report(TncPortEvent::Kind kind, std::string reason, std::chrono::seconds retryIn)
+{
+    if (report_)
+        report_(TncPortEvent{kind, device_, std::move(reason), retryIn});
+}
+
+bool TncKeeper::Writer::writeBytes(const std::uint8_t* data, std::size_t n)
+{
+    const auto port = keeper_.current();
+    return port && port->writeBytes(data, n);
+}

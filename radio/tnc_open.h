@@ -1,0 +1,35 @@
+// Opening the two kinds of TNC device: a serial character device and a KISS-over-TCP endpoint.
+#pragma once
+
+#include "tnc_port.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+// An opened descriptor, or why there is none.
+struct OpenedDevice {
+    int fd = -1;
+    std::string failure;   // "" when fd is open
+    bool refused = false;  // the setting is wrong: trying again cannot help
+};
+
+// The termios code of a speed Linux offers between 50 and 4000000 bits per second; empty otherwise.
+std::optional<speed_t> termiosSpeed(int bps);
+
+// A character device at `path`, raw 8N1 at the speed, blocking. Anything but a character device is
+// refused before it is written to.
+OpenedDevice openSerialDevice(const std::string& path, int speedBps);
+
+// HOST:PORT as written after "tcp:", with a bracketed IPv6 HOST.
+struct TcpAddress {
+    std::string host;  // without brackets
+    std::string port;
+    std::string error;  // "" when the text is well formed
+};
+TcpAddress parseTcpAddress(std::string_view hostPort);
+
+// Name lookup and connect within limits.tcpLimit, both ended at once by limits.stopFd.
+OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& limits);
