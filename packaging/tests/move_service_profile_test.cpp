@@ -97,6 +97,7 @@ TEST(ShippedConffile, ListsEveryKeyWithItsDefault)
     QSettings written(QString::fromStdString(folder.path() + "/defaults.conf"), QSettings::IniFormat);
     GatewayRadioSettings running;
     storeGatewayPortSettings(written, running, GatewayPortSettings{});
+    storeGatewayWebMode(written, running, WebMode::Http10);
 
     std::string uncommented;
     std::istringstream shipped(readFile(SHIPPED_CONFFILE));
@@ -110,9 +111,11 @@ TEST(ShippedConffile, ListsEveryKeyWithItsDefault)
 
     conf.beginGroup(QStringLiteral("CV2"));
     written.beginGroup(QStringLiteral("CV2"));
-    EXPECT_EQ(conf.childKeys(), written.childKeys());
-    for (const QString& key : written.childKeys())
+    for (const QString& key : written.childKeys()) {
+        EXPECT_TRUE(conf.contains(key)) << key.toStdString();
         EXPECT_EQ(conf.value(key).toString(), written.value(key).toString()) << key.toStdString();
+    }
+    EXPECT_EQ(conf.value(QStringLiteral("caFile")).toString(), QString());
     conf.endGroup();
     for (int n = 1; n <= GatewayPortSettings::kComPorts; ++n) {
         EXPECT_EQ(conf.value(QStringLiteral("Devices/COM%1").arg(n)).toString(), QStringLiteral("/dev/ttyS%1").arg(n - 1))
