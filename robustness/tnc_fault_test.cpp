@@ -2,7 +2,7 @@
 // a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor wait for good: it
 // ends with the reason, so the port can be opened again; the gateway's worker and the terminal's
 // receiver on such a port likewise end, and close() still ends one that waits.
-#include "line_sink.h"
+#include "frame_sink.h"
 #include "receive_loop.h"
 #include "receive_thread.h"
 #include "station_view.h"
@@ -214,18 +214,18 @@ TEST_P(TncGoesAway, TerminalReceiverEndsWithThePort)
     const auto port = tnc->open();
     ASSERT_TRUE(port->isOpen()) << port->failure();
 
-    struct Lines final : LineSink {
+    struct Lines final : FrameSink {
         std::mutex mutex;
         std::condition_variable arrived;
         std::vector<std::string> lines;
-        void AppendLine(std::string line) override
+        void AppendFrame(ReceivedFrame frame) override
         {
             std::lock_guard lock(mutex);
-            lines.push_back(std::move(line));
+            lines.push_back(std::move(frame.information));
             arrived.notify_all();
         }
     } sink;
-    WatchedThread receiver([&] { receiveLines(*port, sink); });
+    WatchedThread receiver([&] { receiveFrames(*port, sink); });
 
     tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r")));
     {
@@ -237,7 +237,7 @@ TEST_P(TncGoesAway, TerminalReceiverEndsWithThePort)
     port->close();  // ends it here if it still waits
     EXPECT_TRUE(receiver.waitFinished(5s));
     std::lock_guard lock(sink.mutex);
-    EXPECT_EQ(sink.lines, std::vector<std::string>{"before"});
+    EXPECT_EQ(sink.lines, std::vector<std::string>{"before\r"});
 }
 
 }  // namespace

@@ -15,11 +15,13 @@ std::string headingText(const FrameHeading& heading, bool timeStamp)
     return stamp + text;
 }
 
-std::vector<ShownLine> HeadedLineCutter::cut(const FrameHeading& heading, std::string_view information)
+std::vector<ShownLine> HeadedLineCutter::cut(const std::optional<FrameHeading>& heading,
+                                             std::string_view information)
 {
     const bool continues = !cutter_.pending().empty();
     std::vector<std::string> lines = cutter_.cut(information);
-    waiting_.push_back(heading);
+    if (heading)
+        waiting_.push_back(*heading);
     std::vector<ShownLine> shown;
     auto line = lines.begin();
     if (continues) {

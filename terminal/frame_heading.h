@@ -6,6 +6,7 @@
 #include "line_cutter.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,11 @@ struct ShownLine {
     bool operator==(const ShownLine&) const = default;
 };
 
-// LineCutter with the frames' headings put in by the rule above.
+// LineCutter with the frames' headings put in by the rule above. A text without a heading (a
+// reply the terminal put back in order) is cut as it stands.
 class HeadedLineCutter {
 public:
-    std::vector<ShownLine> cut(const FrameHeading& heading, std::string_view information);
+    std::vector<ShownLine> cut(const std::optional<FrameHeading>& heading, std::string_view information);
 
 private:
     LineCutter cutter_;

@@ -1,94 +1,87 @@
-// corvterm --cli: standard input to frames, received lines to standard output.
+// corvterm --cli: standard input to frames, received lines to standard output, one loop for both.
 #include "line_mode.h"
 
-#include "line_sink.h"
+#include "frame_sink.h"
 #include "stop_signals.h"
+#include "terminal_reception.h"
 #include "terminal_station.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
 
-// The receive worker's lines, one per output line and flushed, so a reader sees each as it comes.
-class StreamLineSink final : public LineSink {
+using Clock = std::chrono::steady_clock;
+
+// The receive worker's frames, queued for the main loop; an eventfd tells the loop they are there.
+class FrameQueue final : public FrameSink {
 public:
-    StreamLineSink(std::FILE* out, bool monitor) : out_(out), monitor_(monitor) {}
-
-    void AppendLine(std::string line) override
+    FrameQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~FrameQueue() override
     {
-        // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal
-        // or in a pipe it would split the item in two, so it is not written.
-        std::erase(line, '\n');
-        write(line);
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
     }
+    FrameQueue(const FrameQueue&) = delete;
+    FrameQueue& operator=(const FrameQueue&) = delete;
 
-    void AppendHeading(FrameHeading heading) override
+    void AppendFrame(ReceivedFrame frame) override
     {
-        if (monitor_)
-            write(headingText(heading, true));
-    }
-
-private:
-    void write(std::string line)
-    {
-        line += '\n';
-        std::lock_guard lock(mutex_);
-        std::fwrite(line.data(), 1, line.size(), out_);
-        std::fflush(out_);
-    }
-
-    std::FILE* out_;
-    bool monitor_;
-    std::mutex mutex_;
-};
-
-// Reads lines of any bytes; the last one may lack its LF. False at end of input or on a stop signal.
-class LineReader {
-public:
-    LineReader(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
-
-    bool next(std::string& line)
-    {
-        for (;;) {
-            if (const auto lf = buffer_.find('\n'); lf != std::string::npos) {
-                line = buffer_.substr(0, lf);
-                buffer_.erase(0, lf + 1);
-                return true;
-            }
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            if (fds[1].revents != 0)
-                return false;  // what was not yet a whole line is not sent
-            char chunk[4096];
-            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                if (buffer_.empty())
-                    return false;
-                line = std::move(buffer_);
-                buffer_.clear();
-                return true;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(got));
+        {
+            std::lock_guard lock(mutex_);
+            frames_.push_back(std::move(frame));
         }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
+    }
+
+    int fd() const { return wakeFd_; }
+
+    std::deque<ReceivedFrame> take()
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+        std::lock_guard lock(mutex_);
+        return std::exchange(frames_, {});
     }
 
 private:
-    int fd_;
-    int stopFd_;
-    std::string buffer_;
+    int wakeFd_;
+    std::mutex mutex_;
+    std::deque<ReceivedFrame> frames_;
 };
+
+// One line per output line and flushed, so a reader sees each as it comes.
+void writeLine(std::FILE* out, std::string line)
+{
+    // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal or in a
+    // pipe it would split the item in two, so it is not written.
+    std::erase(line, '\n');
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fflush(out);
+}
+
+// Milliseconds for poll until the deadline: -1 without one, 0 once it has come.
+int pollTimeout(std::optional<Clock::time_point> deadline)
+{
+    if (!deadline)
+        return -1;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(wait, 0, 24LL * 3600 * 1000));
+}
 
 }  // namespace
 
@@ -112,9 +105,9 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // then fails quietly instead of ending the program before the TNC has left KISS mode.
     std::signal(SIGPIPE, SIG_IGN);
     StopSignals stopSignals;
-    StreamLineSink sink(out, options.monitor);
+    FrameQueue frames;
     // The port opening, lost and opened again, each told once as it happens.
-    TerminalStation station(settings, sink, options.pause, configuredDevice, [err](const TncPortEvent& event) {
+    TerminalStation station(settings, frames, options.pause, configuredDevice, [err](const TncPortEvent& event) {
         if (event.kind != TncPortEvent::Kind::Opened)
             std::fprintf(err, "%s\n", terminalPortLine(event).c_str());
     });
@@ -127,25 +120,69 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
             break;
     }
 
+    TerminalReception reception(station.settings().server, station.settings().callsign, options.pause,
+                                repairAtStart(options.repair));
+    reception.showHeadings(options.monitor, options.monitor);
+    const auto carryOut = [&](ReceptionStep step) {
+        for (std::string& shown : step.lines)
+            writeLine(out, std::move(shown));
+        if (step.send)
+            station.sendLine(*step.send);
+    };
     int status = 0;
-    LineReader input(inputFd, stopSignals.fd());
-    std::string line;
-    while (input.next(line)) {
+    const auto sendInput = [&](const std::string& line) {
         switch (station.sendLine(line)) {
         case TerminalSendResult::Sent:
-            break;
+            carryOut(reception.sent(line, Clock::now()));
+            return;
         case TerminalSendResult::TooLong:
             std::fputs("corvterm: A line was too long to go out in one frame and was not sent; at most 199 "
                        "characters fit, and each byte 192 or 219 counts twice.\n",
                        err);
             status = 1;
-            break;
+            return;
         case TerminalSendResult::NotSent:
             std::fputs("corvterm: A line was not sent: the TNC is not open (its last line above says why); send "
                        "it again once the TNC is open again.\n",
                        err);
             status = 1;
+            return;
+        }
+    };
+
+    // Input, stop signals, received frames and the repair's deadline, all on this thread.
+    std::string buffer;
+    for (;;) {
+        pollfd fds[3] = {{inputFd, POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}, {frames.fd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, pollTimeout(reception.nextDeadline()));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
             break;
+        }
+        if (fds[1].revents != 0)
+            break;  // what was not yet a whole line is not sent
+        if (fds[2].revents != 0) {
+            for (const ReceivedFrame& frame : frames.take())
+                carryOut(reception.frame(frame, Clock::now()));
+        }
+        if (ready == 0)
+            carryOut(reception.tick(Clock::now()));
+        if (fds[0].revents == 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = ::read(inputFd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (!buffer.empty())
+                sendInput(buffer);  // the last line may lack its LF
+            break;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+        for (auto lf = buffer.find('\n'); lf != std::string::npos; lf = buffer.find('\n')) {
+            sendInput(buffer.substr(0, lf));
+            buffer.erase(0, lf + 1);
         }
     }
     station.shutDown();

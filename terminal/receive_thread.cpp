@@ -1,30 +1,22 @@
-// The receive worker's loop: frames in, lines out.
+// The receive worker's loop: frames in, frames handed on.
 #include "receive_thread.h"
 
 #include "kiss_frame.h"
-#include "frame_heading.h"
-#include "station_id.h"
 
-// No address is looked at: every data frame the TNC delivers is shown, whoever it is for. A line cut
-// short by a lost port is not carried over to the port opened again.
-void receiveLines(ByteChannel& port, LineSink& sink)
+void receiveFrames(ByteChannel& port, FrameSink& sink)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
-    HeadedLineCutter cutter;
-    while (const auto frame = reader.readUiFrame(port)) {
-        const FrameHeading heading{stationText(sourceStation(frame->header)), destinationText(frame->header),
-                                   std::chrono::system_clock::now()};
-        for (ShownLine& shown : cutter.cut(heading, frame->information)) {
-            if (shown.isHeading)
-                sink.AppendHeading(std::move(shown.heading));
-            else
-                sink.AppendLine(std::move(shown.text));
-        }
+    bool first = true;
+    while (auto frame = reader.readUiFrame(port)) {
+        const int number = (frame->header[6] >> 1) & 0x0F;
+        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first,
+                          destinationText(frame->header), std::chrono::system_clock::now()});
+        first = false;
     }
 }
 
-ReceiveThread::ReceiveThread(TncKeeper& keeper, LineSink& sink)
-    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveLines(port, sink); }); })
+ReceiveThread::ReceiveThread(TncKeeper& keeper, FrameSink& sink)
+    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveFrames(port, sink); }); })
 {
 }
 

@@ -1,20 +1,21 @@
-// The receive worker: reads every KISS data frame from the port and hands each finished line on.
+// The receive worker: reads every KISS data frame from the port and hands each one on.
 #pragma once
 
 #include "byte_channel.h"
-#include "line_sink.h"
+#include "frame_sink.h"
 #include "tnc_keeper.h"
 
 #include <thread>
 
-// Every line of every data frame on `port` to `sink`, until the port ends.
-void receiveLines(ByteChannel& port, LineSink& sink);
+// Every data frame on `port` to `sink`, until the port ends. No address is looked at: every data
+// frame the TNC delivers is handed on, whoever it is for.
+void receiveFrames(ByteChannel& port, FrameSink& sink);
 
 class ReceiveThread {
 public:
-    // Starts at once: opens the kept port, and each time it opens (again) hands its lines on. Runs
+    // Starts at once: opens the kept port, and each time it opens (again) hands its frames on. Runs
     // until the keeper is stopped.
-    ReceiveThread(TncKeeper& keeper, LineSink& sink);
+    ReceiveThread(TncKeeper& keeper, FrameSink& sink);
     // Waits for the worker: stop the keeper first, and let no sink wait on the joining thread.
     ~ReceiveThread();
     ReceiveThread(const ReceiveThread&) = delete;

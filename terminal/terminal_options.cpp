@@ -43,6 +43,8 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             if (value.empty())
                 return badUse("The option --config needs the profile's file, for example --config ~/radio/corvterm.conf.");
             line.options.configFile = value;
+        } else if (argument == "--repair") {
+            line.options.repair = true;
         } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
             std::string value;
             if (argument == "--pause") {
@@ -70,7 +72,7 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--help] [--version]\n"
+    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--repair] [--help] [--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
@@ -80,6 +82,9 @@ std::string terminalUsage()
            "  --config FILE  read the settings from FILE (an INI file, groups [Skerry] and [Devices])\n"
            "               instead of ~/.config/Corvina/corvterm.conf\n"
            "  --pause MS   the pause after every frame written, in milliseconds (default 2000)\n"
+           "  --repair     with a gateway that numbers its pieces: show its reply to each request\n"
+           "               in order and whole, asking it with #again for pieces lost on the air\n"
+           "               (the profile's repair key and the window's Repair box set it too)\n"
            "  --help       this text\n"
            "  --version    the program's version\n"
            "\n"

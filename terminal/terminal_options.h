@@ -10,6 +10,7 @@ struct TerminalOptions {
     bool lineMode = false;                  // --cli: no window
     bool monitor = false;                   // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
     std::string configFile;                 // --config FILE: the profile instead of the per-user one
+    bool repair = false;                    // --repair: on whatever the profile's repair key says
 };
 
 struct TerminalCommandLine {

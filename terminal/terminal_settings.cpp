@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
+constexpr char kRepairKey[] = "repair";
 
 // Texts are bytes on the link; Latin-1 keeps every byte as one character and back.
 QString fromBytes(const std::string& bytes)
@@ -161,6 +162,25 @@ void storeTerminalPortSettings(const TerminalPortSettings& chosen)
         if (device != effectiveDevice(i))
             storeConfiguredDevice(*comPortName(i), device);
     }
+}
+
+bool loadTerminalRepair()
+{
+    const auto profile = openTerminalProfile();
+    profile->beginGroup(kGroup);
+    return profile->value(kRepairKey, false).toBool();
+}
+
+void storeTerminalRepair(bool on)
+{
+    const auto profile = openTerminalProfile();
+    // A profile the window may not write keeps its value; the box holds for this run.
+    if (!windowMayWriteProfile(profile->fileName().toStdString()))
+        return;
+    profile->beginGroup(kGroup);
+    profile->setValue(kRepairKey, on);
+    profile->endGroup();
+    profile->sync();
 }
 
 bool isFirstRun(const TerminalSettings& settings)

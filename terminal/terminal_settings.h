@@ -63,6 +63,15 @@ void storeTerminalSettings(const TerminalSettings& settings);
 // The server text is exactly "NOCALL" (compared before any upper-casing): never configured.
 bool isFirstRun(const TerminalSettings& settings);
 
+// The profile's repair key (true or 1: on; default off), and the window's toggle writing it back.
+bool loadTerminalRepair();
+void storeTerminalRepair(bool on);
+// Repair at start: the option --repair turns it on whatever the profile says.
+inline bool repairAtStart(bool option)
+{
+    return option || loadTerminalRepair();
+}
+
 // ASCII letters to upper case; every other byte as it is.
 std::string upperCased(std::string_view text);
 

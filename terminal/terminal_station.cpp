@@ -17,7 +17,7 @@ std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause)
     return std::make_unique<SleepPacer>(pause);
 }
 
-TerminalStation::TerminalStation(const TerminalSettings& settings, LineSink& sink,
+TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,
                                  std::chrono::milliseconds pause, const DeviceLookup& devices, PortReporter onPort)
     : settings_(settings), pacer_(makeTerminalPacer(pause))
 {

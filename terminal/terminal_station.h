@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kiss_frame.h"
-#include "line_sink.h"
+#include "frame_sink.h"
 #include "pacer.h"
 #include "receive_thread.h"
 #include "terminal_settings.h"
@@ -30,9 +30,9 @@ public:
 
     // Upper-cases both callsigns (the profile is not written) and starts the worker, which opens the
     // port the settings name with the speed their index stands for, switches the TNC into KISS mode
-    // and hands every line to `sink`; a port lost or absent is opened again. `onPort` hears each
+    // and hands every frame to `sink`; a port lost or absent is opened again. `onPort` hears each
     // change on the worker's thread (may be empty).
-    TerminalStation(const TerminalSettings& settings, LineSink& sink, std::chrono::milliseconds pause,
+    TerminalStation(const TerminalSettings& settings, FrameSink& sink, std::chrono::milliseconds pause,
                     const DeviceLookup& devices, PortReporter onPort = {});
     // shutDown(), when that has not been done.
     ~TerminalStation();

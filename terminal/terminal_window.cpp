@@ -3,11 +3,13 @@
 
 #include "dialog_units.h"
 #include "terminal_port_dialog.h"
+#include "terminal_reception.h"
 #include "terminal_station.h"
 #include "user_notifier.h"
 #include "window_link.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -24,6 +26,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,49 +122,38 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     QPushButton* port = button(this, "1020", QStringLiteral("Port"));
     du.place(port, 7, 234, 50, 14);
 
+    repair_ = new QCheckBox(QStringLiteral("&Repair"), this);
+    repair_->setObjectName(QStringLiteral("1021"));
+    repair_->setToolTip(QStringLiteral("Show the gateway's reply in order and whole, asking it again for "
+                                       "pieces lost on the air (a gateway that numbers its pieces)"));
+    du.place(repair_, 250, 235, 50, 12);
+    const bool repairOn = repairAtStart(options_.repair);
+    repair_->setChecked(repairOn);
+
     setTabOrder(textToSend_, quit);
     setTabOrder(quit, list_);
     setTabOrder(list_, clearBuffer);
-    setTabOrder(clearBuffer, port);
+    setTabOrder(clearBuffer, repair_);
+    setTabOrder(repair_, port);
     textToSend_->setFocus();
 
     connect(send_, &QPushButton::clicked, this, &TerminalWindow::OnSend);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
     connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
+    connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
 
+    // Frames reach the reception on this thread, from the event loop on: it exists before them.
+    reception_ = std::make_unique<TerminalReception>(upperCased(settings.server), upperCased(settings.callsign),
+                                                     options_.pause, repairOn);
+    repairTimer_ = new QTimer(this);
+    repairTimer_->setSingleShot(true);
+    connect(repairTimer_, &QTimer::timeout, this,
+            [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
     view_ = loadTerminalViewSettings();
-    menu_ = new QMenu(this);
-    const auto addToggle = [this](const char* id, const QString& text, bool TerminalViewSettings::*member) {
-        QAction* toggle = menu_->addAction(text);
-        toggle->setObjectName(QString::fromLatin1(id));
-        toggle->setCheckable(true);
-        toggle->setChecked(view_.*member);
-        connect(toggle, &QAction::toggled, this, [this, member](bool on) {
-            view_.*member = on;
-            storeTerminalViewSettings(view_);
-        });
-    };
-    QAction* copyAll = menu_->addAction(QStringLiteral("Copy All"));
-    copyAll->setObjectName(QStringLiteral("copyAll"));
-    connect(copyAll, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(shownText()); });
-    QAction* saveAs = menu_->addAction(QStringLiteral("Save As..."));
-    saveAs->setObjectName(QStringLiteral("saveAs"));
-    connect(saveAs, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the Received Text"));
-        if (!path.isEmpty() && !saveShownText(path) && options_.notifier)
-            options_.notifier->warn(this, QStringLiteral("%1 could not be written; choose a folder you can write to "
-                                                         "and save again.").arg(path));
-    });
-    menu_->addSeparator();
-    addToggle("showMine", QStringLiteral("Show My Lines"), &TerminalViewSettings::showMine);
-    addToggle("showStations", QStringLiteral("Show Stations"), &TerminalViewSettings::showStations);
-    addToggle("timeStamps", QStringLiteral("Time Stamps"), &TerminalViewSettings::timeStamps);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
-
-    link_ = std::make_unique<WindowLink>(this, [this](const ShownLine& shown) { AppendShown(shown); });
+    reception_->showHeadings(view_.showStations, view_.timeStamps);
+    buildReceivedTextMenu();
+    link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice,
                                                  [this](const TncPortEvent& event) {
@@ -188,6 +180,40 @@ void TerminalWindow::showPortInCaption(const TncPortEvent& event)
                               QString::fromStdString(describeTncPortEvent(event)));
 }
 
+void TerminalWindow::buildReceivedTextMenu()
+{
+    menu_ = new QMenu(this);
+    QAction* copyAll = menu_->addAction(QStringLiteral("Copy All"));
+    copyAll->setObjectName(QStringLiteral("copyAll"));
+    connect(copyAll, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(shownText()); });
+    QAction* saveAs = menu_->addAction(QStringLiteral("Save As..."));
+    saveAs->setObjectName(QStringLiteral("saveAs"));
+    connect(saveAs, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the Received Text"));
+        if (!path.isEmpty() && !saveShownText(path) && options_.notifier)
+            options_.notifier->warn(this, QStringLiteral("%1 could not be written; choose a folder you can write to "
+                                                         "and save again.").arg(path));
+    });
+    menu_->addSeparator();
+    const auto addToggle = [this](const char* id, const QString& text, bool TerminalViewSettings::*member) {
+        QAction* toggle = menu_->addAction(text);
+        toggle->setObjectName(QString::fromLatin1(id));
+        toggle->setCheckable(true);
+        toggle->setChecked(view_.*member);
+        connect(toggle, &QAction::toggled, this, [this, member](bool on) {
+            view_.*member = on;
+            reception_->showHeadings(view_.showStations, view_.timeStamps);
+            storeTerminalViewSettings(view_);
+        });
+    };
+    addToggle("showMine", QStringLiteral("Show My Lines"), &TerminalViewSettings::showMine);
+    addToggle("showStations", QStringLiteral("Show Stations"), &TerminalViewSettings::showStations);
+    addToggle("timeStamps", QStringLiteral("Time Stamps"), &TerminalViewSettings::timeStamps);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
+}
+
 void TerminalWindow::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && focusWidget() == textToSend_) {
@@ -206,13 +232,15 @@ void TerminalWindow::keyPressEvent(QKeyEvent* event)
 void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
-    const auto result = station_->sendLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const std::string_view line(text.constData(), static_cast<std::size_t>(text.size()));
+    const auto result = station_->sendLine(line);
     if (result == TerminalSendResult::Sent) {
         if (sentLines_.empty() || sentLines_.back() != textToSend_->text())
             sentLines_.push_back(textToSend_->text());
         recallAt_ = sentLines_.size();
         if (view_.showMine)
             addItem(QStringLiteral("> ") + textToSend_->text(), nullptr);
+        CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
@@ -241,8 +269,34 @@ void TerminalWindow::OnPort()
     const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
     station_->setCallsigns(chosen.server, chosen.callsign);
+    reception_->setStations(upperCased(chosen.server), upperCased(chosen.callsign));
     if (options_.notifier)
         options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
+}
+
+void TerminalWindow::OnRepairToggled(bool on)
+{
+    reception_->setRepair(on);
+    storeTerminalRepair(on);
+}
+
+void TerminalWindow::OnFrame(const ReceivedFrame& frame)
+{
+    CarryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
+}
+
+void TerminalWindow::CarryOut(ReceptionStep step)
+{
+    for (const std::string& line : step.lines)
+        AppendLine(line);
+    if (step.send)
+        station_->sendLine(*step.send);
+    if (const auto due = reception_->nextDeadline()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+        repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));
+    } else {
+        repairTimer_->stop();
+    }
 }
 
 namespace {
@@ -268,14 +322,6 @@ void TerminalWindow::AppendLine(const std::string& line)
     QString shown = displayedText(line);
     shown.remove(QLatin1Char('\n'));
     addItem(shown, &line);
-}
-
-void TerminalWindow::AppendShown(const ShownLine& shown)
-{
-    if (!shown.isHeading)
-        AppendLine(shown.text);
-    else if (view_.showStations)
-        addItem(QString::fromStdString(headingText(shown.heading, view_.timeStamps)), nullptr);
 }
 
 void TerminalWindow::addItem(const QString& shown, const std::string* received)

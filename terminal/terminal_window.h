@@ -1,7 +1,7 @@
-// The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit.
+// The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit,
+// and the Repair box.
 #pragma once
 
-#include "frame_heading.h"
 #include "terminal_settings.h"
 
 #include <QDialog>
@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLineEdit;
 class QListWidget;
-class QMenu;
 class QPushButton;
+class QTimer;
+class TerminalReception;
 class TerminalStation;
+struct ReceivedFrame;
+struct ReceptionStep;
 struct TncPortEvent;
 class UserNotifier;
 class WindowLink;
+class QMenu;
 
 // The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
 int listFontPixelHeight(int logicalDpiY);
@@ -37,6 +42,7 @@ public:
     struct Options {
         std::chrono::milliseconds pause{2000};
         UserNotifier* notifier = nullptr;  // must outlive the window
+        bool repair = false;               // --repair: the Repair box starts checked
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to
@@ -50,13 +56,14 @@ public:
     void OnSend();
     void OnClearBuffer();
     void OnPort();
+    void OnRepairToggled(bool on);
 
     // The received text's context menu: Copy All, Save As, and the three view toggles (object
     // names copyAll, saveAs, showMine, showStations, timeStamps).
     QMenu* receivedTextMenu() const { return menu_; }
     // The list's lines as shown, each ended by a line feed.
     QString shownText() const;
-    // Save As without its file dialog: writes shownText() whole or not at all; false on failure.
+    // Save As without its file dialog: writes shownText() (UTF-8) whole or not at all; false on failure.
     bool saveShownText(const QString& path);
 
 protected:
@@ -64,19 +71,25 @@ protected:
 
 private:
     void AppendLine(const std::string& line);
-    void AppendShown(const ShownLine& shown);
     void addItem(const QString& shown, const std::string* received);
     void recall(int step);  // Up (-1) and Down (+1) in Text to Send
+    void buildReceivedTextMenu();
+    void OnFrame(const ReceivedFrame& frame);
+    // Shows the step's lines, sends its line, and sets the timer for the next deadline.
+    void CarryOut(ReceptionStep step);
     void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
     QListWidget* list_ = nullptr;
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
+    QCheckBox* repair_ = nullptr;
+    QTimer* repairTimer_ = nullptr;
     QMenu* menu_ = nullptr;
     TerminalViewSettings view_;
-    std::vector<QString> sentLines_;   // what Up and Down recall, oldest first
-    std::size_t recallAt_ = 0;         // sentLines_.size(): the line being typed
+    std::vector<QString> sentLines_;  // what Up and Down recall, oldest first
+    std::size_t recallAt_ = 0;        // sentLines_.size(): the line being typed
+    std::unique_ptr<TerminalReception> reception_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<TerminalStation> station_;
 };

@@ -1,4 +1,4 @@
-// The blocking hand-over of lines from the receive worker to the window's thread.
+// The blocking hand-over of frames from the receive worker to the window's thread.
 #include "window_link.h"
 
 #include <QSocketNotifier>
@@ -8,11 +8,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-// The line itself crosses under mutex_, not inside a Qt event, so every hand-over between the two
+// The frame itself crosses under mutex_, not inside a Qt event, so every hand-over between the two
 // threads is one the standard library (and a thread checker) can see; the eventfd only wakes the
 // window's event loop.
-WindowLink::WindowLink(QObject* owner, std::function<void(const ShownLine&)> append)
-    : append_(std::move(append)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+WindowLink::WindowLink(QObject* owner, std::function<void(const ReceivedFrame&)> take)
+    : take_(std::move(take)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (wakeFd_ >= 0) {
         notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, owner);
@@ -28,22 +28,12 @@ WindowLink::~WindowLink()
         ::close(wakeFd_);
 }
 
-void WindowLink::AppendLine(std::string line)
-{
-    hand({std::move(line), false, {}});
-}
-
-void WindowLink::AppendHeading(FrameHeading heading)
-{
-    hand({{}, true, std::move(heading)});
-}
-
-void WindowLink::hand(ShownLine shown)
+void WindowLink::AppendFrame(ReceivedFrame frame)
 {
     std::unique_lock lock(mutex_);
     if (cut_ || wakeFd_ < 0)
         return;
-    waiting_ = std::move(shown);
+    waiting_ = std::move(frame);
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
     done_.wait(lock, [this] { return cut_ || !waiting_; });
@@ -68,10 +58,10 @@ void WindowLink::deliver()
     std::unique_lock lock(mutex_);
     if (cut_ || !waiting_)
         return;
-    // The worker stays blocked until the append is over, as a blocking call would keep it.
-    const ShownLine shown = *waiting_;
+    // The worker stays blocked until the frame is taken, as a blocking call would keep it.
+    const ReceivedFrame frame = *waiting_;
     lock.unlock();
-    append_(shown);
+    take_(frame);
     lock.lock();
     waiting_.reset();
     lock.unlock();

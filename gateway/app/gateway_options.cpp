@@ -127,7 +127,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.airCharset = airCharsetFromName(*text);
             continue;
         }
-        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless";
+        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless" || arg == "--number-pieces";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
         if (arg == "--help")
@@ -136,6 +136,8 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             version = true;
         else if (arg == "--headless")
             result.headless = true;
+        else if (arg == "--number-pieces")
+            result.options.numberPieces = true;
         else if (arg.rfind("-", 0) == 0)
             return badUse("corvgate: unknown option " + args[i] + "; run corvgate --help to see the options.");
         else
@@ -171,6 +173,9 @@ std::string gatewayUsage()
            "  --fetch-timeout SECONDS  time limit of one fetch (default 60)\n"
            "  --text MODE              page text on the air: 1.0 (default) or readable\n"
            "  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8\n"
+           "  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to\n"
+           "                           HTTP-15) and keep each caller's last reply for #again;\n"
+           "                           replaces the profile's numberPieces key\n"
            "  --help                   show this text\n"
            "  --version                show the version\n";
 }

@@ -37,6 +37,8 @@ const ProfileKey<GatewayWebSettings> kWebKeys[] = {
 };
 
 const char* const kWebKey = "web";
+// Written by hand only: true or 1 numbers every reply frame.
+const char* const kNumberPiecesKey = "numberPieces";
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
 {
@@ -108,6 +110,9 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     GatewayWebSettings web = readCv2(profile, kWebKeys);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
+    profile.beginGroup(kGroup);
+    settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
+    profile.endGroup();
 }
 
 void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)

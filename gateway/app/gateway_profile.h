@@ -38,8 +38,8 @@ struct GatewayWebSettings {
 // native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
-// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web and caFile from group CV2, in
-// that order, each with its default. A stored integer that is not a whole number, or a name that is
+// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web, caFile and numberPieces from
+// group CV2, in that order, each with its default (numberPieces: off; true or 1 turns it on). A stored integer that is not a whole number, or a name that is
 // none of the setting's values, counts as missing and gives its default.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 

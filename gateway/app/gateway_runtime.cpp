@@ -28,6 +28,7 @@ struct GatewayRuntime::State {
     // setting names no port.
     SystemRetryClock retryClock;
     std::unique_ptr<TncKeeper> keeper;
+    CallerMemory callers;  // used by the worker alone; kept across the ports it opens
     std::unique_ptr<SleepPacer> pacer;
     std::unique_ptr<StopSignal> stop;
     std::thread worker;
@@ -133,6 +134,8 @@ void GatewayRuntime::loadSettings()
     pageText.mode = state_->options.textMode.value_or(pageText.mode);
     pageText.air = state_->options.airCharset.value_or(pageText.air);
     state_->settings.setPageText(pageText);
+    if (state_->options.numberPieces)
+        state_->settings.setNumberPieces(true);
 }
 
 bool GatewayRuntime::isUnconfigured() const
@@ -176,7 +179,7 @@ void GatewayRuntime::startRadio()
             GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
                                    [&s](const RequestProgress& step) { s.notifyProgress(step); }};
-            runReceiveLoop(service);
+            runReceiveLoop(service, s.callers);
         });
     });
 }

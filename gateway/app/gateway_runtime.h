@@ -27,6 +27,7 @@ struct GatewayOptions {
     std::optional<std::string> caFile;      // --ca-file FILE
     std::optional<TextMode> textMode;       // --text MODE
     std::optional<AirCharset> airCharset;   // --air-charset NAME
+    bool numberPieces = false;              // --number-pieces: on whatever numberPieces says
 };
 
 // The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a

@@ -14,9 +14,16 @@
 #include <string>
 #include <vector>
 
+// The last reply served to a caller, as numbered pieces: frame n carried number n modulo 16.
+struct KeptReply {
+    std::string request;                          // the request's text it answered
+    std::chrono::steady_clock::time_point servedAt;  // when its last frame went out
+    std::vector<std::string> frames;              // the information fields, frame 0 first
+};
+
 struct CallerRecall {
-    std::optional<std::vector<std::string>> links;        // the last readable page's links, link 1 first
-    std::optional<std::vector<std::string>> replyFrames;  // the information fields of the last reply
+    std::optional<std::vector<std::string>> links;  // the last readable page's links, link 1 first
+    std::optional<KeptReply> reply;                 // kept only while the gateway numbers its pieces
 };
 
 class CallerMemory {
@@ -37,6 +44,8 @@ public:
     CallerRecall& keep(const StationId& caller);
 
     std::size_t size();  // callers remembered now
+
+    std::chrono::steady_clock::time_point now() const { return now_(); }
 
 private:
     struct Entry {

@@ -40,6 +40,10 @@ public:
         station_ = std::move(station);
     }
 
+    // Every reply frame numbered in its destination SSID (--number-pieces, numberPieces); off by default.
+    bool numberPieces() const { return numberPieces_.load(); }
+    void setNumberPieces(bool on) { numberPieces_.store(on); }
+
     WebMode webMode() const { return webMode_.load(); }
     void setWebMode(WebMode mode) { webMode_.store(mode); }
     PageTextSettings pageText() const
@@ -55,6 +59,7 @@ public:
 
 private:
     std::atomic<WebMode> webMode_{WebMode::Http10};
+    std::atomic<bool> numberPieces_{false};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
     PageTextSettings pageText_;

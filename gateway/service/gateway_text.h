@@ -7,11 +7,24 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 // Text bytes the gateway puts in one frame, before escaping.
 inline constexpr std::size_t kGatewayPieceLength = 255;
 
-// Pieces of at most 255 text bytes, each escaped on its own and sent as one frame with one write,
-// then a pause. Each text byte goes out exactly once and in order; an empty text sends nothing and
-// takes no pause. False when the channel ended: the frames after the one that failed are not sent.
+// The text cut into the pieces that go out one per frame: at most 255 bytes each, every byte in
+// exactly one piece, in order; none for an empty text.
+std::vector<std::string_view> gatewayPieces(std::string_view text);
+
+// HTTP with the SSID `number` modulo 16: the destination that numbers a piece within its reply.
+// Number 0 is HTTP itself.
+StationId numberedHttpStation(std::size_t number);
+
+// One piece, escaped on its own, as one frame with one write, then a pause. False when the
+// channel ended.
+bool sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+                      std::string_view piece);
+
+// Every piece of the text to HTTP. An empty text sends nothing and takes no pause. False when the
+// channel ended: the frames after the one that failed are not sent.
 bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text);

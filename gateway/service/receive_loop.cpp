@@ -12,12 +12,17 @@
 #include "web_fetch.h"
 #include "web_reply.h"
 
+#include <optional>
+#include <string_view>
 #include <variant>
 
 namespace {
 
 // Frames with more information bytes than this are dropped unanswered.
 constexpr std::size_t kMaxServedInformation = 253;
+// A request equal to the last one served, this soon after its reply, crossed that reply on the air.
+constexpr std::chrono::seconds kCrossedResend{60};
+constexpr std::string_view kCtrlZ = "\x1a";
 
 // The writers pause once after every frame, so counting pauses counts the frames of a request.
 class FrameCountingPacer final : public Pacer {
@@ -63,24 +68,51 @@ public:
     {
     }
 
-    RequestRecord serve(const UiFrame& frame)
+    // Empty when the request is not served: a re-send of the request the caller's kept reply
+    // answered, come in less than 60 s after that reply's end.
+    std::optional<RequestRecord> serve(const UiFrame& frame)
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
+        numbering_ = service_.settings.numberPieces();
         record_.caller = request.caller;
         record_.text = request.text;
         progress(0);
         const CallerRecall* recall = memory_.recall(caller_);
+        if (numbering_ && recall && recall->reply && recall->reply->request == request.text &&
+            memory_.now() - recall->reply->servedAt < kCrossedResend)
+            return std::nullopt;
         const RequestResolution resolution =
             resolveRequest(request, service_.services, service_.lists,
-                           recall && recall->links ? &*recall->links : nullptr);
+                           recall && recall->links ? &*recall->links : nullptr, numbering_);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
+        if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
+            memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
         record_.framesSent = pacer_.frames;
         return record_;
     }
 
 private:
     void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
+
+    // The kept reply's frames in the order asked, each with its own number, then a Ctrl-Z with the
+    // number of the reply's Ctrl-Z (or of the frame after its last, when it had none).
+    void carryOut(const GatewayRequest& request, const RepeatPieces& repeat)
+    {
+        const CallerRecall* recall = memory_.recall(caller_);
+        if (!recall || !recall->reply) {
+            reply(request.caller + ": Nothing to repeat.\r");
+            return;
+        }
+        const std::vector<std::string> frames = recall->reply->frames;
+        const std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
+        record_.outcome = "resent " + std::to_string(pieces.size()) + " of " + std::to_string(frames.size()) +
+                          " pieces";
+        for (const std::size_t piece : pieces)
+            sendPiece(numberedHttpStation(piece), frames[piece]);
+        const bool endsWithCtrlZ = !frames.empty() && frames.back() == kCtrlZ;
+        sendPiece(numberedHttpStation(endsWithCtrlZ ? frames.size() - 1 : frames.size()), kCtrlZ);
+    }
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
     {
@@ -205,7 +237,7 @@ private:
     {
         if (plan.isServiceRequest())
             reply("\r");
-        reply("\x1a");
+        reply(std::string(kCtrlZ));
     }
 
     void reply(const std::string& text)
@@ -215,16 +247,28 @@ private:
         send(text);
     }
 
-    // Once the port is lost nothing more goes out for this request: the rest of a relay is
-    // abandoned, and the port opened again starts with the next request.
-    void send(const std::string& text)
+    // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
+    // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
+    // and the port opened again starts with the next request.
+    void send(std::string_view text)
+    {
+        for (const std::string_view piece : gatewayPieces(text)) {
+            if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
+                return;
+            if (numbering_)
+                sent_.emplace_back(piece);
+        }
+    }
+
+    bool sendPiece(const StationId& to, std::string_view piece)
     {
         if (lost_)
-            return;
-        if (!sendGatewayText(service_.channel, pacer_, ownStation(), text)) {
+            return false;
+        if (!sendGatewayPiece(service_.channel, pacer_, ownStation(), to, piece)) {
             lost_ = true;
             record_.outcome += ", then the TNC was lost";
         }
+        return !lost_;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -250,6 +294,8 @@ private:
     GatewayService& service_;
     CallerMemory& memory_;
     StationId caller_;
+    bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
+    std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     FrameCountingPacer pacer_;
     RequestRecord record_;
     bool lost_ = false;
@@ -257,10 +303,15 @@ private:
 
 }  // namespace
 
-void runReceiveLoop(GatewayService& service)
+void runReceiveLoop(GatewayService& service, std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    CallerMemory memory(std::move(clock));
+    runReceiveLoop(service, memory);
+}
+
+void runReceiveLoop(GatewayService& service, CallerMemory& memory)
 {
     UiFrameReader reader(KissCommandRule::TakeOne);
-    CallerMemory memory;
     while (!stopRaised(service)) {
         const auto frame = reader.readUiFrame(service.channel);
         if (!frame || stopRaised(service))
@@ -271,8 +322,8 @@ void runReceiveLoop(GatewayService& service)
             frame->information.size() > kMaxServedInformation)
             continue;
         RequestServer server(service, memory);
-        const RequestRecord record = server.serve(*frame);
-        if (service.onRequestServed)
-            service.onRequestServed(record);
+        const std::optional<RequestRecord> record = server.serve(*frame);
+        if (record && service.onRequestServed)
+            service.onRequestServed(*record);
     }
 }

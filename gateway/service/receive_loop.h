@@ -2,12 +2,14 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "caller_memory.h"
 #include "fetch_options.h"
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "pacer.h"
 #include "service_table.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -43,11 +45,21 @@ struct GatewayService {
     FetchOptions fetch;
     StopSignal* stop = nullptr;                              // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
-    std::function<void(const RequestProgress&)> onRequestProgress;  // may be empty
+    std::function<void(const RequestProgress&)> onRequestProgress = {};  // may be empty
 };
 
 // Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
 // raised. A write that fails abandons the request under way: none of its later frames is sent.
+// While the settings number the pieces, every frame of a reply carries its number within the reply
+// (modulo 16) in its destination SSID, each caller's last reply is kept for "#again LIST", and a
+// request equal to the one that reply answered is not served again within 60 s of its end.
 // A raised stop ends a fetch under way at once, without its closing frames; the pacer's own
 // interrupt is what cuts a relay short.
-void runReceiveLoop(GatewayService& service);
+// `clock`: the time the caller memory keeps by (an hour per caller, the 60 s of a crossed re-send).
+void runReceiveLoop(GatewayService& service,
+                    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+                        return std::chrono::steady_clock::now();
+                    });
+// The same with a memory the caller keeps: the program's outlives each port opened, so a caller's
+// links and last reply survive a TNC that went away and came back.
+void runReceiveLoop(GatewayService& service, CallerMemory& memory);

@@ -71,10 +71,15 @@ RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request
 }  // namespace
 
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
-                                 const LocationLists& lists, const std::vector<std::string>* callerLinks)
+                                 const LocationLists& lists, const std::vector<std::string>* callerLinks,
+                                 bool numberedPieces)
 {
     // Requests beginning "#" answer from the caller's memory, so they come before a keyword inside
     // them could match. Any other "#" text goes on to the lookup as before.
+    if (numberedPieces) {
+        if (auto list = parseRepeatRequest(request.text))
+            return RepeatPieces{std::move(*list)};
+    }
     if (const auto digits = linkNumberDigits(request.text)) {
         const auto link = listedLink(*digits, callerLinks);
         if (!link)

@@ -5,6 +5,7 @@
 #include "fetch_options.h"
 #include "gateway_request.h"
 #include "location_list.h"
+#include "repeat_request.h"
 #include "service_table.h"
 
 #include <optional>
@@ -34,18 +35,28 @@ struct FetchPlan {
     bool operator==(const FetchPlan&) const = default;
 };
 
-// The loop serves each kind by its own overload, so a further kind (an answer from the caller's
-// memory that needs no fetch) is one more alternative here and one more overload there.
-using RequestResolution = std::variant<Refusal, FetchPlan>;
+// "#again LIST": pieces of the caller's last reply sent again from the gateway's memory, with no
+// fetch and no location check.
+struct RepeatPieces {
+    std::vector<PieceRange> list;
 
-// First a request "#n" (the number sign, digits, then at most line-end blanks): link n of
+    bool operator==(const RepeatPieces&) const = default;
+};
+
+// The loop serves each kind by its own overload, so a further kind is one more alternative here
+// and one more overload there.
+using RequestResolution = std::variant<Refusal, FetchPlan, RepeatPieces>;
+
+// While the gateway numbers its pieces (`numberedPieces`), first a request "#again LIST". Then a
+// request "#n" (the number sign, digits, then at most line-end blanks): link n of
 // `callerLinks`, the caller's last readable page's links (null when none is remembered), fetched as
 // a direct address is; "CALL: No link n." when there is no such link. Any other request: service
 // lookup, expansion, direct address, in that order; a direct address left in place by a service's
 // expansion wins over the service. Every fetch then passes the location check.
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
                                  const LocationLists& lists,
-                                 const std::vector<std::string>* callerLinks = nullptr);
+                                 const std::vector<std::string>* callerLinks = nullptr,
+                                 bool numberedPieces = false);
 
 // The refusal a host gets when the lists do not allow it: a request's host, and each redirect's.
 std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host);

@@ -31,7 +31,7 @@ std::vector<std::string> run(const Case& c)
     HeadedLineCutter cutter;
     std::vector<std::string> shown;
     for (const auto& [from, text] : c.frames) {
-        for (const ShownLine& line : cutter.cut({from, "HTTP", kHeard}, text))
+        for (const ShownLine& line : cutter.cut(FrameHeading{from, "HTTP", kHeard}, text))
             shown.push_back(line.isHeading ? "#" + line.heading.from : line.text);
     }
     return shown;

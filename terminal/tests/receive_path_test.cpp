@@ -1,8 +1,9 @@
-// The receive worker and its way to the window: lines from a frame stream in order, each append
-// carried out by the window's thread while the worker waits, and a cut-off that never deadlocks.
+// The receive worker and its way to the window: frames from a stream in order, each one taken by
+// the window's thread while the worker waits, and a cut-off that never deadlocks.
 #include "memory_channel.h"
 #include "qt_test_support.h"
 #include "receive_thread.h"
+#include "terminal_reception.h"
 #include "window_link.h"
 
 #include <QObject>
@@ -12,30 +13,68 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
-class RecordingSink final : public LineSink {
+using namespace std::chrono_literals;
+
+class RecordingSink final : public FrameSink {
 public:
-    void AppendLine(std::string line) override
+    void AppendFrame(ReceivedFrame frame) override
     {
         std::lock_guard lock(mutex);
-        lines.push_back(std::move(line));
+        frames.push_back(std::move(frame));
     }
     std::mutex mutex;
-    std::vector<std::string> lines;
+    std::vector<ReceivedFrame> frames;
 };
 
-TEST(ReceiveLinesTest, CutsEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
+TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
-    // Frames for any station, a KISS command byte other than zero skipped, pending text across frames.
+    // Frames for any station, a KISS command byte other than zero skipped, the destination's SSID bits.
     const std::string stream = farFrame("first\r", {"ANY", '0'}, {"ONE", '3'}) + std::string("\xC0\x0A\x00", 3) +
-                               std::string(16, '\x40') + "sec" + "\xC0" + farFrame("ond\r\x1a") +
-                               farFrame("\x1a" "hidden\r") + farFrame("last\r");
+                               std::string(16, '\x40') + "sec" + "\xC0" + farFrame("ond\r\x1a", {"HTTP", '?'}) +
+                               farFrame("last\r", {"HTTP", ';'});
     MemoryChannel channel(stream);
     RecordingSink sink;
-    receiveLines(channel, sink);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "second", "last"}));
+    receiveFrames(channel, sink);
+    // The monitor's heading parts: each destination as text and a time heard; then the rest.
+    std::vector<std::string> destinations;
+    for (ReceivedFrame& frame : sink.frames) {
+        destinations.push_back(std::exchange(frame.destination, {}));
+        EXPECT_NE(std::exchange(frame.heard, {}), std::chrono::system_clock::time_point{});
+    }
+    EXPECT_EQ(destinations, (std::vector<std::string>{"ANY", "- ", "HTTP-?", "HTTP-;"}));
+    const StationId gate{"GATE  ", '5'};
+    EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r", true},
+                                                       {{"      ", ' '}, 0, "sec"},
+                                                       {gate, 15, "ond\r\x1a"},
+                                                       {gate, 11, "last\r"}}));
+}
+
+TEST(TerminalReceptionTest, ALineTheLostPortLeftUnfinishedIsNotJoinedToTheNextPortsText)
+{
+    TerminalReception reception("GATE-5", "USER", 0ms, false);
+    EXPECT_TRUE(reception.frame({{"GATE", '5'}, 0, "cut sh", true}, {}).lines.empty());
+    const ReceivedFrame afterReopen{{"GATE", '5'}, 0, "fresh\r", true};
+    EXPECT_EQ(reception.frame(afterReopen, {}).lines, (std::vector<std::string>{"fresh"}));
+}
+
+TEST(TerminalReceptionTest, WithoutRepairEveryFrameIsCutIntoLinesAsItComes)
+{
+    // Pending text across frames and stations; a text that begins with Ctrl-Z is dropped with it.
+    TerminalReception reception("GATE-5", "USER", 0ms, false);
+    std::vector<std::string> lines;
+    for (const std::string text : {"first\r", "sec", "ond\r\x1a", "\x1a" "hidden\r", "last\r"}) {
+        const ReceptionStep step = reception.frame({{"GATE", '5'}, 3, text}, {});
+        EXPECT_FALSE(step.send);
+        lines.insert(lines.end(), step.lines.begin(), step.lines.end());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "last"}));
+    EXPECT_FALSE(reception.sent("request", {}).send);
+    EXPECT_FALSE(reception.nextDeadline());
 }
 
 TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
@@ -43,8 +82,8 @@ TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
     QObject owner;
     std::vector<std::string> appended;
     std::vector<std::thread::id> threads;
-    WindowLink link(&owner, [&](const ShownLine& shown) {
-        appended.push_back(shown.text);
+    WindowLink link(&owner, [&](const ReceivedFrame& frame) {
+        appended.push_back(frame.information);
         threads.push_back(std::this_thread::get_id());
     });
     std::atomic<int> returned{0};
@@ -52,7 +91,7 @@ TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
     std::mutex seenMutex;
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i) {
-            link.AppendLine("line " + std::to_string(i));
+            link.AppendFrame({{"GATE", '0'}, 0, "line " + std::to_string(i)});
             // The window thread wrote `appended` before it let this call return.
             std::lock_guard lock(seenMutex);
             seenOnReturn.push_back(static_cast<std::size_t>(returned.fetch_add(1) + 1));
@@ -72,10 +111,10 @@ TEST(WindowLinkTest, CutOffReleasesAWaitingWorkerAndNothingIsAppendedAfter)
     for (int round = 0; round < 50; ++round) {
         QObject owner;
         int appended = 0;
-        WindowLink link(&owner, [&](const ShownLine&) { ++appended; });
+        WindowLink link(&owner, [&](const ReceivedFrame&) { ++appended; });
         std::thread worker([&] {
             for (int i = 0; i < 3; ++i)
-                link.AppendLine("x");
+                link.AppendFrame({{"GATE", '0'}, 0, "x"});
         });
         link.cutOff();
         worker.join();  // would hang if a waiting worker were not let go

@@ -13,6 +13,8 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_EQ(parseTerminalCommandLine({}).action, Action::Run);
     EXPECT_EQ(parseTerminalCommandLine({}).options.pause, 2000ms);
     EXPECT_FALSE(parseTerminalCommandLine({}).options.lineMode);
+    EXPECT_FALSE(parseTerminalCommandLine({}).options.repair);
+    EXPECT_TRUE(parseTerminalCommandLine({"--cli", "--repair"}).options.repair);
 
     const auto cli = parseTerminalCommandLine({"--cli", "--pause", "0"});
     EXPECT_EQ(cli.action, Action::Run);

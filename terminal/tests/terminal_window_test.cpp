@@ -437,8 +437,8 @@ TEST(DialogUnitsTest, QuarterAverageWidthAndEighthHeight)
 TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
 {
     clearProfile();
-    struct NullSink final : LineSink {
-        void AppendLine(std::string) override {}
+    struct NullSink final : FrameSink {
+        void AppendFrame(ReceivedFrame) override {}
     } sink;
     TerminalSettings settings;  // port 12
     TerminalStation station(settings, sink, 0ms, configuredDevice);

@@ -162,11 +162,20 @@ TEST(GatewayCommandLine, ConfigFileAndDataFolder)
     }
 }
 
+TEST(GatewayCommandLine, NumberPiecesIsAFlagOffByDefault)
+{
+    EXPECT_FALSE(parseGatewayCommandLine({}).options.numberPieces);
+    EXPECT_TRUE(parseGatewayCommandLine({"--headless", "--number-pieces"}).options.numberPieces);
+    const auto withValue = parseGatewayCommandLine({"--number-pieces=1"});
+    EXPECT_EQ(withValue.action, Action::BadUse);
+    EXPECT_EQ(withValue.error, "corvgate: --number-pieces takes no value; write it alone.");
+}
+
 TEST(GatewayCommandLine, UsageNamesEveryOption)
 {
     const std::string usage = gatewayUsage();
     for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE",
                                "--http-port N", "--https-port N", "--ca-file FILE", "--fetch-timeout SECONDS",
-                               "--help", "--version"})
+                               "--number-pieces", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

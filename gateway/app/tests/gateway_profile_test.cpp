@@ -198,6 +198,25 @@ TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
     }
 }
 
+TEST_F(ProfileFile, NumberPiecesKeyIsOffUnlessTrue)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"[CV2]\nnumberPieces=true\n", true},
+        {"[CV2]\nnumberPieces=1\n", true},
+        {"[CV2]\nnumberPieces=false\n", false},
+        {"[CV2]\nnumberPieces=0\n", false},
+    };
+    for (const auto& [content, on] : cases) {
+        SCOPED_TRACE(content);
+        const auto profile = profileWith(content);
+        GatewayRadioSettings settings;
+        settings.setNumberPieces(!on);
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.numberPieces(), on);
+    }
+}
+
 TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
 {
     auto profile = profileWith("[CV2]\ncaFile=ca.pem\n");

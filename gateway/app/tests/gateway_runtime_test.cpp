@@ -92,6 +92,20 @@ TEST_F(GatewayStart, WebOptionsWinOverTheProfileAndTheProfileStandsWithoutThem)
     EXPECT_EQ(fromOptions.settings().caFile, "/option/ca.pem");
 }
 
+TEST_F(GatewayStart, NumberPiecesOptionWinsOverTheProfile)
+{
+    storeProfile("[CV2]\nnumberPieces=false\n");
+    GatewayRuntime fromProfile({});
+    fromProfile.loadSettings();
+    EXPECT_FALSE(fromProfile.settings().numberPieces());
+
+    GatewayOptions options;
+    options.numberPieces = true;
+    GatewayRuntime fromOption(options);
+    fromOption.loadSettings();
+    EXPECT_TRUE(fromOption.settings().numberPieces());
+}
+
 TEST_F(GatewayStart, OnlyTheExactCallsignNocallIsUnconfigured)
 {
     const struct {

@@ -28,11 +28,12 @@ TEST_F(CallerMemoryTest, KeyedByCallsignAndSsid)
 TEST_F(CallerMemoryTest, KeepingAgainKeepsTheOtherFields)
 {
     memory.keep({"N0CAL", '0'}).links = V{"a", "b"};
-    memory.keep({"N0CAL", '0'}).replyFrames = V{"OK N0CAL: h/\r", "text"};
+    memory.keep({"N0CAL", '0'}).reply = KeptReply{"h\r", now, V{"OK N0CAL: h/\r", "text"}};
     const CallerRecall* recall = memory.recall({"N0CAL", '0'});
     ASSERT_NE(recall, nullptr);
     EXPECT_EQ(recall->links, (V{"a", "b"}));
-    EXPECT_EQ(recall->replyFrames, (V{"OK N0CAL: h/\r", "text"}));
+    ASSERT_TRUE(recall->reply);
+    EXPECT_EQ(recall->reply->frames, (V{"OK N0CAL: h/\r", "text"}));
 }
 
 TEST_F(CallerMemoryTest, ForgetsAnHourAfterTheLastKeep)

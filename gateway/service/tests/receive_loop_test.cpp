@@ -113,9 +113,10 @@ protected:
         lists.allowed.add("*");
     }
 
-    GatewayService serviceFor(ByteChannel& channel, int port, std::chrono::milliseconds limit = 10s)
+    GatewayService serviceFor(ByteChannel& channel, int port, std::chrono::milliseconds limit = 10s,
+                              Pacer* otherPacer = nullptr)
     {
-        return GatewayService{channel, pacer, settings, services, lists, FetchOptions{port, limit}, nullptr,
+        return GatewayService{channel, otherPacer ? *otherPacer : pacer, settings, services, lists, FetchOptions{port, limit}, nullptr,
                               [this](const RequestRecord& record) {
                                   std::lock_guard lock(recordsMutex);
                                   records.push_back(record);
@@ -287,6 +288,21 @@ TEST_F(ReceiveLoop, ReadableTextNumbersLinksThatTheCallerFollowsByNumber)
                        "N0CAL : No link 2.\r", "OTHER : No link 1.\r", "N0CAL : No link 1.\r"}));
     ASSERT_TRUE(server.waitForRequests(2));
     EXPECT_EQ(server.requests().at(1), "GET /next HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+TEST_F(ReceiveLoop, TheCallersLinksOutliveAPortLostAndOpenedAgain)
+{
+    settings.setPageText({TextMode::Readable, AirCharset::Ascii});
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html><p><a href=/next>Next</a></p></html>")});
+    CallerMemory callers;
+    // One port's channel ends after the page; the next port's first request follows its link.
+    MemoryChannel before(frameTo(kGate, "http://127.0.0.1/a\r"));
+    GatewayService first = serviceFor(before, server.port());
+    runReceiveLoop(first, callers);
+    MemoryChannel after(frameTo(kGate, "#1\r"));
+    GatewayService second = serviceFor(after, server.port());
+    runReceiveLoop(second, callers);
+    EXPECT_EQ(repliesIn(after.output()).front(), "OK N0CAL: 127.0.0.1/next\r");
 }
 
 TEST_F(ReceiveLoop, ClassicTextLeavesNoLinksToFollow)
@@ -494,6 +510,134 @@ TEST_F(ReceiveLoop, CallsignChangedDuringAFetchIsTheSourceOfTheFramesSentAfterIt
         sent.emplace_back(sourceCallsign(frame->header) + static_cast<char>(frame->header[13] >> 1), frame->information);
     EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
                         {"GATE  0", "OK N0CAL: 127.0.0.1/\r"}, {"NEWGW 2", "one"}, {"NEWGW 2", "\x1a"}}));
+}
+
+// Numbered pieces: each frame's destination SSID and information, from `own` to HTTP-n.
+using Numbered = std::vector<std::pair<int, std::string>>;
+
+Numbered numberedIn(const std::string& output)
+{
+    Numbered frames;
+    MemoryChannel written(output);
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    while (const auto frame = reader.readUiFrame(written)) {
+        EXPECT_EQ(sourceCallsign(frame->header), "GATE  ");
+        EXPECT_EQ(destinationText(frame->header).substr(0, 4), "HTTP");
+        // The reserved bits stay set as for a plain HTTP, so other stations read HTTP-n.
+        EXPECT_EQ(frame->header[6] & 0x60, 0x60);
+        frames.emplace_back((frame->header[6] >> 1) & 0x0F, frame->information);
+    }
+    return frames;
+}
+
+// Each frame moves a test clock on by a fixed time, as the real pause would.
+struct ClockPacer final : Pacer {
+    explicit ClockPacer(std::chrono::seconds perFrame) : perFrame(perFrame) {}
+    void pauseAfterFrame(std::span<const std::uint8_t>) override { now += perFrame; }
+    std::chrono::seconds perFrame;
+    std::chrono::steady_clock::time_point now{};
+};
+
+class NumberedPieces : public ReceiveLoop {
+protected:
+    NumberedPieces() { settings.setNumberPieces(true); }
+
+    Numbered serveNumbered(const std::string& frames, int port = 1, std::chrono::seconds perFrame = 2s)
+    {
+        ClockPacer clock(perFrame);
+        MemoryChannel channel(frames);
+        GatewayService service = serviceFor(channel, port, 10s, &clock);
+        runReceiveLoop(service, [&clock] { return clock.now; });
+        return numberedIn(channel.output());
+    }
+
+    // Text of 600 bytes: three pieces of 255, 255 and 90.
+    const std::string page = std::string(255, 'a') + std::string(255, 'b') + std::string(90, 'c');
+};
+
+TEST_F(NumberedPieces, EveryFrameOfAReplyCarriesItsNumberAndTheTextIsUnchanged)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
+    services.setRow(0, {"wx", "127.0.0.1/w", "", ""});
+    const StationId other{"OTHER", '0'};
+    EXPECT_EQ(serveNumbered(frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "nothing\r", other) +
+                                frameTo(kGate, "wx\r"),
+                            server.port()),
+              (Numbered{{0, "OK N0CAL: 127.0.0.1/a/\r"},
+                        {1, page.substr(0, 255)},
+                        {2, page.substr(255, 255)},
+                        {3, page.substr(510)},
+                        {4, "\x1a"},
+                        {0, "OTHER : Service not found.\r"},
+                        {0, "OK N0CAL: 127.0.0.1/w\r"},
+                        {1, page.substr(0, 255)},
+                        {2, page.substr(255, 255)},
+                        {3, page.substr(510)},
+                        {4, "\r"},
+                        {5, "\x1a"}}));
+}
+
+TEST_F(NumberedPieces, AgainResendsTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
+    const StationId other{"OTHER", '0'};
+    const Numbered frames = serveNumbered(
+        frameTo(kGate, "#again 0\r") + frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "#again 3,1,9,1\r") +
+            frameTo(kGate, "#again 2-\r") +  // the first answer did not replace the kept reply
+            frameTo(kGate, "#again 0\r", other) + frameTo(kGate, "#again x, 3-2 ,\r"),
+        server.port());
+    EXPECT_EQ(frames, (Numbered{{0, "N0CAL : Nothing to repeat.\r"},
+                                {0, "OK N0CAL: 127.0.0.1/a/\r"},
+                                {1, page.substr(0, 255)},
+                                {2, page.substr(255, 255)},
+                                {3, page.substr(510)},
+                                {4, "\x1a"},
+                                {3, page.substr(510)},
+                                {1, page.substr(0, 255)},
+                                {4, "\x1a"},
+                                {2, page.substr(255, 255)},
+                                {3, page.substr(510)},
+                                {4, "\x1a"},
+                                {4, "\x1a"},
+                                {0, "OTHER : Nothing to repeat.\r"},
+                                {4, "\x1a"}}));  // a list that names no piece: the Ctrl-Z alone
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().size(), 1u);  // no answer fetched anything
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[2].outcome, "resent 2 of 5 pieces");
+}
+
+TEST_F(NumberedPieces, AgainAfterARefusalResendsItWithTheCtrlZItWouldHaveHad)
+{
+    lists.banned.add("127.0.0.1");
+    EXPECT_EQ(serveNumbered(frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "#again 0-\r")),
+              (Numbered{{0, "N0CAL : That page not allowed.\r"},
+                        {0, "N0CAL : That page not allowed.\r"},
+                        {1, "\x1a"}}));
+}
+
+TEST_F(NumberedPieces, ARequestEqualToTheLastServedIsIgnoredFor60sAfterItsReply)
+{
+    const StationId b{"N1CAL", '0'};
+    // 30 s per frame: every reply here is one frame.
+    EXPECT_EQ(serveNumbered(frameTo(kGate, "x\r") + frameTo(kGate, "x\r") +  // 0 s after: crossed the reply
+                                frameTo(kGate, "y\r", b) + frameTo(kGate, "x\r") +  // 30 s after
+                                frameTo(kGate, "z\r", b) + frameTo(kGate, "x\r") +  // 60 s after: served
+                                frameTo(kGate, "x \r"),                               // not the same text
+                            1, 30s),
+              (Numbered{{0, "N0CAL : Service not found.\r"},
+                        {0, "N1CAL : Service not found.\r"},
+                        {0, "N1CAL : Service not found.\r"},
+                        {0, "N0CAL : Service not found.\r"},
+                        {0, "N0CAL : Service not found.\r"}}));
+    EXPECT_EQ(records.size(), 5u);  // the ones not served are not in the journal
+}
+
+TEST_F(ReceiveLoop, WithoutNumberingAgainIsAnOrdinaryRequestAndNothingRepeats)
+{
+    EXPECT_EQ(serve(frameTo(kGate, "x\r") + frameTo(kGate, "x\r") + frameTo(kGate, "#again 0\r")),
+              (Replies{"N0CAL : Service not found.\r", "N0CAL : Service not found.\r",
+                       "N0CAL : Service not found.\r"}));
 }
 
 }  // namespace

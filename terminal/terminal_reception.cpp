@@ -1,0 +1,97 @@
+#include "terminal_reception.h"
+
+namespace {
+
+std::string trimmedCall(std::string_view callsign)
+{
+    std::string call(callsign.substr(0, 6));
+    call.erase(call.find_last_not_of(' ') + 1);
+    return call;
+}
+
+}  // namespace
+
+TerminalReception::TerminalReception(std::string_view server, std::string_view own, Duration frameTime, bool repair)
+    : frameTime_(frameTime), repairWanted_(repair)
+{
+    setStations(server, own);
+    if (repair) {
+        repair_.emplace(ownCall_, frameTime_);
+        repairCall_ = ownCall_;
+    }
+}
+
+void TerminalReception::setStations(std::string_view server, std::string_view own)
+{
+    server_ = parseStationText(server);
+    server_.callsign = trimmedCall(server_.callsign);
+    // The gateway names its caller by the frame's six callsign characters, no SSID.
+    ownCall_ = trimmedCall(parseStationText(own).callsign);
+}
+
+bool TerminalReception::fromServer(const ReceivedFrame& frame) const
+{
+    return trimmedCall(frame.source.callsign) == server_.callsign && frame.source.ssid == server_.ssid;
+}
+
+ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now)
+{
+    if (frame.firstOfPort)
+        cutter_ = HeadedLineCutter{};
+    if (!repair_ || !fromServer(frame)) {
+        ReceptionStep step;
+        cut(FrameHeading{stationText(frame.source), frame.destination, frame.heard}, frame.information, step);
+        return step;
+    }
+    const std::string_view information(frame.information);
+    return shown(repair_->frameFromServer(frame.destinationSsid, information.substr(0, information.find('\0')), now));
+}
+
+ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
+{
+    // One repair follows the server across requests (it judges from every frame whether the server
+    // is between replies), so it is only made anew when the own call it follows changed.
+    ReceptionStep step;
+    if (repair_ && (!repairWanted_ || repairCall_ != ownCall_)) {
+        step = shown(repair_->requestSent(line, now));  // what it held is shown
+        repair_.reset();
+    }
+    if (!repairWanted_)
+        return step;
+    if (!repair_) {
+        repair_.emplace(ownCall_, frameTime_);
+        repairCall_ = ownCall_;
+    }
+    ReceptionStep followed = shown(repair_->requestSent(line, now));
+    step.lines.insert(step.lines.end(), followed.lines.begin(), followed.lines.end());
+    return step;
+}
+
+ReceptionStep TerminalReception::tick(TimePoint now)
+{
+    return repair_ ? shown(repair_->tick(now)) : ReceptionStep{};
+}
+
+std::optional<TerminalReception::TimePoint> TerminalReception::nextDeadline() const
+{
+    return repair_ ? repair_->nextDeadline() : std::nullopt;
+}
+
+ReceptionStep TerminalReception::shown(RepairStep repaired)
+{
+    ReceptionStep step;
+    for (const std::string& text : repaired.show)
+        cut(std::nullopt, text, step);
+    step.send = std::move(repaired.send);
+    return step;
+}
+
+void TerminalReception::cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step)
+{
+    for (ShownLine& shown : cutter_.cut(heading, text)) {
+        if (!shown.isHeading)
+            step.lines.push_back(std::move(shown.text));
+        else if (headings_)
+            step.lines.push_back(headingText(shown.heading, timeStamps_));
+    }
+}

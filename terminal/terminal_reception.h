@@ -1,0 +1,63 @@
+// What the terminal makes of the frames it hears and the lines it sends, for the window and line
+// mode alike: every frame cut into lines as it comes, or, with repair on, the server's reply to the
+// last request put in order and whole first (asking the server for what was lost). Pure: it is told
+// each frame, each line sent and the moment, and asked again by tick() at nextDeadline().
+#pragma once
+
+#include "frame_heading.h"
+#include "frame_sink.h"
+#include "reply_repair.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ReceptionStep {
+    std::vector<std::string> lines;   // to show, in order
+    std::optional<std::string> send;  // one line for the server (an ask or a request again), no CR
+};
+
+class TerminalReception {
+public:
+    using TimePoint = ReplyRepair::TimePoint;
+    using Duration = ReplyRepair::Duration;
+
+    // `server`, `own`: the station texts (CALL or CALL-S, upper case). `frameTime`: one frame's time.
+    TerminalReception(std::string_view server, std::string_view own, Duration frameTime, bool repair);
+
+    ReceptionStep frame(const ReceivedFrame& frame, TimePoint now);
+    // The user sent `line` to the server (without its CR).
+    ReceptionStep sent(std::string_view line, TimePoint now);
+    ReceptionStep tick(TimePoint now);
+    std::optional<TimePoint> nextDeadline() const;
+
+    // Repair on or off from the next request sent; a reply under repair is finished as it began.
+    void setRepair(bool on) { repairWanted_ = on; }
+    bool repair() const { return repairWanted_; }
+    // The monitor's headings (FROM>TO, with HH:MM:SS UTC before it) among the lines, from the next
+    // frame on; off by default. A reply under repair is shown without them: its frames come in
+    // another order than its lines.
+    void showHeadings(bool stations, bool timeStamps)
+    {
+        headings_ = stations;
+        timeStamps_ = timeStamps;
+    }
+    // The port dialog's new station texts, from the next request sent.
+    void setStations(std::string_view server, std::string_view own);
+
+private:
+    void cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step);
+    ReceptionStep shown(RepairStep repaired);
+    bool fromServer(const ReceivedFrame& frame) const;
+
+    StationId server_;
+    std::string ownCall_;
+    Duration frameTime_;
+    bool repairWanted_;
+    std::optional<ReplyRepair> repair_;
+    std::string repairCall_;  // the own call repair_ follows
+    HeadedLineCutter cutter_;
+    bool headings_ = false;
+    bool timeStamps_ = false;
+};

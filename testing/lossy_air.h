@@ -1,0 +1,234 @@
+// Test support: one simulated channel between a gateway's receive loop (on its own thread) and a
+// terminal's reception (driven by the caller), where a rule drops frames, and time is an air clock
+// that moves on by each frame's air time and, when both sides wait, jumps to the terminal's next
+// deadline. Needs gateway_service and terminal_repair; no sleeps, every wait is on an event.
+#pragma once
+
+#include "air_time.h"
+#include "kiss_frame.h"
+#include "pacer.h"
+#include "receive_loop.h"
+#include "terminal_line.h"
+#include "terminal_reception.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LossyAir {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Told each frame's number on the air (from 0, both ways) and its AX.25 bytes: true drops it.
+    using DropRule = std::function<bool(std::size_t index, std::string_view airFrame)>;
+
+    LossyAir(DropRule drop, AirTiming timing = {}) : drop_(std::move(drop)), timing_(timing) {}
+
+    Clock::time_point now() const
+    {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+
+    // The air time of every frame sent (lost or not), TXDELAY once per transmission.
+    std::chrono::microseconds airTime() const
+    {
+        std::lock_guard lock(mutex_);
+        return airTime_;
+    }
+    std::size_t framesSent() const
+    {
+        std::lock_guard lock(mutex_);
+        return index_;
+    }
+    std::size_t framesLost() const
+    {
+        std::lock_guard lock(mutex_);
+        return lost_;
+    }
+
+    // The gateway's side of the channel.
+    class GatewayEnd final : public ByteChannel {
+    public:
+        explicit GatewayEnd(LossyAir& air) : air_(air) {}
+        std::optional<std::uint8_t> readByte() override
+        {
+            std::unique_lock lock(air_.mutex_);
+            air_.gatewayWaiting_ = true;
+            air_.changed_.notify_all();
+            air_.changed_.wait(lock, [&] { return air_.ended_ || !air_.toGateway_.empty(); });
+            air_.gatewayWaiting_ = false;
+            if (air_.toGateway_.empty())
+                return std::nullopt;
+            const auto byte = static_cast<std::uint8_t>(air_.toGateway_.front());
+            air_.toGateway_.pop_front();
+            return byte;
+        }
+        std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+        {
+            std::size_t count = 0;
+            for (; count < n; ++count) {
+                const auto byte = readByte();
+                if (!byte)
+                    break;
+                out[count] = *byte;
+            }
+            return count;
+        }
+        // Every gateway write is one whole KISS frame (sendFrame).
+        bool writeBytes(const std::uint8_t* data, std::size_t n) override
+        {
+            air_.transmit(std::string(reinterpret_cast<const char*>(data), n), true);
+            return true;
+        }
+
+    private:
+        LossyAir& air_;
+    };
+
+    // Serves on its own thread until the air is closed.
+    void startGateway(GatewayService& service)
+    {
+        gateway_ = std::thread([this, &service] { runReceiveLoop(service, [this] { return now(); }); });
+    }
+
+    ~LossyAir() { close(); }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        if (gateway_.joinable())
+            gateway_.join();
+    }
+
+    // The terminal's side: sends `line` as the terminal does, from `own` to `server`.
+    void terminalSends(const StationId& server, const StationId& own, std::string_view line)
+    {
+        struct NoPause final : Pacer {
+            void pauseAfterFrame(std::span<const std::uint8_t>) override {}
+        } pacer;
+        struct Capture final : ByteChannel {
+            std::optional<std::uint8_t> readByte() override { return std::nullopt; }
+            std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
+            bool writeBytes(const std::uint8_t* data, std::size_t n) override
+            {
+                frame.append(reinterpret_cast<const char*>(data), n);
+                return true;
+            }
+            std::string frame;
+        } capture;
+        sendTerminalLine(capture, pacer, server, own, line);
+        transmit(capture.frame, false);
+    }
+
+    // The next frame for the terminal, or, once the gateway waits for a frame and none is on its way,
+    // nothing with the clock moved to `deadline` (when there is one; else nothing at once).
+    // A frame comes with the moment it left the air: the gateway runs ahead of the terminal here,
+    // so the clock itself may already be further on.
+    struct Arrival {
+        ReceivedFrame frame;
+        Clock::time_point at;
+    };
+    std::optional<Arrival> terminalReceives(std::optional<Clock::time_point> deadline)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !toTerminal_.empty() || (gatewayWaiting_ && toGateway_.empty()); });
+        if (!toTerminal_.empty()) {
+            Arrival arrival = std::move(toTerminal_.front());
+            toTerminal_.pop_front();
+            return arrival;
+        }
+        if (deadline && *deadline > now_)
+            now_ = *deadline;
+        return std::nullopt;
+    }
+
+private:
+    void transmit(const std::string& kissFrame, bool fromGateway)
+    {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kissFrame.data()), kissFrame.size());
+        const std::optional<std::string> air = airFrameOf(bytes);
+        if (!air)
+            return;  // kept at the TNC
+        std::unique_lock lock(mutex_);
+        const bool opens = !lastFromGateway_ || *lastFromGateway_ != fromGateway;
+        lastFromGateway_ = fromGateway;
+        const auto took = frameAirTime(*air, timing_, opens);
+        airTime_ += took;
+        now_ += took;
+        const bool dropped = drop_(index_++, *air);
+        if (dropped) {
+            ++lost_;
+            return;
+        }
+        if (!fromGateway) {
+            toGateway_.insert(toGateway_.end(), kissFrame.begin(), kissFrame.end());
+        } else {
+            std::array<std::uint8_t, 16> header{};
+            std::copy_n(air->begin(), 16, header.begin());
+            toTerminal_.push_back({{sourceStation(header), (header[6] >> 1) & 0x0F, air->substr(16)}, now_});
+        }
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    DropRule drop_;
+    AirTiming timing_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<char> toGateway_;
+    std::deque<Arrival> toTerminal_;
+    bool gatewayWaiting_ = false;
+    bool ended_ = false;
+    Clock::time_point now_{};
+    std::chrono::microseconds airTime_{0};
+    std::size_t index_ = 0;
+    std::size_t lost_ = 0;
+    std::optional<bool> lastFromGateway_;
+    std::thread gateway_;
+};
+
+// A terminal's station, as the window or line mode runs it, over the lossy air: sends a request and
+// follows what comes until its reception has nothing left to wait for and the gateway is idle. The
+// lines shown are collected.
+struct AirTerminal {
+    LossyAir& air;
+    TerminalReception& reception;
+    StationId server;
+    StationId own;
+    std::vector<std::string> lines;
+
+    void carryOut(ReceptionStep step)
+    {
+        lines.insert(lines.end(), step.lines.begin(), step.lines.end());
+        if (step.send)
+            air.terminalSends(server, own, *step.send);
+    }
+
+    void request(std::string_view line)
+    {
+        air.terminalSends(server, own, line);
+        carryOut(reception.sent(line, air.now()));
+        for (;;) {
+            const auto deadline = reception.nextDeadline();
+            if (const auto arrival = air.terminalReceives(deadline)) {
+                carryOut(reception.frame(arrival->frame, arrival->at));
+                continue;
+            }
+            if (!deadline)
+                return;
+            carryOut(reception.tick(air.now()));
+        }
+    }
+};
