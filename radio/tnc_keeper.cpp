@@ -55,10 +55,10 @@ std::string describeTncPortEvent(const TncPortEvent& event)
     return event.device;
 }
 
-TncKeeper::TncKeeper(std::string device, Opener open, std::string setupCommand, RetryClock& clock, Reporter report)
+TncKeeper::TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock& clock, Reporter report)
     : device_(std::move(device)),
       open_(std::move(open)),
-      setupCommand_(std::move(setupCommand)),
+      setup_(std::move(setup)),
       clock_(clock),
       report_(std::move(report)),
       stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
@@ -96,7 +96,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
                 current_ = port;
             }
             schedule.reset();
-            enterKissMode(*port, setupCommand_);
+            enterKissMode(*port, setup_.command, setup_.parameters);
             report(failedBefore ? TncPortEvent::Kind::Reopened : TncPortEvent::Kind::Opened);
             firstTryDone();
             serve(*port);

@@ -5,6 +5,7 @@
 
 #include "byte_channel.h"
 #include "tnc_port.h"
+#include "tnc_setup.h"
 
 #include <chrono>
 #include <functional>
@@ -49,7 +50,7 @@ public:
     using Reporter = std::function<void(const TncPortEvent&)>;
 
     // `device` names the port in reports; `open` opens it once (openTncDevice in the programs).
-    TncKeeper(std::string device, Opener open, std::string setupCommand, RetryClock& clock, Reporter report);
+    TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock& clock, Reporter report);
     ~TncKeeper();  // stop()
     TncKeeper(const TncKeeper&) = delete;
     TncKeeper& operator=(const TncKeeper&) = delete;
@@ -89,7 +90,7 @@ private:
 
     const std::string device_;
     const Opener open_;
-    const std::string setupCommand_;
+    const TncSetup setup_;
     RetryClock& clock_;
     const Reporter report_;
     const int stopFd_;  // readable once stop() was called

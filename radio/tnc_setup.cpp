@@ -16,6 +16,8 @@ constexpr std::array<TncType, TncCommandTable::kTypeCount> kTypes = {{
     {"PK 232", "PK-232", "KISS ON\n\r", {"PK-2", "PK 2"}},
     {"PK 88", "PK-88", "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n\rKISS ON\n\rRESTART\n\r",
      {"PK-8", "PK 8"}},
+    // Software modems and TNCs that start in KISS answer command text with prompts of their own.
+    {"KISS only", "KISS only", std::nullopt, {"KISS", ""}},
 }};
 
 constexpr std::size_t kCommandBlockLength = 60;
@@ -32,22 +34,31 @@ std::span<const TncType, TncCommandTable::kTypeCount> TncCommandTable::types()
     return kTypes;
 }
 
-std::string TncCommandTable::byName(std::string_view storedText)
+namespace {
+
+std::optional<std::string> commandOf(const TncType& type)
+{
+    return type.command ? std::optional<std::string>(*type.command) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> TncCommandTable::byName(std::string_view storedText)
 {
     for (const TncType& type : kTypes) {
         for (const std::string_view prefix : type.prefixes) {
             if (!prefix.empty() && storedText.starts_with(prefix))
-                return std::string(type.command);
+                return commandOf(type);
         }
     }
-    return {};
+    return std::string();
 }
 
-std::string TncCommandTable::byIndex(int index)
+std::optional<std::string> TncCommandTable::byIndex(int index)
 {
     if (index < 0 || index >= kTypeCount)
-        return {};
-    return std::string(kTypes[static_cast<std::size_t>(index)].command);
+        return std::string();
+    return commandOf(kTypes[static_cast<std::size_t>(index)]);
 }
 
 std::string kissCommandBlock(std::string_view command)
@@ -58,14 +69,18 @@ std::string kissCommandBlock(std::string_view command)
     return block;
 }
 
-void enterKissMode(ByteChannel& port, std::string_view command)
+void enterKissMode(ByteChannel& port, std::optional<std::string_view> command, const KissParameters& parameters)
 {
     static constexpr char kFend[] = "\xC0";
     static constexpr char kParameters[] = "\x02\xFF\x03\x00";
-    write(port, kissCommandBlock(command));
-    write(port, std::string_view(kFend, 1));
-    write(port, std::string_view(kParameters, 4));
-    write(port, std::string_view(kFend, 1));
+    if (command) {
+        write(port, kissCommandBlock(*command));
+        write(port, std::string_view(kFend, 1));
+        write(port, std::string_view(kParameters, 4));
+        write(port, std::string_view(kFend, 1));
+    }
+    for (const std::string& frame : kissParameterFrames(parameters))
+        write(port, frame);
 }
 
 void leaveKissMode(TncPort& port)
@@ -75,10 +90,26 @@ void leaveKissMode(TncPort& port)
     port.close();
 }
 
+namespace {
+
+constexpr std::array<int, 8> kTerminalSpeeds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<int, 9> kGatewaySpeeds = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+}  // namespace
+
+std::span<const int> terminalSpeeds()
+{
+    return kTerminalSpeeds;
+}
+
 int terminalSpeedForIndex(int index)
 {
-    static constexpr std::array<int, 5> kSpeeds = {1200, 2400, 4800, 9600, 19200};
-    if (index < 0 || index >= static_cast<int>(kSpeeds.size()))
+    if (index < 0 || index >= static_cast<int>(kTerminalSpeeds.size()))
         return 1200;
-    return kSpeeds[static_cast<std::size_t>(index)];
+    return kTerminalSpeeds[static_cast<std::size_t>(index)];
+}
+
+std::span<const int> gatewaySpeeds()
+{
+    return kGatewaySpeeds;
 }

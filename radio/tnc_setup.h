@@ -2,8 +2,10 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "kiss_parameters.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,29 +16,45 @@ class TncPort;
 struct TncType {
     std::string_view gatewayText;   // the gateway's list item, also what its profile stores
     std::string_view terminalText;  // the terminal's list item; the profile stores its index
-    std::string_view command;
+    // What switches it into KISS mode; none for a TNC or software modem already speaking KISS.
+    std::optional<std::string_view> command;
     // A stored gateway text that begins with one of these (case counts) selects this type; "" unused.
     std::array<std::string_view, 2> prefixes;
 };
 
 struct TncCommandTable {
-    static constexpr int kTypeCount = 5;
+    static constexpr int kTypeCount = 6;
     // Every type, in list order (the terminal's index order).
     static std::span<const TncType, kTypeCount> types();
+    // The command text of a type (none for "KISS only"); "" for a text or index that names no type.
     // Gateway: the stored TNC text, matched on its first four (or five) characters, case-sensitive.
-    static std::string byName(std::string_view storedText);
-    // Terminal: the stored list index 0..4.
-    static std::string byIndex(int index);
+    static std::optional<std::string> byName(std::string_view storedText);
+    // Terminal: the stored list index 0..5.
+    static std::optional<std::string> byIndex(int index);
 };
 
 // The command string padded with NULs to 60 bytes; a string of 60 bytes or more goes whole.
 std::string kissCommandBlock(std::string_view command);
 
-// Command block, FEND, 02 FF 03 00, FEND: four writes.
-void enterKissMode(ByteChannel& port, std::string_view command);
+// What switches one TNC into KISS mode: its type's command text (none for "KISS only") and the
+// parameters set.
+struct TncSetup {
+    std::optional<std::string> command;
+    KissParameters parameters;
+};
+
+// Command block, FEND, 02 FF 03 00, FEND: four writes; then one write for each parameter frame of
+// the values set (kissParameterFrames). Without a command (a TNC already in KISS) only those frames.
+void enterKissMode(ByteChannel& port, std::optional<std::string_view> command, const KissParameters& parameters = {});
 
 // The return frame C0 FF C0 in one write, then the port is closed.
 void leaveKissMode(TncPort& port);
 
-// Terminal speed index 0..4 to bits per second; any other index means 1200.
+// The terminal's speed list, in index order: today's 0..4, then 38400, 57600 and 115200 (USB TNCs).
+std::span<const int> terminalSpeeds();
+
+// Terminal speed index 0..7 to bits per second; any other index means 1200.
 int terminalSpeedForIndex(int index);
+
+// The gateway's speed list; the profile stores the speed itself, so any order keeps stored values.
+std::span<const int> gatewaySpeeds();

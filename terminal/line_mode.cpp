@@ -107,7 +107,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     StopSignals stopSignals;
     FrameQueue frames;
     // The port opening, lost and opened again, each told once as it happens.
-    TerminalStation station(settings, frames, options.pause, configuredDevice, [err](const TncPortEvent& event) {
+    TerminalStation station(settings, frames, options.pace, configuredDevice, [err](const TncPortEvent& event) {
         if (event.kind != TncPortEvent::Kind::Opened)
             std::fprintf(err, "%s\n", terminalPortLine(event).c_str());
     });
@@ -120,7 +120,8 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
             break;
     }
 
-    TerminalReception reception(station.settings().server, station.settings().callsign, options.pause,
+    TerminalReception reception(station.settings().server, station.settings().callsign,
+                                terminalFrameTime(options.pace, station.settings()),
                                 repairAtStart(options.repair));
     reception.showHeadings(options.monitor, options.monitor);
     const auto carryOut = [&](ReceptionStep step) {

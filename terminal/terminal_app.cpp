@@ -52,7 +52,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
     // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(startupSettings(&notifier_), {options_.pause, &notifier_, options_.repair});
+    TerminalWindow window(startupSettings(&notifier_), {options_.pace, &notifier_, options_.repair});
     // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
     // frame goes out.
     std::unique_ptr<QSocketNotifier> stopNotifier;

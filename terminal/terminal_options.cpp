@@ -2,6 +2,7 @@
 #include "terminal_options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -11,6 +12,19 @@ TerminalCommandLine badUse(std::string error)
     line.action = TerminalCommandLine::Action::BadUse;
     line.error = std::move(error);
     return line;
+}
+
+// The value of "--name VALUE" or "--name=VALUE" at arguments[i]; nullopt when the option has none.
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name)
+{
+    if (arguments[i] == name)
+        return i + 1 < arguments.size() ? std::optional(arguments[++i]) : std::nullopt;
+    return arguments[i].substr(name.size() + 1);
+}
+
+bool isOption(const std::string& argument, const std::string& name)
+{
+    return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
 }  // namespace
@@ -59,7 +73,23 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             if (error != std::errc() || end != value.data() + value.size() || ms < 0 || ms > 3'600'000)
                 return badUse("The pause \"" + value +
                               "\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000.");
-            line.options.pause = std::chrono::milliseconds(ms);
+            line.options.pace.pause = std::chrono::milliseconds(ms);
+        } else if (isOption(argument, "--pace")) {
+            const auto value = optionValue(arguments, i, "--pace");
+            const auto mode = value ? paceModeNamed(*value) : std::nullopt;
+            if (!mode)
+                return badUse("The option --pace needs fixed or air, for example --pace air --air-rate 1200.");
+            line.options.pace.mode = mode;
+        } else if (isOption(argument, "--air-rate")) {
+            const auto value = optionValue(arguments, i, "--air-rate");
+            int rate = 0;
+            const bool number = value && !value->empty() &&
+                                std::from_chars(value->data(), value->data() + value->size(), rate).ptr ==
+                                    value->data() + value->size();
+            if (!number || rate < kMinAirRate || rate > kMaxAirRate)
+                return badUse("The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
+                              "--air-rate 1200.");
+            line.options.pace.airRate = rate;
         } else {
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }
@@ -67,12 +97,15 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     if (line.options.monitor && !line.options.lineMode)
         return badUse("The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the "
                       "window's menu on the received text (Show Stations, Time Stamps).");
+    if (const std::string error = line.options.pace.error("corvterm"); !error.empty())
+        return badUse(error);
     return line;
 }
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--repair] [--help] [--version]\n"
+    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--pace air --air-rate BITS] [--repair]\n"
+           "               [--help] [--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
@@ -82,6 +115,9 @@ std::string terminalUsage()
            "  --config FILE  read the settings from FILE (an INI file, groups [Skerry] and [Devices])\n"
            "               instead of ~/.config/Corvina/corvterm.conf\n"
            "  --pause MS   the pause after every frame written, in milliseconds (default 2000)\n"
+           "  --pace MODE  fixed (default: the pause after every frame) or air (each frame written\n"
+           "               once the one before the last has left the air; --pause is then not used)\n"
+           "  --air-rate BITS  the channel's bit rate for --pace air, such as 300, 1200 or 9600\n"
            "  --repair     with a gateway that numbers its pieces: show its reply to each request\n"
            "               in order and whole, asking it with #again for pieces lost on the air\n"
            "               (the profile's repair key and the window's Repair box set it too)\n"

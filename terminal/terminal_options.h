@@ -1,16 +1,18 @@
 // The command line of corvterm.
 #pragma once
 
+#include "pacer.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 struct TerminalOptions {
-    std::chrono::milliseconds pause{2000};  // --pause MS: the pause after every frame written
-    bool lineMode = false;                  // --cli: no window
-    bool monitor = false;                   // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
-    std::string configFile;                 // --config FILE: the profile instead of the per-user one
-    bool repair = false;                    // --repair: on whatever the profile's repair key says
+    PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS
+    bool lineMode = false;   // --cli: no window
+    bool monitor = false;    // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
+    std::string configFile;  // --config FILE: the profile instead of the per-user one
+    bool repair = false;     // --repair: on whatever the profile's repair key says
 };
 
 struct TerminalCommandLine {

@@ -3,6 +3,7 @@
 
 #include "device_field.h"
 #include "dialog_units.h"
+#include "kiss_parameters_dialog.h"
 #include "tnc_setup.h"
 
 #include <QButtonGroup>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char* const kSpeedTexts[] = {"1200", "2400", "4800", "9600", "19200"};
 constexpr int kPortCount = TerminalPortSettings::kComPorts;
 
 QString fromBytes(const std::string& bytes)
@@ -45,14 +45,15 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent,
                                        const std::vector<TncDeviceChoice>& offered)
-    : QDialog(parent), values_(stored), devices_(stored.devices)
+    : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
     setFont(dialogFont());
     const DialogUnits du(font());
-    // The template's 273 x 114, and one row below for the device of the checked COM button.
-    setFixedSize(du.size(273, 132));
+    // The template's 273 x 114, and rows below for the device of the checked COM button and the
+    // KISS parameters.
+    setFixedSize(du.size(273, 150));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -78,8 +79,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
 
     speeds_ = new QComboBox(this);
     speeds_->setObjectName(QStringLiteral("1006"));
-    for (const char* speed : kSpeedTexts)
-        speeds_->addItem(QString::fromLatin1(speed));
+    for (const int speed : terminalSpeeds())
+        speeds_->addItem(QString::number(speed));
     placeDropDown(speeds_, du, 15, 25, 45);
 
     label(this, du, "TNC Type:", 49, 56, 36, 8);
@@ -108,12 +109,19 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     du.place(device_, 67, 112, 199, 12);
     offerTncDevices(device_, offered);
 
+    advanced_ = new QPushButton(KissParametersDialog::summary(kiss_), this);
+    advanced_->setObjectName(QStringLiteral("advanced"));
+    advanced_->setAutoDefault(false);
+    advanced_->setToolTip(QStringLiteral("TX delay, persistence, slot time, TX tail and full duplex sent to the TNC"));
+    du.place(advanced_, 186, 130, 80, 14);
+
     setTabOrder(ok, cancel);
     setTabOrder(cancel, speeds_);
     setTabOrder(speeds_, tncTypes_);
     setTabOrder(tncTypes_, server_);
     setTabOrder(server_, callsign_);
     setTabOrder(callsign_, device_);
+    setTabOrder(device_, advanced_);
 
     server_->setMaxLength(kMaxCallsignLength);
     callsign_->setMaxLength(kMaxCallsignLength);
@@ -130,6 +138,13 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     });
     connect(ok, &QPushButton::clicked, this, &TerminalPortDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(advanced_, &QPushButton::clicked, this, [this] {
+        KissParametersDialog dialog(kiss_, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            kiss_ = dialog.chosen();
+            advanced_->setText(KissParametersDialog::summary(kiss_));
+        }
+    });
 }
 
 void TerminalPortDialog::showDeviceOf(int portIndex)
@@ -154,7 +169,9 @@ void TerminalPortDialog::showSettings()
 
 TerminalSettings TerminalPortDialog::chosenSettings() const
 {
-    TerminalSettings chosen;
+    // Starts from the stored values, so what the dialog does not show goes back as it came.
+    TerminalSettings chosen = values_.settings;
+    chosen.kiss = kiss_;
     chosen.port = ports_->checkedId();  // -1 when none is checked
     chosen.baudrate = speeds_->currentIndex();
     chosen.tnc = tncTypes_->currentIndex();

@@ -1,4 +1,5 @@
-// The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns. It
+// The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns,
+// and behind its Advanced button the KISS parameters. It
 // reads nothing and writes nothing itself; the caller gives the stored values and stores the result
 // after OK.
 #pragma once
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QPushButton;
 class QComboBox;
 class QLineEdit;
 
@@ -46,6 +48,8 @@ private:
     QLineEdit* server_ = nullptr;
     QLineEdit* callsign_ = nullptr;
     QLineEdit* device_ = nullptr;
+    QPushButton* advanced_ = nullptr;
+    KissParameters kiss_;  // as the Advanced dialog last left them
     int deviceShownFor_ = -1;
     std::array<std::string, TerminalPortSettings::kComPorts> devices_;  // as the field now says
 };

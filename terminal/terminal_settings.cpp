@@ -1,6 +1,7 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "kiss_profile.h"
 #include "profile_file.h"
 #include "tnc_port.h"
 
@@ -39,6 +40,8 @@ const ProfileKey kProfileKeys[] = {
     {"callsign", &TerminalSettings::callsign},
     {"baudrate", &TerminalSettings::baudrate},
     {"tnc", &TerminalSettings::tnc},
+    {"pace", &TerminalSettings::pace},
+    {"airRate", &TerminalSettings::airRate},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)
@@ -131,6 +134,7 @@ TerminalSettings loadTerminalSettings()
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
+    s.kiss = readKissParameters(profile);
     return s;
 }
 
@@ -141,6 +145,7 @@ void storeTerminalSettings(const TerminalSettings& settings)
     profile.beginGroup(kGroup);
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
+    writeKissParameters(profile, settings.kiss);
     profile.endGroup();
     profile.sync();
 }

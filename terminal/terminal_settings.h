@@ -2,6 +2,8 @@
 // for (group Devices).
 #pragma once
 
+#include "kiss_parameters.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -16,6 +18,9 @@ struct TerminalSettings {
     std::string callsign = kUnconfigured;  // the user's own station text
     int baudrate = 0;                  // index in the speed list
     int tnc = 0;                       // index in the TNC list
+    std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
+    int airRate = 0;                   // bits a second for "air"; --air-rate wins
+    KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
 
     bool operator==(const TerminalSettings&) const = default;
 };
@@ -53,7 +58,7 @@ TerminalViewSettings loadTerminalViewSettings();
 // Writes them when a window may write the profile; else they hold for this run only.
 void storeTerminalViewSettings(const TerminalViewSettings& view);
 
-// Reads "port", "server", "callsign", "baudrate", "tnc"; a missing or unreadable
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
 // value reads as its default.
 TerminalSettings loadTerminalSettings();
 

@@ -12,14 +12,20 @@ std::string terminalPortLine(const TncPortEvent& event)
     return line + ".";
 }
 
-std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause)
+std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
 {
-    return std::make_unique<SleepPacer>(pause);
+    return makePacer(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss));
+}
+
+std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings)
+{
+    return std::chrono::ceil<std::chrono::milliseconds>(
+        frameTimeOf(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss)));
 }
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,
-                                 std::chrono::milliseconds pause, const DeviceLookup& devices, PortReporter onPort)
-    : settings_(settings), pacer_(makeTerminalPacer(pause))
+                                 const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
+    : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
 {
     settings_.server = upperCased(settings_.server);
     settings_.callsign = upperCased(settings_.callsign);
@@ -35,7 +41,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
         [device = device_, speed = terminalSpeedForIndex(settings_.baudrate)](const TncOpenLimits& limits) {
             return openTncDevice(device, speed, limits);
         },
-        TncCommandTable::byIndex(settings_.tnc), retryClock_, std::move(onPort));
+        TncSetup{TncCommandTable::byIndex(settings_.tnc), settings_.kiss}, retryClock_, std::move(onPort));
     worker_ = std::make_unique<ReceiveThread>(*keeper_, sink);
 }
 

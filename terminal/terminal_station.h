@@ -20,8 +20,10 @@
 // The line standard error gets for a change of the port, with the fix where there is one to make.
 std::string terminalPortLine(const TncPortEvent& event);
 
-// The one place the terminal's pacer is built, from the pause its options give.
-std::unique_ptr<Pacer> makeTerminalPacer(std::chrono::milliseconds pause);
+// The one place the terminal's pacer is built: its options over the profile's pace and airRate.
+std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
+// One frame's time under that pacing, for the reply repair's deadlines.
+std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings);
 
 class TerminalStation {
 public:
@@ -32,7 +34,7 @@ public:
     // port the settings name with the speed their index stands for, switches the TNC into KISS mode
     // and hands every frame to `sink`; a port lost or absent is opened again. `onPort` hears each
     // change on the worker's thread (may be empty).
-    TerminalStation(const TerminalSettings& settings, FrameSink& sink, std::chrono::milliseconds pause,
+    TerminalStation(const TerminalSettings& settings, FrameSink& sink, const PaceOptions& pace,
                     const DeviceLookup& devices, PortReporter onPort = {});
     // shutDown(), when that has not been done.
     ~TerminalStation();

@@ -145,7 +145,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
 
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
     reception_ = std::make_unique<TerminalReception>(upperCased(settings.server), upperCased(settings.callsign),
-                                                     options_.pause, repairOn);
+                                                     terminalFrameTime(options_.pace, settings), repairOn);
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
@@ -155,7 +155,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
-    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pause, configuredDevice,
+    station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event);
                                                      if (event.kind != TncPortEvent::Kind::Opened)

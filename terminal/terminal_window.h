@@ -2,6 +2,7 @@
 // and the Repair box.
 #pragma once
 
+#include "pacer.h"
 #include "terminal_settings.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ public:
     static constexpr int kReceivedLineRole = Qt::UserRole;
 
     struct Options {
-        std::chrono::milliseconds pause{2000};
+        PaceOptions pace;
         UserNotifier* notifier = nullptr;  // must outlive the window
         bool repair = false;               // --repair: the Repair box starts checked
     };

@@ -27,6 +27,8 @@ struct NumberOption {
 constexpr NumberOption kPause{"--pause", 0, 3'600'000, "a pause in milliseconds from 0 to 3600000, for example --pause 2000"};
 constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 65535, for example --http-port 8080"};
 constexpr NumberOption kHttpsPort{"--https-port", 1, 65535, "a TCP port from 1 to 65535, for example --https-port 8443"};
+constexpr NumberOption kAirRate{"--air-rate", kMinAirRate, kMaxAirRate,
+                               "a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
 // The value of the option at args[i]: written after "=", else the next argument (then i moves on).
@@ -63,7 +65,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             arg.resize(eq);
         }
         const NumberOption* number = nullptr;
-        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout}) {
+        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout, &kAirRate}) {
             if (arg == option->name)
                 number = option;
         }
@@ -75,7 +77,9 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                               (text ? ", not \"" + *text + "\"." : "."));
             }
             if (number == &kPause)
-                result.options.pause = std::chrono::milliseconds(*value);
+                result.options.pace.pause = std::chrono::milliseconds(*value);
+            else if (number == &kAirRate)
+                result.options.pace.airRate = static_cast<int>(*value);
             else if (number == &kHttpPort)
                 result.options.fetch.port = static_cast<int>(*value);
             else if (number == &kHttpsPort)
@@ -112,6 +116,17 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             result.options.web = *mode;
             continue;
         }
+        if (arg == "--pace") {
+            std::optional<std::string> text = inlineValue;
+            if (!text && i + 1 < args.size())
+                text = args[++i];
+            const std::optional<PaceMode> mode = text ? paceModeNamed(*text) : std::nullopt;
+            if (!mode)
+                return badUse(std::string("corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            result.options.pace.mode = mode;
+            continue;
+        }
         if (arg == "--text" || arg == "--air-charset") {
             const std::optional<std::string> text = optionValue(args, i, inlineValue);
             const bool isText = arg == "--text";
@@ -143,6 +158,8 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
         else
             return badUse("corvgate: unexpected argument \"" + args[i] + "\"; run corvgate --help to see the options.");
     }
+    if (const std::string error = result.options.pace.error("corvgate"); !error.empty())
+        return badUse(error);
     if (help)
         result.action = GatewayCommandLine::Action::Help;
     else if (version)
@@ -163,6 +180,11 @@ std::string gatewayUsage()
            "  --data-dir DIR           the folder of allowed.txt, banned.txt and services.txt\n"
            "                           (default: the current folder)\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
+           "  --pace MODE              fixed (default: the pause after every frame) or air (each\n"
+           "                           frame written once the one before the last has left the\n"
+           "                           air; --pause is then not used); replaces the profile's pace key\n"
+           "  --air-rate BITS          the channel's bit rate for --pace air, such as 300, 1200 or\n"
+           "                           9600; replaces the profile's airRate key\n"
            "  --web MODE               1.0 (default: HTTP/1.0, read to the close) or today\n"
            "                           (HTTP/1.1, redirects, compressed pages); replaces the\n"
            "                           profile's web key\n"

@@ -1,5 +1,6 @@
 #include "gateway_profile.h"
 
+#include "kiss_profile.h"
 #include "profile_file.h"
 
 #include <QSettings>
@@ -34,6 +35,12 @@ const ProfileKey<GatewayPortSettings> kProfileKeys[] = {
 const ProfileKey<GatewayWebSettings> kWebKeys[] = {
     {"web", &GatewayWebSettings::web},
     {"caFile", &GatewayWebSettings::caFile},
+};
+
+// Read last; nothing in the window writes them.
+const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
+    {"pace", &GatewayPaceSettings::pace},
+    {"airRate", &GatewayPaceSettings::airRate},
 };
 
 const char* const kWebKey = "web";
@@ -90,6 +97,16 @@ Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N])
     return values;
 }
 
+// The port dialog's CV2 values: its keys, then the KISS parameters.
+GatewayPortSettings readPortKeys(QSettings& profile)
+{
+    GatewayPortSettings values = readCv2(profile, kProfileKeys);
+    profile.beginGroup(kGroup);
+    values.kiss = readKissParameters(profile);
+    profile.endGroup();
+    return values;
+}
+
 }  // namespace
 
 std::unique_ptr<QSettings> openGatewayProfile()
@@ -99,7 +116,7 @@ std::unique_ptr<QSettings> openGatewayProfile()
 
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
 {
-    GatewayPortSettings stored = readCv2(profile, kProfileKeys);
+    GatewayPortSettings stored = readPortKeys(profile);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;
     settings.tncText = std::move(stored.tncText);
@@ -107,9 +124,13 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     const PageTextSettings defaults;
     settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
                           airCharsetFromName(stored.airCharset).value_or(defaults.air)});
+    settings.kiss = stored.kiss;
     GatewayWebSettings web = readCv2(profile, kWebKeys);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
+    GatewayPaceSettings pace = readCv2(profile, kPaceKeys);
+    settings.pace = std::move(pace.pace);
+    settings.airRate = pace.airRate;
     profile.beginGroup(kGroup);
     settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
     profile.endGroup();
@@ -142,7 +163,7 @@ std::string configuredDevice(QSettings& profile, const std::string& comName)
 
 GatewayPortSettings readGatewayPortSettings(QSettings& profile)
 {
-    GatewayPortSettings values = readCv2(profile, kProfileKeys);
+    GatewayPortSettings values = readPortKeys(profile);
     for (int i = 0; i < GatewayPortSettings::kComPorts; ++i)
         values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, "COM" + std::to_string(i + 1));
     return values;
@@ -157,6 +178,7 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     for (const ProfileKey<GatewayPortSettings>& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(QString::fromLatin1(key.name), storedForm(chosen.*member)); },
                    key.member);
+    writeKissParameters(profile, chosen.kiss);
     profile.endGroup();
 
     for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {

@@ -22,6 +22,8 @@ struct GatewayPortSettings {
     // The page-text settings by name; the port dialog hands them back as it got them.
     std::string text = "1.0";
     std::string airCharset = "ascii";
+    // txDelay, persistence, slotTime, txTail, fullDuplex; each unset one's key is absent.
+    KissParameters kiss;
     // Devices/COM1..COM8 of the profile; "" stands for the port's default device.
     std::array<std::string, kComPorts> devices;
 
@@ -34,12 +36,19 @@ struct GatewayWebSettings {
     std::string caFile;       // "" for the system's trust store alone
 };
 
+// The CV2 keys of the pacing, as the profile holds them; --pace and --air-rate win over them.
+struct GatewayPaceSettings {
+    std::string pace = "fixed";  // "fixed" or "air"; any other text counts as "fixed"
+    int airRate = 0;             // bits a second for "air"; 0 for none
+};
+
 // The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
 // native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
-// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, web, caFile and numberPieces from
-// group CV2, in that order, each with its default (numberPieces: off; true or 1 turns it on). A stored integer that is not a whole number, or a name that is
+// Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
+// pace, airRate and numberPieces from group CV2, in that order, each with its default (numberPieces:
+// off; true or 1 turns it on). A stored integer that is not a whole number, or a name that is
 // none of the setting's values, counts as missing and gives its default.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
 
@@ -50,14 +59,14 @@ void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebM
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).
 std::string configuredDevice(QSettings& profile, const std::string& comName);
 
-// The seven CV2 values and the eight Devices values, each with its default.
+// The seven CV2 values, the KISS parameters and the eight Devices values, each with its default.
 GatewayPortSettings readGatewayPortSettings(QSettings& profile);
 
 // Stores the window's page-text control in CV2 (text and airCharset) and in the running settings.
 void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen);
 
-// Replaces the running callsign and SSID (one locked step), then writes the seven CV2 values and
-// every Devices value that changed ("" removes it).
+// Replaces the running callsign and SSID (one locked step), then writes the seven CV2 values, the
+// KISS parameters (an unset one's key removed) and every Devices value that changed ("" removes it).
 void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
                               const GatewayPortSettings& chosen);
 

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options)
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return std::make_unique<SleepPacer>(options.pause);
+    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate), airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -29,7 +29,7 @@ struct GatewayRuntime::State {
     SystemRetryClock retryClock;
     std::unique_ptr<TncKeeper> keeper;
     CallerMemory callers;  // used by the worker alone; kept across the ports it opens
-    std::unique_ptr<SleepPacer> pacer;
+    std::unique_ptr<ClockPacer> pacer;
     std::unique_ptr<StopSignal> stop;
     std::thread worker;
     bool running = false;
@@ -149,7 +149,7 @@ void GatewayRuntime::startRadio()
     if (s.running)
         return;
     s.services.clear();
-    s.pacer = makeGatewayPacer(s.options);
+    s.pacer = makeGatewayPacer(s.options, s.settings);
     s.stop = std::make_unique<StopSignal>();
     s.running = true;
     const auto comName = comPortName(s.settings.portIndex);
@@ -167,7 +167,7 @@ void GatewayRuntime::startRadio()
     s.keeper = std::make_unique<TncKeeper>(
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
-        TncCommandTable::byName(s.settings.tncText), s.retryClock,
+        TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
         [&s, comName = *comName](const TncPortEvent& event) {
             s.setPortDescription(describePortEvent(event, comName, s.options.window));
         });

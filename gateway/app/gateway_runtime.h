@@ -18,7 +18,7 @@
 #include <vector>
 
 struct GatewayOptions {
-    std::chrono::milliseconds pause{2000};  // --pause MS
+    PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS
     FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
     std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
     bool window = false;                    // run with the operator's window: messages name its buttons
@@ -30,9 +30,9 @@ struct GatewayOptions {
     bool numberPieces = false;              // --number-pieces: on whatever numberPieces says
 };
 
-// The one place the gateway's pacer is built from its options. Interruptible, so a stop ends a
-// long relay at once.
-std::unique_ptr<SleepPacer> makeGatewayPacer(const GatewayOptions& options);
+// The one place the gateway's pacer is built: its options over the profile's pace and airRate.
+// Interruptible, so a stop ends a long relay at once.
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings);
 
 class GatewayRuntime {
 public:

@@ -1,6 +1,7 @@
 #include "gateway_port_dialog.h"
 
 #include "device_field.h"
+#include "kiss_parameters_dialog.h"
 #include "operator_notifier.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
@@ -33,9 +34,6 @@ public:
     }
 };
 
-const QString kSpeeds[] = {QStringLiteral("300"), QStringLiteral("1200"), QStringLiteral("9600"),
-                           QStringLiteral("19200")};
-
 // The decimal number at the start of the speed text; 0 when there is none.
 int leadingNumber(const QString& text)
 {
@@ -57,14 +55,14 @@ QString comName(int index)
 
 GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier,
                                      QWidget* parent, const std::vector<TncDeviceChoice>& offered)
-    : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices)
+    : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices), kiss_(stored.kiss)
 {
     setWindowTitle(QStringLiteral("Change Port Parameters"));
 
     speed_ = new QComboBox;
     speed_->setObjectName(QStringLiteral("1005"));
-    for (const QString& speed : kSpeeds)
-        speed_->addItem(speed);
+    for (const int speed : gatewaySpeeds())
+        speed_->addItem(QString::number(speed));
 
     auto* portBox = new QGroupBox(QStringLiteral("Port"));
     portBox->setObjectName(QStringLiteral("portGroup"));
@@ -110,6 +108,11 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     station->addWidget(new QLabel(QStringLiteral("SSID")));
     station->addWidget(ssid_);
     form->addRow(QStringLiteral("Server Callsign:"), station);
+    advanced_ = new QPushButton(KissParametersDialog::summary(kiss_));
+    advanced_->setObjectName(QStringLiteral("advanced"));
+    advanced_->setAutoDefault(false);
+    advanced_->setToolTip(QStringLiteral("TX delay, persistence, slot time, TX tail and full duplex sent to the TNC"));
+    form->addRow(QStringLiteral("KISS Parameters:"), advanced_);
 
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("1"));
@@ -127,6 +130,13 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
 
     connect(ok, &QPushButton::clicked, this, &GatewayPortDialog::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(advanced_, &QPushButton::clicked, this, [this] {
+        KissParametersDialog dialog(kiss_, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            kiss_ = dialog.chosen();
+            advanced_->setText(KissParametersDialog::summary(kiss_));
+        }
+    });
     connect(ports_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             showDevice(id);
@@ -174,7 +184,9 @@ void GatewayPortDialog::showDevice(int portIndex)
 
 void GatewayPortDialog::OnOK()
 {
-    GatewayPortSettings chosen;
+    // Starts from the stored values, so what the dialog does not show goes back as it came.
+    GatewayPortSettings chosen = values_;
+    chosen.kiss = kiss_;
     chosen.tncText = tnc_->currentText().toStdString();
     chosen.portIndex = ports_->checkedId();
     chosen.callsign = callsign_->text().toUpper().toStdString();

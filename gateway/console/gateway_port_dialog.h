@@ -1,5 +1,5 @@
 // "Change Port Parameters": the gateway's COM port and its device, speed, TNC type, callsign and
-// SSID. It reads nothing and writes nothing itself; the caller gives the stored values and applies
+// SSID, and behind its Advanced button the KISS parameters. It reads nothing and writes nothing itself; the caller gives the stored values and applies
 // the result after OK.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 class OperatorNotifier;
 class QButtonGroup;
+class QPushButton;
 class QComboBox;
 class QLineEdit;
 
@@ -38,4 +39,6 @@ private:
     QComboBox* tnc_;
     QLineEdit* callsign_;
     QLineEdit* ssid_;
+    QPushButton* advanced_;
+    KissParameters kiss_;  // as the Advanced dialog last left them
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fetch_options.h"
+#include "kiss_parameters.h"
 #include "page_text_mode.h"
 
 #include <atomic>
@@ -27,6 +28,9 @@ public:
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
     std::string tncText = kDefaultTnc;
+    KissParameters kiss;  // sent after the KISS set-up
+    std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
+    int airRate = 0;
     std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
 
     GatewayStation station() const

@@ -98,7 +98,7 @@ TEST(TncKeeper, ATncAbsentAtStartIsTriedOnTheScheduleAndSetUpOnceItOpens)
         [&](const TncOpenLimits&) {
             return ++tries <= 7 ? openTncDevice("/nonexistent/ttyUSB0", 9600) : openTncDevice(pty.slavePath(), 9600);
         },
-        kSetup, clock, reports.reporter());
+        TncSetup{kSetup, {}}, clock, reports.reporter());
     std::atomic<int> frames{0};
     auto running = std::async(std::launch::async, [&] { keeper.run([&](ByteChannel& p) { serveFrames(p, frames); }); });
 
@@ -127,7 +127,7 @@ TEST(TncKeeper, ALostTcpTncIsReportedOpenedAgainAndSetUpAgain)
     Reports reports;
     TncKeeper keeper(
         "COM2 (" + listener.device() + ")", [&](const TncOpenLimits& limits) { return openTncDevice(listener.device(), 9600, limits); },
-        kSetup, clock, reports.reporter());
+        TncSetup{kSetup, {}}, clock, reports.reporter());
     std::atomic<int> frames{0};
     auto running = std::async(std::launch::async, [&] { keeper.run([&](ByteChannel& p) { serveFrames(p, frames); }); });
 
@@ -178,7 +178,7 @@ TEST(TncKeeper, ARefusedSettingIsToldOnceAndNeverTriedAgain)
             ++tries;
             return openTncDevice("/dev/null", 14400);
         },
-        kSetup, clock, reports.reporter());
+        TncSetup{kSetup, {}}, clock, reports.reporter());
     auto running = std::async(std::launch::async, [&] { keeper.run([](ByteChannel&) {}); });
     ASSERT_TRUE(reports.waitFor(1));
     EXPECT_EQ(reports.kinds(), std::vector<Kind>{Kind::Refused});
@@ -207,7 +207,7 @@ TEST(TncKeeper, AStopEndsTheWaitBetweenTriesAtOnce)
     RecordingClock recording;
     int tries = 0;
     TncKeeper keeper(
-        "COM1", [&](const TncOpenLimits&) { ++tries; return notOpenTncPort(); }, kSetup, recording, nullptr);
+        "COM1", [&](const TncOpenLimits&) { ++tries; return notOpenTncPort(); }, TncSetup{kSetup, {}}, recording, nullptr);
     keeper.stop();
     keeper.run([](ByteChannel&) {});
     EXPECT_EQ(tries, 0);

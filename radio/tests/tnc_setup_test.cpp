@@ -17,7 +17,7 @@ const std::string kPk88 = "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n
 
 TEST(TncSetup, CommandByName)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"TAPR", kTapr},
         {"TAPR-2 (PacComm, MFJ, etc.)", kTapr},
         {"Kantronics (KPC-3, KPC-9612,  etc.)", kKantronics},
@@ -29,6 +29,9 @@ TEST(TncSetup, CommandByName)
         {"PK 88", kPk88},
         {"PK-88", kPk88},
         {"PK 2", kPk232},
+        {"KISS only", std::nullopt},
+        {"KISS", std::nullopt},
+        {"Kiss only", ""},
         {"pk-232", ""},  // case counts
         {"tapr", ""},
         {"Old", ""},
@@ -59,9 +62,10 @@ TEST(TncSetup, CommandByIndex)
     const std::vector<std::size_t> lengths = {16, 21, 20, 9, 65};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(TncCommandTable::byIndex(i), commands[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(TncCommandTable::byIndex(i).size(), lengths[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(TncCommandTable::byIndex(i)->size(), lengths[static_cast<std::size_t>(i)]);
     }
-    for (const int index : {-1, 5, 12})
+    EXPECT_EQ(TncCommandTable::byIndex(5), std::nullopt);  // KISS only: no command text
+    for (const int index : {-1, 6, 12})
         EXPECT_EQ(TncCommandTable::byIndex(index), "") << index;
 }
 
@@ -85,10 +89,67 @@ TEST(TncSetup, EnterKissModeWritesFourPieces)
     }
 }
 
+TEST(TncSetup, KissOnlySendsNothingButTheParametersSet)
+{
+    const auto kissOnly = TncCommandTable::byIndex(5);
+    ASSERT_EQ(TncCommandTable::types()[5].gatewayText, "KISS only");
+    MemoryChannel none;
+    enterKissMode(none, kissOnly);
+    EXPECT_TRUE(none.writes().empty());
+    MemoryChannel set;
+    enterKissMode(set, kissOnly, {.txDelay = 30, .fullDuplex = false});
+    EXPECT_EQ(set.writes(), (std::vector<std::string>{std::string("\xC0\x01\x1E\xC0", 4),
+                                                     std::string("\xC0\x05\x00\xC0", 4)}));
+}
+
+TEST(TncSetup, EachSetParameterFollowsAsAFrameOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        KissParameters parameters;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"NoneSet", {}, {}},
+        {"TxDelay", {.txDelay = 30}, {std::string("\xC0\x01\x1E\xC0", 4)}},
+        {"AllInCommandOrder", {25, 63, 10, 2, true},
+         {std::string("\xC0\x01\x19\xC0", 4), std::string("\xC0\x02\x3F\xC0", 4),
+          std::string("\xC0\x03\x0A\xC0", 4), std::string("\xC0\x04\x02\xC0", 4),
+          std::string("\xC0\x05\x01\xC0", 4)}},
+        {"HalfDuplexAndZero", {.txTail = 0, .fullDuplex = false},
+         {std::string("\xC0\x04\x00\xC0", 4), std::string("\xC0\x05\x00\xC0", 4)}},
+        // A value that is a frame delimiter or an escape goes escaped.
+        {"EscapedValues", {.txDelay = 0xC0, .persistence = 0xDB},
+         {std::string("\xC0\x01\xDB\xDC\xC0", 5), std::string("\xC0\x02\xDB\xDD\xC0", 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kissParameterFrames(c.parameters), c.frames);
+        MemoryChannel channel;
+        enterKissMode(channel, kTapr, c.parameters);
+        std::vector<std::string> expected = {kissCommandBlock(kTapr), "\xC0", std::string("\x02\xFF\x03\x00", 4),
+                                             "\xC0"};
+        expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+        EXPECT_EQ(channel.writes(), expected);
+    }
+}
+
+TEST(TncSetup, AirTimingTakesTxDelayAndTailWhereSet)
+{
+    using namespace std::chrono_literals;
+    EXPECT_EQ(airTimingFor({}).txDelay, 300ms);
+    EXPECT_EQ(airTimingFor({}).txTail, 0ms);
+    const AirTiming set = airTimingFor({.txDelay = 45, .txTail = 3});
+    EXPECT_EQ(set.txDelay, 450ms);
+    EXPECT_EQ(set.txTail, 30ms);
+    EXPECT_EQ(airTimingFor({.txDelay = 0}).txDelay, 0ms);
+}
+
 TEST(TncSetup, TerminalSpeedForIndex)
 {
-    const std::vector<std::pair<int, int>> cases = {{0, 1200}, {1, 2400}, {2, 4800}, {3, 9600}, {4, 19200},
-                                                    {-1, 1200}, {5, 1200}, {12, 1200}};
+    const std::vector<std::pair<int, int>> cases = {{0, 1200},  {1, 2400},  {2, 4800},   {3, 9600},
+                                                    {4, 19200}, {5, 38400}, {6, 57600},  {7, 115200},
+                                                    {-1, 1200}, {8, 1200},  {12, 1200}};
     for (const auto& [index, speed] : cases)
         EXPECT_EQ(terminalSpeedForIndex(index), speed) << index;
 }

@@ -221,7 +221,7 @@ TEST_F(LineModeTest, OutputReaderGoneStillEndsAtEndOfInputWithTheReturnFrame)
                           ChildSetup().withEnv("XDG_CONFIG_HOME", home));
     ASSERT_TRUE(terminal.started());
     const std::string setup =
-        kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+        kissCommandBlock(*TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup);  // its standard output is open by now
     ::close(reader);
 
@@ -250,7 +250,7 @@ TEST_F(LineModeTest, WindowClosesOnStopSignalAndLeavesKissMode)
     ChildProcess window({CORVTERM_PATH, "--pause", "0"},
                         ChildSetup().withEnv("XDG_CONFIG_HOME", home).withEnv("QT_QPA_PLATFORM", "offscreen"));
     ASSERT_TRUE(window.started());
-    const std::string setup = kissCommandBlock(TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
+    const std::string setup = kissCommandBlock(*TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
     ASSERT_EQ(pty.readExactly(setup.size()), setup);
     ::kill(window.pid(), SIGTERM);
     EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);

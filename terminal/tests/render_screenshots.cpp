@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     MessageBoxNotifier notifier;
     TerminalSettings noPort = sample;
     noPort.port = TerminalSettings::kNoPort;  // nothing is opened for a picture
-    TerminalWindow window(noPort, {std::chrono::milliseconds(0), &notifier});
+    TerminalWindow window(noPort, {{.pause = std::chrono::milliseconds(0)}, &notifier});
     auto* list = window.findChild<QListWidget*>("1005");
     for (const char* line : {"OK ME1ABC: weather.example.org/forecast/boston",
                              "Boston, MA - forecast issued 6:00 AM",

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 TEST(TerminalOptions, GoodUses)
 {
     EXPECT_EQ(parseTerminalCommandLine({}).action, Action::Run);
-    EXPECT_EQ(parseTerminalCommandLine({}).options.pause, 2000ms);
+    EXPECT_EQ(parseTerminalCommandLine({}).options.pace.pause, 2000ms);
     EXPECT_FALSE(parseTerminalCommandLine({}).options.lineMode);
     EXPECT_FALSE(parseTerminalCommandLine({}).options.repair);
     EXPECT_TRUE(parseTerminalCommandLine({"--cli", "--repair"}).options.repair);
@@ -19,8 +19,8 @@ TEST(TerminalOptions, GoodUses)
     const auto cli = parseTerminalCommandLine({"--cli", "--pause", "0"});
     EXPECT_EQ(cli.action, Action::Run);
     EXPECT_TRUE(cli.options.lineMode);
-    EXPECT_EQ(cli.options.pause, 0ms);
-    EXPECT_EQ(parseTerminalCommandLine({"--pause=150"}).options.pause, 150ms);
+    EXPECT_EQ(cli.options.pace.pause, 0ms);
+    EXPECT_EQ(parseTerminalCommandLine({"--pause=150"}).options.pace.pause, 150ms);
     EXPECT_EQ(parseTerminalCommandLine({"--cli", "--help"}).action, Action::Help);
     EXPECT_EQ(parseTerminalCommandLine({"--version"}).action, Action::Version);
 
@@ -31,13 +31,21 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_TRUE(monitor.options.monitor);
     EXPECT_EQ(monitor.options.configFile, "/home/me/corvterm.conf");
     EXPECT_EQ(parseTerminalCommandLine({"--config=a.conf"}).options.configFile, "a.conf");
+    const auto air = parseTerminalCommandLine({"--pace", "air", "--air-rate=300"});
+    EXPECT_EQ(air.action, Action::Run) << air.error;
+    EXPECT_EQ(air.options.pace.mode, PaceMode::Air);
+    EXPECT_EQ(air.options.pace.airRate, 300);
+    EXPECT_FALSE(parseTerminalCommandLine({}).options.pace.mode);
+    EXPECT_EQ(parseTerminalCommandLine({"--pace=fixed"}).options.pace.mode, PaceMode::Fixed);
 }
 
 TEST(TerminalOptions, BadUsesGiveASentence)
 {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--pause"}, {"--pause", "soon"}, {"--pause", "-5"}, {"--pause", "12ms"}, {"--pause="}, {"-x"},
-             {"--cli", "extra"}, {"--config"}, {"--config="}, {"--monitor"}}) {
+             {"--cli", "extra"}, {"--config"}, {"--config="}, {"--monitor"}, {"--pace", "air"},
+             {"--pace", "quick", "--air-rate", "1200"}, {"--pace"}, {"--pace", "air", "--air-rate", "12k"},
+             {"--air-rate", "0"}, {"--air-rate"}}) {
         const auto line = parseTerminalCommandLine(arguments);
         EXPECT_EQ(line.action, Action::BadUse) << arguments.back();
         EXPECT_FALSE(line.error.empty());

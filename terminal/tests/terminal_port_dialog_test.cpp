@@ -9,11 +9,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QButtonGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -26,7 +28,7 @@ namespace {
 TerminalOptions noPause()
 {
     TerminalOptions options;
-    options.pause = std::chrono::milliseconds(0);
+    options.pace.pause = std::chrono::milliseconds(0);
     return options;
 }
 
@@ -74,9 +76,9 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
         speeds << combo(dialog, "1006")->itemText(i);
     for (int i = 0; i < combo(dialog, "1009")->count(); ++i)
         types << combo(dialog, "1009")->itemText(i);
-    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200"}));
+    EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(types, QStringList({"TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
-                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88"}));
+                                  "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
 }
 
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
@@ -115,7 +117,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
 {
     TerminalSettings stored;
-    stored.baudrate = 7;  // outside the list: nothing selected
+    stored.baudrate = 8;  // outside the list: nothing selected
     stored.tnc = -1;
     storeTerminalSettings(stored);
     TerminalPortDialog dialog(readTerminalPortSettings());
@@ -127,6 +129,36 @@ TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
     EXPECT_EQ(loaded.baudrate, -1);
     EXPECT_EQ(loaded.tnc, -1);
     EXPECT_EQ(loaded.server, "NOCALL");  // still a first run next time
+}
+
+TEST_F(PortDialogTest, AdvancedSetsKissParametersAndKeysTheDialogDoesNotShowStay)
+{
+    TerminalSettings stored;
+    stored.pace = "air";
+    stored.airRate = 9600;
+    stored.kiss.txTail = 3;
+    storeTerminalSettings(stored);
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    dialog.show();
+    auto* advanced = dialog.findChild<QPushButton*>("advanced");
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(advanced->text(), "Advanced (1 set)...");
+    // The KISS dialog is modal: its fields are set once it is up, then its OK is pressed.
+    QTimer::singleShot(0, [] {
+        auto* kiss = QApplication::activeModalWidget();
+        ASSERT_NE(kiss, nullptr);
+        kiss->findChild<QSpinBox*>("txDelay")->setValue(25);
+        kiss->findChild<QComboBox*>("fullDuplex")->setCurrentIndex(2);
+        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    EXPECT_EQ(advanced->text(), "Advanced (3 set)...");
+    ok(dialog);
+
+    TerminalSettings expected = stored;
+    expected.port = -1;  // no COM button was checked
+    expected.kiss = {.txDelay = 25, .txTail = 3, .fullDuplex = true};
+    EXPECT_EQ(loadTerminalSettings(), expected);
 }
 
 TEST_F(PortDialogTest, CancelStoresNothing)

@@ -56,7 +56,7 @@ protected:
 
     void open()
     {
-        window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{0ms, &notifier});
+        window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{{.pause = 0ms}, &notifier});
         ASSERT_EQ(pty.readExactly(kSetupBytes.size()), kSetupBytes);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -441,7 +441,7 @@ TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
         void AppendFrame(ReceivedFrame) override {}
     } sink;
     TerminalSettings settings;  // port 12
-    TerminalStation station(settings, sink, 0ms, configuredDevice);
+    TerminalStation station(settings, sink, {.pause = 0ms}, configuredDevice);
     EXPECT_FALSE(station.portOpen());
     EXPECT_EQ(station.portDevice(), "");
     EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::NotSent);

@@ -11,7 +11,7 @@ TEST(GatewayCommandLine, DefaultsWithoutArguments)
     const auto parsed = parseGatewayCommandLine({});
     EXPECT_EQ(parsed.action, Action::Run);
     EXPECT_FALSE(parsed.headless);
-    EXPECT_EQ(parsed.options.pause, 2000ms);
+    EXPECT_EQ(parsed.options.pace.pause, 2000ms);
     EXPECT_EQ(parsed.options.fetch.port, 80);
     EXPECT_EQ(parsed.options.fetch.timeLimit, 60s);
 }
@@ -46,7 +46,7 @@ TEST(GatewayCommandLine, AcceptedUses)
         const auto parsed = parseGatewayCommandLine(c.args);
         EXPECT_EQ(parsed.action, c.action);
         EXPECT_EQ(parsed.headless, c.headless);
-        EXPECT_EQ(parsed.options.pause, c.pause);
+        EXPECT_EQ(parsed.options.pace.pause, c.pause);
         EXPECT_EQ(parsed.options.fetch.port, c.httpPort);
         EXPECT_EQ(parsed.options.fetch.timeLimit, c.timeLimit);
         EXPECT_TRUE(parsed.error.empty());
@@ -95,6 +95,19 @@ TEST(GatewayCommandLine, PageTextOptions)
     EXPECT_EQ(parseGatewayCommandLine({"--air-charset", "utf8"}).options.airCharset, AirCharset::Utf8);
 }
 
+TEST(GatewayCommandLine, PaceOptionsAreKeptApartFromTheProfilesValues)
+{
+    EXPECT_FALSE(parseGatewayCommandLine({}).options.pace.mode);
+    EXPECT_FALSE(parseGatewayCommandLine({}).options.pace.airRate);
+    const auto air = parseGatewayCommandLine({"--pace", "air", "--air-rate=9600", "--pause", "10"});
+    EXPECT_EQ(air.action, Action::Run) << air.error;
+    EXPECT_EQ(air.options.pace.mode, PaceMode::Air);
+    EXPECT_EQ(air.options.pace.airRate, 9600);
+    EXPECT_EQ(parseGatewayCommandLine({"--pace=fixed"}).options.pace.mode, PaceMode::Fixed);
+    // A rate alone is kept for a profile that asks for air pacing.
+    EXPECT_EQ(parseGatewayCommandLine({"--air-rate", "300"}).options.pace.airRate, 300);
+}
+
 TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
 {
     const BadCase cases[] = {
@@ -134,6 +147,13 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
         {{"--text"}, "corvgate: --text needs 1.0 or readable."},
         {{"--text", "Readable"}, "corvgate: --text needs 1.0 or readable, not \"Readable\"."},
         {{"--air-charset=utf-8"}, "corvgate: --air-charset needs ascii, latin1 or utf8, not \"utf-8\"."},
+        {{"--pace", "air"},
+         "corvgate: --pace air needs the channel's bit rate beside it, for example --pace air --air-rate 1200."},
+        {{"--pace"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200."},
+        {{"--pace", "slow"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200, not \"slow\"."},
+        {{"--pace", "air", "--air-rate", "49"},
+         "corvgate: --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200, not "
+         "\"49\"."},
         {{"--help", "--bogus"}, "corvgate: unknown option --bogus; run corvgate --help to see the options."},
     };
     for (const auto& c : cases) {
@@ -174,8 +194,8 @@ TEST(GatewayCommandLine, NumberPiecesIsAFlagOffByDefault)
 TEST(GatewayCommandLine, UsageNamesEveryOption)
 {
     const std::string usage = gatewayUsage();
-    for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE",
-                               "--http-port N", "--https-port N", "--ca-file FILE", "--fetch-timeout SECONDS",
+    for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE", "--http-port N", "--https-port N",
+                               "--ca-file FILE", "--fetch-timeout SECONDS", "--pace MODE", "--air-rate BITS",
                                "--number-pieces", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

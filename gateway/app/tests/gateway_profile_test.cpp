@@ -1,6 +1,7 @@
 // Reading the gateway's settings and device mapping from a profile file in its stored form, and
 // storing what the port dialog chose.
 #include "gateway_profile.h"
+#include "gateway_runtime.h"
 
 #include <QSettings>
 #include <QString>
@@ -280,4 +281,35 @@ TEST_F(ProfileFile, WindowStoresAWritableProfileAndNamesTheKeysOfOneItMayNotWrit
         EXPECT_EQ(unsaved.station().callsign, "W1AW");  // this run uses them all the same
         EXPECT_FALSE(profile->contains(QStringLiteral("CV2/callsign")));
     }
+}
+
+TEST_F(ProfileFile, PaceKeysReachTheGatewaysPacer)
+{
+    struct Case {
+        std::string content;
+        std::string pace;
+        int airRate;
+    };
+    const Case cases[] = {
+        {"", "fixed", 0},
+        {"[CV2]\npace=air\nairRate=1200\n", "air", 1200},
+        // No number: the default. (Its own length: QSettings rereads a file only when its size changed.)
+        {"[CV2]\npace=air\nairRate=quick\n", "air", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto profile = profileWith(c.content);
+        GatewayRadioSettings settings;
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.pace, c.pace);
+        EXPECT_EQ(settings.airRate, c.airRate);
+    }
+    // The gateway's one pacer follows them unless an option says otherwise.
+    GatewayRadioSettings air;
+    air.pace = "air";
+    air.airRate = 9600;
+    EXPECT_NE(dynamic_cast<AirPacer*>(makeGatewayPacer(GatewayOptions{}, air).get()), nullptr);
+    GatewayOptions fixed;
+    fixed.pace.mode = PaceMode::Fixed;
+    EXPECT_NE(dynamic_cast<SleepPacer*>(makeGatewayPacer(fixed, air).get()), nullptr);
 }

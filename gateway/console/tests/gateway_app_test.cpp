@@ -114,7 +114,7 @@ TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
     profile->setValue("Devices/COM1", QString::fromStdString(tnc.slavePath()));
     profile->sync();
     GatewayOptions noPause;
-    noPause.pause = std::chrono::milliseconds(0);
+    noPause.pace.pause = std::chrono::milliseconds(0);
     GatewayRuntime runtime{noPause};
     RecordingNotifier notifier;
     GatewayApp app(runtime, *profile, notifier);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -40,12 +43,14 @@ TEST_F(PortDialogTest, DefaultsShowNoPortAndOkStoresEveryKey)
     EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
 
     auto* speed = child<QComboBox>(&dialog, "1005");
-    ASSERT_EQ(speed->count(), 4);
-    EXPECT_EQ(QStringList({speed->itemText(0), speed->itemText(1), speed->itemText(2), speed->itemText(3)}),
-              QStringList({"300", "1200", "9600", "19200"}));
+    QStringList speeds;
+    for (int i = 0; i < speed->count(); ++i)
+        speeds << speed->itemText(i);
+    EXPECT_EQ(speeds, QStringList({"300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(speed->currentText(), "1200");
     auto* tnc = child<QComboBox>(&dialog, "1014");
-    ASSERT_EQ(tnc->count(), 5);
+    ASSERT_EQ(tnc->count(), 6);
+    EXPECT_EQ(tnc->itemText(5), "KISS only");
     EXPECT_EQ(tnc->itemText(1), "Kantronics (KPC-3, KPC-9612,  etc.)");
     EXPECT_EQ(tnc->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
     EXPECT_EQ(checkedPort(&dialog), -1);
@@ -122,8 +127,12 @@ TEST_P(PortExchangeTest, ValuesIntoControlsAndBack)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortExchangeTest,
     ::testing::Values(
-        ExchangeCase{"Speed2400ShowsNoneStoresZero", stored(0, 2400, "TAPR", "W1AW"), 0, "", "TAPR-2 (PacComm, MFJ, etc.)",
+        ExchangeCase{"Speed600ShowsNoneStoresZero", stored(0, 600, "TAPR", "W1AW"), 0, "", "TAPR-2 (PacComm, MFJ, etc.)",
                      "W1AW", 0, 0, "TAPR-2 (PacComm, MFJ, etc.)", "W1AW"},
+        ExchangeCase{"UsbSpeedAndKissOnly", stored(1, 115200, "KISS only", "W1AW"), 1, "115200", "KISS only", "W1AW", 1,
+                     115200, "KISS only", "W1AW"},
+        ExchangeCase{"Speed2400", stored(0, 2400, "TAPR", "W1AW"), 0, "2400", "TAPR-2 (PacComm, MFJ, etc.)", "W1AW", 0,
+                     2400, "TAPR-2 (PacComm, MFJ, etc.)", "W1AW"},
         ExchangeCase{"UnknownTncTextKept", stored(7, 9600, "My own TNC", "W1AW"), 7, "9600", "My own TNC", "W1AW", 7,
                      9600, "My own TNC", "W1AW"},
         ExchangeCase{"TncMatchIgnoresCase", stored(2, 19200, "pk 8", "W1AW"), 2, "19200", "PK 88", "W1AW", 2, 19200,
@@ -264,6 +273,40 @@ TEST_F(PortDialogTest, DeviceFieldOffersTheDevicesThereAndStaysEditable)
     QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosen().devices[0], "/dev/pts/7");
+}
+
+TEST_F(PortDialogTest, AdvancedSetsKissParametersAndTheOtherKeysGoBackAsTheyCame)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/text", "readable");
+    profile->setValue("CV2/persistence", 63);
+    GatewayPortSettings values = readGatewayPortSettings(*profile);
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(values, notifier);
+    showActive(&dialog);
+    auto* advanced = child<QPushButton>(&dialog, "advanced");
+    EXPECT_EQ(advanced->text(), "Advanced (1 set)...");
+    // The KISS dialog is modal: its fields are set once it is up, then its OK is pressed.
+    QTimer::singleShot(0, [] {
+        QWidget* kiss = QApplication::activeModalWidget();
+        ASSERT_NE(kiss, nullptr);
+        kiss->findChild<QSpinBox*>("txDelay")->setValue(30);
+        kiss->findChild<QSpinBox*>("persistence")->setValue(-1);  // back to the TNC's own
+        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    GatewayRadioSettings running;
+    storeGatewayPortSettings(*profile, running, dialog.chosen());
+    QSettings reread(profile->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(reread.value("CV2/txDelay").toInt(), 30);
+    EXPECT_FALSE(reread.contains("CV2/persistence"));
+    EXPECT_EQ(reread.value("CV2/text").toString(), "readable");
+    GatewayRadioSettings next;
+    loadGatewaySettings(reread, next);
+    EXPECT_EQ(next.kiss, KissParameters{.txDelay = 30});
 }
 
 TEST_F(PortDialogTest, EscapeTakesNothing)
