@@ -24,8 +24,10 @@ say "building the package"
 deb=$(scripts/package.sh | tail -n 1)
 [ -f "$deb" ] || fail "scripts/package.sh left no package."
 say "built $(basename "$deb")"
-dpkg-deb --info "$deb" | grep -q "Depends: .*libqt6" || fail "the package names no Qt library among its dependencies; dpkg-shlibdeps did not run."
-dpkg-deb --info "$deb" | grep -q "Recommends: .*qt6-wayland" || fail "the package does not recommend qt6-wayland."
+# Read whole first: grep -q stops reading early, and under pipefail dpkg-deb's broken pipe would fail.
+info=$(dpkg-deb --info "$deb")
+grep -q "Depends: .*libqt6" <<<"$info" || fail "the package names no Qt library among its dependencies; dpkg-shlibdeps did not run."
+grep -q "Recommends: .*qt6-wayland" <<<"$info" || fail "the package does not recommend qt6-wayland."
 ddebs=("$(dirname "$deb")"/corvina-dbgsym_*.ddeb)
 [ -f "${ddebs[0]}" ] || fail "cpack split off no debug symbols (corvina-dbgsym)."
 
