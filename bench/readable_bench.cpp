@@ -2,6 +2,7 @@
 // loopback: bytes on the air, the share of the browser's words our text holds, and whether any text
 // of a script or style element reached the air. Prints one Markdown table; nothing passes or fails.
 // Usage: readable_bench [PAGE.html ...]   (default: HTML documentation under /usr/share/doc)
+#include "ascii_case.h"
 #include "fetch_socket.h"
 #include "loopback_port.h"
 #include "page_charset.h"
@@ -144,7 +145,7 @@ std::multiset<std::string> wordsOf(std::string_view text)
             continue;
         }
         for (std::size_t k = from; k < i; ++k)
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+            word += asciiLower(text[k]);
         ++letters;
     }
     flush();

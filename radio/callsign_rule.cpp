@@ -1,5 +1,7 @@
 #include "callsign_rule.h"
 
+#include "ascii_case.h"
+
 namespace {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -17,12 +19,7 @@ RuleCheck<std::string> checkCallsign(std::string_view text)
         fits = fits && isAsciiLetterOrDigit(c);
     if (!fits)
         return {std::nullopt, "The callsign " + quoted(text) + " is not allowed: a callsign is 1 to 6 letters and digits."};
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return {upper, {}};
+    return {asciiUpperCased(text), {}};
 }
 
 RuleCheck<int> checkSsid(std::string_view text)

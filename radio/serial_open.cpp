@@ -1,6 +1,8 @@
 // The serial device: only a character device is opened, and only at a speed termios offers.
 #include "tnc_open.h"
 
+#include "unique_fd.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -67,20 +69,18 @@ OpenedDevice openSerialDevice(const std::string& path, int speedBps)
     }
     // O_NONBLOCK only for the open itself: a line without carrier detect and with CLOCAL clear
     // would otherwise hold open() until the TNC raises DCD, which many never do.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    UniqueFd owned(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const int fd = owned.get();
     if (fd < 0)
         return {-1, "cannot open " + path + ": " + std::strerror(errno), false};
     struct stat opened {};
     if (::fstat(fd, &opened) == 0) {
-        if (std::string why = notADevice(path, opened.st_mode); !why.empty()) {
-            ::close(fd);
+        if (std::string why = notADevice(path, opened.st_mode); !why.empty())
             return refusal(std::move(why));
-        }
     }
     // The device is ours alone: a second program reading the same TNC would take part of every
     // frame's bytes, so while another port holds it this one stays not open.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
         return {-1, "cannot open " + path + ": it is in use by another program; stop that program or choose another port",
                 false};
     }
@@ -98,5 +98,5 @@ OpenedDevice openSerialDevice(const std::string& path, int speedBps)
     // Reads and writes block from here on, as the frame reader expects.
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return {fd, {}, false};
+    return {owned.release(), {}, false};
 }

@@ -1,6 +1,9 @@
 // KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
 #include "tnc_open.h"
 
+#include "number_option.h"
+#include "unique_fd.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -51,7 +54,7 @@ bool stopRaised(int stopFd)
 // A lookup on a thread of its own, which getaddrinfo needs to be given up on. Whoever lets go last
 // (the waiter or the lookup) frees it, so a stop or a time limit never waits for the resolver.
 struct NameLookup {
-    int doneFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    UniqueFd doneFd{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     std::mutex mutex;
     int rc = EAI_SYSTEM;
     addrinfo* found = nullptr;
@@ -60,8 +63,6 @@ struct NameLookup {
     {
         if (found)
             ::freeaddrinfo(found);
-        if (doneFd >= 0)
-            ::close(doneFd);
     }
 };
 
@@ -98,7 +99,7 @@ std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock
     }
     list.numeric = nullptr;
     auto lookup = std::make_shared<NameLookup>();
-    if (lookup->doneFd < 0)
+    if (!lookup->doneFd.valid())
         return std::string("cannot look up TNC host ") + address.host + ": " + std::strerror(errno);
     std::thread([lookup, host = address.host, port = address.port] {
         addrinfo threadHints{};
@@ -110,9 +111,9 @@ std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock
         lookup->rc = rc;
         lookup->found = found;
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(lookup->doneFd, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(lookup->doneFd.get(), &one, sizeof one);
     }).detach();
-    switch (waitFor(lookup->doneFd, POLLIN, limits.stopFd, deadline)) {
+    switch (waitFor(lookup->doneFd.get(), POLLIN, limits.stopFd, deadline)) {
     case Wait::TimedOut:
         return "no answer looking up TNC host " + address.host + " within " + timeLimitText(limits);
     case Wait::Stopped:
@@ -132,7 +133,8 @@ std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock
 int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point deadline, const std::string& where,
                std::string& failure, bool& giveUp)
 {
-    const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol);
+    UniqueFd owned(::socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol));
+    const int fd = owned.get();
     if (fd < 0) {
         failure = "cannot connect to TNC at " + where + ": " + std::strerror(errno);
         return -1;
@@ -145,12 +147,10 @@ int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point
             case Wait::TimedOut:
                 failure = "no answer from the TNC at " + where + " within " + timeLimitText(limits);
                 giveUp = true;
-                ::close(fd);
                 return -1;
             case Wait::Stopped:
                 failure = "stopped while connecting to the TNC at " + where;
                 giveUp = true;
-                ::close(fd);
                 return -1;
             case Wait::Ready:
                 break;
@@ -162,7 +162,6 @@ int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point
     }
     if (error != 0) {
         failure = "cannot connect to TNC at " + where + ": " + std::strerror(error);
-        ::close(fd);
         return -1;
     }
     // Blocking from here on, as the frame reader expects.
@@ -170,12 +169,7 @@ int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-bool allDigits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    return owned.release();
 }
 
 }  // namespace
@@ -203,8 +197,7 @@ TcpAddress parseTcpAddress(std::string_view hostPort)
         address.host = std::string(hostPort.substr(0, colon));
         rest = hostPort.substr(colon + 1);
     }
-    const bool portInRange = allDigits(rest) && rest.size() <= 5 && std::stoi(std::string(rest)) >= 1 &&
-                             std::stoi(std::string(rest)) <= 65535;
+    const bool portInRange = rest.size() <= 5 && parseNumberOption(rest, 1, 65535);
     if (address.host.empty() || !portInRange) {
         address.error = malformed;
         return address;

@@ -61,7 +61,6 @@ TncKeeper::TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock
       setup_(std::move(setup)),
       clock_(clock),
       report_(std::move(report)),
-      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       firstTryFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
@@ -69,16 +68,12 @@ TncKeeper::TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock
 TncKeeper::~TncKeeper()
 {
     stop();
-    if (stopFd_ >= 0)
-        ::close(stopFd_);
-    if (firstTryFd_ >= 0)
-        ::close(firstTryFd_);
 }
 
 void TncKeeper::firstTryDone() const
 {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(firstTryFd_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(firstTryFd_.get(), &one, sizeof one);
 }
 
 void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
@@ -87,7 +82,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
     bool failedBefore = false;
     std::string lastReason;
     while (!stopped()) {
-        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stopFd_, TncOpenLimits::kTcpLimit});
+        std::shared_ptr<TncPort> port = open_(TncOpenLimits{stop_.fd(), TncOpenLimits::kTcpLimit});
         if (port->isOpen()) {
             {
                 std::lock_guard lock(mutex_);
@@ -101,7 +96,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             firstTryDone();
             serve(*port);
             if (port->isOpen()) {
-                waitReadable(stopFd_, -1);
+                waitReadable(stop_.fd(), -1);
                 return;
             }
             {
@@ -115,7 +110,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             port->close();
             failedBefore = true;
             lastReason.clear();
-            if (!clock_.wait(delay, stopFd_))
+            if (!clock_.wait(delay, stop_.fd()))
                 return;
             continue;
         }
@@ -128,7 +123,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         if (port->refused()) {
             report(TncPortEvent::Kind::Refused, port->failure());
             firstTryDone();
-            waitReadable(stopFd_, -1);
+            waitReadable(stop_.fd(), -1);
             return;
         }
         const auto delay = schedule.next();
@@ -138,7 +133,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         firstTryDone();
         lastReason = port->failure();
         failedBefore = true;
-        if (!clock_.wait(delay, stopFd_))
+        if (!clock_.wait(delay, stop_.fd()))
             return;
     }
 }
@@ -153,8 +148,7 @@ void TncKeeper::stop()
         stopped_ = true;
         port = current_;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    stop_.raise();
     firstTryDone();
     if (port)
         leaveKissMode(*port);

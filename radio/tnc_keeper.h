@@ -4,8 +4,10 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "stop_flag.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
+#include "unique_fd.h"
 
 #include <chrono>
 #include <functional>
@@ -66,7 +68,7 @@ public:
     bool isOpen() const;
     // Readable once the first open has been tried, whatever came of it, or the keeper stopped: a
     // program that sends at once (a script's lines) waits for it beside its own stop.
-    int firstTryFd() const { return firstTryFd_; }
+    int firstTryFd() const { return firstTryFd_.get(); }
 
     // Writes to the port open now; a write while none is open goes nowhere (false).
     ByteChannel& writer() { return writer_; }
@@ -93,8 +95,8 @@ private:
     const TncSetup setup_;
     RetryClock& clock_;
     const Reporter report_;
-    const int stopFd_;  // readable once stop() was called
-    const int firstTryFd_;
+    StopFlag stop_;  // raised by stop()
+    const UniqueFd firstTryFd_;
     Writer writer_{*this};
 
     mutable std::mutex mutex_;

@@ -1,6 +1,8 @@
 #include "tnc_port.h"
 
 #include "tnc_open.h"
+#include "unique_fd.h"
+#include "write_fully.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,15 +11,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-std::optional<std::string> comPortName(int portIndex)
-{
-    if (portIndex < 0 || portIndex > 7)
-        return std::nullopt;
-    return "COM" + std::to_string(portIndex + 1);
-}
 
 std::string tncDeviceFor(const std::string& comName, const std::string& configuredDevice)
 {
@@ -30,7 +24,7 @@ std::string tncDeviceFor(const std::string& comName, const std::string& configur
 struct TncPort::Impl {
     std::atomic<int> fd{-1};
     bool isSocket = false;
-    int wakeFd = -1;                 // written by close() and by a loss: ends every wait at once
+    UniqueFd wakeFd;                 // written by close() and by a loss: ends every wait at once
     std::atomic<bool> closed{false};
     std::atomic<bool> lost{false};
     std::mutex closeMutex;
@@ -41,16 +35,13 @@ struct TncPort::Impl {
 
     ~Impl()
     {
-        if (fd >= 0)
-            ::close(fd.load());
-        if (wakeFd >= 0)
-            ::close(wakeFd);
+        UniqueFd(fd.exchange(-1)).close();
     }
 
     void wake() const
     {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = ::write(wakeFd, &one, sizeof one);
+        [[maybe_unused]] const auto ignored = ::write(wakeFd.get(), &one, sizeof one);
     }
 
     // The first reason given is the one kept: later failures follow from it.
@@ -81,7 +72,7 @@ struct TncPort::Impl {
         for (;;) {
             if (ended() || fd.load() < 0)
                 return false;
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd.load(), POLLIN, 0}};
+            pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {fd.load(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, -1);
             if (ready < 0) {
                 if (errno == EINTR)
@@ -114,12 +105,6 @@ struct TncPort::Impl {
             lose(lossOnRead(got, errno));
             return 0;
         }
-    }
-
-    // One write call of what is left; -1 with errno on failure.
-    ssize_t writeSome(const std::uint8_t* data, std::size_t n) const
-    {
-        return isSocket ? ::send(fd, data, n, MSG_NOSIGNAL) : ::write(fd, data, n);
     }
 };
 
@@ -174,19 +159,10 @@ bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen())
         return false;
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = impl_->writeSome(data + done, n - done);
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        impl_->lose(std::string("writing to the TNC failed: ") + (put < 0 ? std::strerror(errno) : "nothing written"));
-        return false;
-    }
-    return true;
+    if (writeFully(impl_->fd.load(), data, n) == n)
+        return true;
+    impl_->lose(std::string("writing to the TNC failed: ") + (errno != 0 ? std::strerror(errno) : "nothing written"));
+    return false;
 }
 
 void TncPort::close()
@@ -194,26 +170,25 @@ void TncPort::close()
     std::lock_guard lock(impl_->closeMutex);
     if (impl_->closed.exchange(true))
         return;
-    if (impl_->wakeFd >= 0)
+    if (impl_->wakeFd.valid())
         impl_->wake();
     // A reader may still be inside poll() or read() on fd: let it leave before the fd goes.
     for (int readers = impl_->activeReaders.load(); readers != 0; readers = impl_->activeReaders.load())
         impl_->activeReaders.wait(readers);
-    if (const int fd = impl_->fd.exchange(-1); fd >= 0)
-        ::close(fd);
+    UniqueFd(impl_->fd.exchange(-1)).close();
 }
 
 std::unique_ptr<TncPort> notOpenTncPort()
 {
     auto impl = std::make_unique<TncPort::Impl>();
-    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    impl->wakeFd.reset(::eventfd(0, EFD_CLOEXEC));
     return std::unique_ptr<TncPort>(new TncPort(std::move(impl)));
 }
 
 std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps, const TncOpenLimits& limits)
 {
     auto impl = std::make_unique<TncPort::Impl>();
-    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    impl->wakeFd.reset(::eventfd(0, EFD_CLOEXEC));
     impl->isSocket = device.rfind("tcp:", 0) == 0;
     OpenedDevice opened = impl->isSocket ? connectTcpDevice(std::string_view(device).substr(4), limits)
                                          : openSerialDevice(device, speedBps);

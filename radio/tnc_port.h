@@ -2,15 +2,13 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "com_port_name.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-// "COM1".."COM8" for the port indexes 0..7; empty for any other index (no port).
-std::optional<std::string> comPortName(int portIndex);
 
 // The device a COM name stands for: the configured value when there is one, else /dev/ttyS(n-1).
 // A value "tcp:HOST:PORT" names a KISS-over-TCP TNC.

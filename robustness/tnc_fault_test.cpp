@@ -6,7 +6,7 @@
 #include "receive_loop.h"
 #include "receive_thread.h"
 #include "station_view.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 #include "tnc_port.h"
 
 #include "loopback_port.h"

@@ -2,9 +2,10 @@
 #include "line_mode.h"
 
 #include "frame_sink.h"
-#include "stop_signals.h"
+#include "signal_watcher.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
+#include "unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 class FrameQueue final : public FrameSink {
 public:
     FrameQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~FrameQueue() override
-    {
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-    }
-    FrameQueue(const FrameQueue&) = delete;
-    FrameQueue& operator=(const FrameQueue&) = delete;
 
     void AppendFrame(ReceivedFrame frame) override
     {
@@ -44,21 +38,21 @@ public:
             frames_.push_back(std::move(frame));
         }
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const auto rung = ::write(wakeFd_.get(), &one, sizeof one);
     }
 
-    int fd() const { return wakeFd_; }
+    int fd() const { return wakeFd_.get(); }
 
     std::deque<ReceivedFrame> take()
     {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+        [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
         std::lock_guard lock(mutex_);
         return std::exchange(frames_, {});
     }
 
 private:
-    int wakeFd_;
+    UniqueFd wakeFd_;
     std::mutex mutex_;
     std::deque<ReceivedFrame> frames_;
 };
@@ -104,7 +98,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // Standard output may be a pipe whose reader leaves (corvterm --cli | head -1): a line written
     // then fails quietly instead of ending the program before the TNC has left KISS mode.
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stopSignals;
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     FrameQueue frames;
     // The port opening, lost and opened again, each told once as it happens.
     TerminalStation station(settings, frames, options.pace, configuredDevice, [err](const TncPortEvent& event) {

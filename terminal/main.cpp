@@ -1,20 +1,27 @@
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
+#include "missing_display.h"
+#include "notifier.h"
 #include "profile_file.h"
-#include "stop_signals.h"
+#include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
-#include "user_notifier.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+namespace {
+
+constexpr char kNoDisplay[] = "corvterm: There is no display to show the terminal's window on (DISPLAY is not set); "
+                              "start corvterm in a desktop session, or run corvterm --cli to use it without a window.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,13 +47,13 @@ int main(int argc, char** argv)
         return runLineMode(commandLine.options, STDIN_FILENO, stdout, stderr);
     }
     // Without a display Qt would abort with a core dump and a page of plugin names.
-    if (const std::string error = missingDisplayError([](const char* name) { return std::getenv(name); });
-        !error.empty()) {
-        std::fprintf(stderr, "corvterm: %s\n", error.c_str());
+    if (displayMissing()) {
+        std::fputs(kNoDisplay, stderr);
         return 2;
     }
-    StopSignals stopSignals;  // before QApplication, whose threads must inherit the mask
+    // Before QApplication, whose threads must inherit the mask.
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     QApplication app(qtArgc, argv);
-    MessageBoxNotifier notifier;
+    MessageBoxNotifier notifier(QStringLiteral("corvterm"));
     return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
 }

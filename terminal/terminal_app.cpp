@@ -1,9 +1,10 @@
 // The windowed start-up: first-run dialog, main window, end.
 #include "terminal_app.h"
 
+#include "close_dialogs.h"
 #include "terminal_port_dialog.h"
 #include "terminal_station.h"
-#include "user_notifier.h"
+#include "notifier.h"
 #include "terminal_window.h"
 
 #include <QApplication>
@@ -11,28 +12,13 @@
 #include <QSocketNotifier>
 
 #include <memory>
-#include <string_view>
 
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment)
-{
-    const auto isSet = [&](const char* name) {
-        const char* value = environment(name);
-        return value && *value;
-    };
-    const char* session = environment("XDG_SESSION_TYPE");
-    const bool waylandSession = session && std::string_view(session) == "wayland";
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || waylandSession)
-        return {};
-    return "There is no display to show the terminal's window on (DISPLAY is not set); start corvterm in a "
-           "desktop session, or run corvterm --cli to use it without a window.";
-}
-
-TerminalApp::TerminalApp(TerminalOptions options, UserNotifier& notifier)
+TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
     : options_(options), notifier_(notifier)
 {
 }
 
-TerminalSettings TerminalApp::startupSettings(UserNotifier* notifier)
+TerminalSettings TerminalApp::startupSettings(Notifier* notifier)
 {
     TerminalSettings settings = loadTerminalSettings();
     if (isFirstRun(settings)) {
@@ -62,16 +48,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
                          [&window, notifier = stopNotifier.get()] {
                              // The fd stays readable: one stop is acted on once, not on every pass.
                              notifier->setEnabled(false);
-                             // A dialog or message box open over the window ends first, as Cancel
-                             // would end it; the window's run cannot end while its loop runs.
-                             for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
-                                 modal->close();
-                                 QWidget* next = QApplication::activeModalWidget();
-                                 if (next == modal)
-                                     break;  // it would not close; the window closes after it
-                                 modal = next;
-                             }
-                             window.reject();
+                             closeDialogsThenQuit(window);
                          });
     }
     window.exec();

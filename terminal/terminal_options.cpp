@@ -1,7 +1,8 @@
 // corvterm's command-line parsing and usage text.
 #include "terminal_options.h"
 
-#include <charconv>
+#include "number_option.h"
+
 #include <optional>
 
 namespace {
@@ -68,12 +69,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             } else {
                 value = argument.substr(8);
             }
-            long long ms = -1;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-            if (error != std::errc() || end != value.data() + value.size() || ms < 0 || ms > 3'600'000)
+            const auto ms = parseNumberOption(value, 0, 3'600'000);
+            if (!ms)
                 return badUse("The pause \"" + value +
                               "\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000.");
-            line.options.pace.pause = std::chrono::milliseconds(ms);
+            line.options.pace.pause = std::chrono::milliseconds(*ms);
         } else if (isOption(argument, "--pace")) {
             const auto value = optionValue(arguments, i, "--pace");
             const auto mode = value ? paceModeNamed(*value) : std::nullopt;
@@ -82,14 +82,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             line.options.pace.mode = mode;
         } else if (isOption(argument, "--air-rate")) {
             const auto value = optionValue(arguments, i, "--air-rate");
-            int rate = 0;
-            const bool number = value && !value->empty() &&
-                                std::from_chars(value->data(), value->data() + value->size(), rate).ptr ==
-                                    value->data() + value->size();
-            if (!number || rate < kMinAirRate || rate > kMaxAirRate)
+            const auto rate = value ? parseNumberOption(*value, kMinAirRate, kMaxAirRate) : std::nullopt;
+            if (!rate)
                 return badUse("The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
                               "--air-rate 1200.");
-            line.options.pace.airRate = rate;
+            line.options.pace.airRate = static_cast<int>(*rate);
         } else {
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }

@@ -1,6 +1,7 @@
 // The port dialog: layout from its dialog template, values into the controls and back, OK.
 #include "terminal_port_dialog.h"
 
+#include "ascii_case.h"
 #include "device_field.h"
 #include "dialog_units.h"
 #include "kiss_parameters_dialog.h"
@@ -15,8 +16,6 @@
 #include <QRadioButton>
 
 namespace {
-
-constexpr int kPortCount = TerminalPortSettings::kComPorts;
 
 QString fromBytes(const std::string& bytes)
 {
@@ -69,8 +68,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     du.place(frame, 98, 9, 161, 33);
     ports_ = new QButtonGroup(this);
     ports_->setExclusive(true);
-    for (int i = 0; i < kPortCount; ++i) {
-        auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), this);
+    for (int i = 0; i < kComPortCount; ++i) {
+        auto* radio = new QRadioButton(QString::fromStdString(*comPortName(i)), this);
         radio->setObjectName(QString::number(1010 + i));
         radio->setFocusPolicy(Qt::ClickFocus);
         du.place(radio, 100 + 39 * (i / 2), 19 + 12 * (i % 2), 36, 10);
@@ -149,7 +148,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
 
 void TerminalPortDialog::showDeviceOf(int portIndex)
 {
-    deviceShownFor_ = portIndex >= 0 && portIndex < kPortCount ? portIndex : -1;
+    deviceShownFor_ = portIndex >= 0 && portIndex < kComPortCount ? portIndex : -1;
     device_->setEnabled(deviceShownFor_ >= 0);
     device_->setText(deviceShownFor_ >= 0 ? QString::fromStdString(devices_[static_cast<std::size_t>(portIndex)])
                                           : QString());
@@ -188,8 +187,8 @@ void TerminalPortDialog::accept()
 void TerminalPortDialog::OnOK()
 {
     TerminalSettings chosen = chosenSettings();
-    chosen.server = upperCased(chosen.server);
-    chosen.callsign = upperCased(chosen.callsign);
+    chosen.server = asciiUpperCased(chosen.server);
+    chosen.callsign = asciiUpperCased(chosen.callsign);
     values_ = {std::move(chosen), devices_};
     QDialog::accept();
 }

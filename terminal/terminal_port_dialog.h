@@ -51,5 +51,5 @@ private:
     QPushButton* advanced_ = nullptr;
     KissParameters kiss_;  // as the Advanced dialog last left them
     int deviceShownFor_ = -1;
-    std::array<std::string, TerminalPortSettings::kComPorts> devices_;  // as the field now says
+    std::array<std::string, kComPortCount> devices_;  // as the field now says
 };

@@ -154,7 +154,7 @@ TerminalPortSettings readTerminalPortSettings()
 {
     TerminalPortSettings values;
     values.settings = loadTerminalSettings();
-    for (int i = 0; i < TerminalPortSettings::kComPorts; ++i)
+    for (int i = 0; i < kComPortCount; ++i)
         values.devices[static_cast<std::size_t>(i)] = effectiveDevice(i);
     return values;
 }
@@ -162,7 +162,7 @@ TerminalPortSettings readTerminalPortSettings()
 void storeTerminalPortSettings(const TerminalPortSettings& chosen)
 {
     storeTerminalSettings(chosen.settings);
-    for (int i = 0; i < TerminalPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         const std::string& device = chosen.devices[static_cast<std::size_t>(i)];
         if (device != effectiveDevice(i))
             storeConfiguredDevice(*comPortName(i), device);
@@ -191,16 +191,6 @@ void storeTerminalRepair(bool on)
 bool isFirstRun(const TerminalSettings& settings)
 {
     return settings.server == TerminalSettings::kUnconfigured;
-}
-
-std::string upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
 }
 
 std::string configuredDevice(const std::string& comName)

@@ -2,6 +2,7 @@
 // for (group Devices).
 #pragma once
 
+#include "com_port_name.h"
 #include "kiss_parameters.h"
 
 #include <array>
@@ -28,10 +29,8 @@ struct TerminalSettings {
 // The values the port dialog shows and hands back: the five settings and, for each of COM1..COM8,
 // the device its field shows (the stored one, else the port's default device).
 struct TerminalPortSettings {
-    static constexpr int kComPorts = 8;
-
     TerminalSettings settings;
-    std::array<std::string, kComPorts> devices;
+    std::array<std::string, kComPortCount> devices;
 
     bool operator==(const TerminalPortSettings&) const = default;
 };
@@ -76,9 +75,6 @@ inline bool repairAtStart(bool option)
 {
     return option || loadTerminalRepair();
 }
-
-// ASCII letters to upper case; every other byte as it is.
-std::string upperCased(std::string_view text);
 
 // The profile's device for "COM1".."COM8": a path or tcp:HOST:PORT; "" when none is set.
 std::string configuredDevice(const std::string& comName);

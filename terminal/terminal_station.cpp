@@ -1,6 +1,7 @@
 // Set-up, sending and shut-down of the terminal's radio side.
 #include "terminal_station.h"
 
+#include "ascii_case.h"
 #include "station_id.h"
 #include "tnc_setup.h"
 
@@ -27,8 +28,8 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
                                  const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
     : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
 {
-    settings_.server = upperCased(settings_.server);
-    settings_.callsign = upperCased(settings_.callsign);
+    settings_.server = asciiUpperCased(settings_.server);
+    settings_.callsign = asciiUpperCased(settings_.callsign);
 
     const auto comName = comPortName(settings_.port);
     if (!comName) {
@@ -59,8 +60,8 @@ TerminalSendResult TerminalStation::sendLine(std::string_view text)
 
 void TerminalStation::setCallsigns(std::string_view server, std::string_view own)
 {
-    settings_.server = upperCased(server);
-    settings_.callsign = upperCased(own);
+    settings_.server = asciiUpperCased(server);
+    settings_.callsign = asciiUpperCased(own);
 }
 
 bool TerminalStation::portOpen() const

@@ -1,11 +1,12 @@
 // The main window: layout from its dialog template, sending, Clear Buffer, Port, the list.
 #include "terminal_window.h"
 
+#include "ascii_case.h"
 #include "dialog_units.h"
 #include "terminal_port_dialog.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
-#include "user_notifier.h"
+#include "notifier.h"
 #include "window_link.h"
 
 #include <QAction>
@@ -144,7 +145,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
 
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
-    reception_ = std::make_unique<TerminalReception>(upperCased(settings.server), upperCased(settings.callsign),
+    reception_ = std::make_unique<TerminalReception>(asciiUpperCased(settings.server), asciiUpperCased(settings.callsign),
                                                      terminalFrameTime(options_.pace, settings), repairOn);
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
@@ -269,7 +270,7 @@ void TerminalWindow::OnPort()
     const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
     station_->setCallsigns(chosen.server, chosen.callsign);
-    reception_->setStations(upperCased(chosen.server), upperCased(chosen.callsign));
+    reception_->setStations(asciiUpperCased(chosen.server), asciiUpperCased(chosen.callsign));
     if (options_.notifier)
         options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
 }

@@ -19,10 +19,10 @@ class QPushButton;
 class QTimer;
 class TerminalReception;
 class TerminalStation;
+class Notifier;
 struct ReceivedFrame;
 struct ReceptionStep;
 struct TncPortEvent;
-class UserNotifier;
 class WindowLink;
 class QMenu;
 
@@ -42,8 +42,8 @@ public:
 
     struct Options {
         PaceOptions pace;
-        UserNotifier* notifier = nullptr;  // must outlive the window
-        bool repair = false;               // --repair: the Repair box starts checked
+        Notifier* notifier = nullptr;  // must outlive the window
+        bool repair = false;           // --repair: the Repair box starts checked
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to

@@ -14,8 +14,8 @@
 WindowLink::WindowLink(QObject* owner, std::function<void(const ReceivedFrame&)> take)
     : take_(std::move(take)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (wakeFd_ >= 0) {
-        notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, owner);
+    if (wakeFd_.valid()) {
+        notifier_ = new QSocketNotifier(wakeFd_.get(), QSocketNotifier::Read, owner);
         QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { deliver(); });
     }
 }
@@ -24,18 +24,16 @@ WindowLink::~WindowLink()
 {
     cutOff();
     delete notifier_;
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
 }
 
 void WindowLink::AppendFrame(ReceivedFrame frame)
 {
     std::unique_lock lock(mutex_);
-    if (cut_ || wakeFd_ < 0)
+    if (cut_ || !wakeFd_.valid())
         return;
     waiting_ = std::move(frame);
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto rung = ::write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] const auto rung = ::write(wakeFd_.get(), &one, sizeof one);
     done_.wait(lock, [this] { return cut_ || !waiting_; });
     waiting_.reset();
 }
@@ -54,7 +52,7 @@ void WindowLink::cutOff()
 void WindowLink::deliver()
 {
     std::uint64_t count = 0;
-    [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+    [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
     std::unique_lock lock(mutex_);
     if (cut_ || !waiting_)
         return;

@@ -2,6 +2,8 @@
 // while the worker waits, and the window can cut the worker off before it goes away.
 #pragma once
 
+#include "unique_fd.h"
+
 #include "frame_sink.h"
 
 #include <condition_variable>
@@ -32,7 +34,7 @@ private:
     void deliver();  // window thread, when the worker has rung
 
     std::function<void(const ReceivedFrame&)> take_;
-    int wakeFd_ = -1;
+    UniqueFd wakeFd_;
     QSocketNotifier* notifier_ = nullptr;
 
     std::mutex mutex_;

@@ -3,7 +3,7 @@
 // child never blocks on a full pipe while the test waits for something else from it.
 #pragma once
 
-#include "write_all.h"
+#include "write_fully.h"
 
 #include <cerrno>
 #include <chrono>
@@ -139,7 +139,7 @@ public:
     }
 
     // Writes all of `bytes` to its standard input; false when the pipe took them not.
-    bool write(const std::string& bytes) { return writeAll(input_, bytes.data(), bytes.size()); }
+    bool write(const std::string& bytes) { return writeFully(input_, bytes.data(), bytes.size()) == bytes.size(); }
     void closeInput() { closeFd(input_); }
 
     // The next whole line of standard output or error (without its LF); nothing when `limit` passes

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "byte_channel.h"
-#include "write_all.h"
+#include "write_fully.h"
 
 #include <cerrno>
 #include <chrono>
@@ -38,7 +38,7 @@ public:
         }
         return count;
     }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeAll(fd_, data, n); }
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeFully(fd_, data, n) == n; }
 
 private:
     bool fill()

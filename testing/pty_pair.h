@@ -2,7 +2,7 @@
 // through poll so a test never blocks for ever on a device that stays silent.
 #pragma once
 
-#include "write_all.h"
+#include "write_fully.h"
 
 #include <chrono>
 #include <cerrno>
@@ -95,7 +95,7 @@ public:
     }
 
     // Writes all bytes to the master; false when the pty refused them.
-    bool write(std::string_view bytes) const { return writeAll(master_, bytes.data(), bytes.size()); }
+    bool write(std::string_view bytes) const { return writeFully(master_, bytes.data(), bytes.size()) == bytes.size(); }
 
 private:
     // One poll and one read; false on timeout, hang-up or error.

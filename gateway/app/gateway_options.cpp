@@ -1,21 +1,10 @@
 #include "gateway_options.h"
 
-#include <charconv>
+#include "number_option.h"
+
 #include <optional>
 
 namespace {
-
-// A whole decimal number within [low, high]; nothing else (no sign, no blanks, no suffix).
-std::optional<long long> parseNumber(const std::string& text, long long low, long long high)
-{
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 struct NumberOption {
     const char* name;
@@ -71,7 +60,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
         }
         if (number) {
             const std::optional<std::string> text = optionValue(args, i, inlineValue);
-            const auto value = text ? parseNumber(*text, number->low, number->high) : std::nullopt;
+            const auto value = text ? parseNumberOption(*text, number->low, number->high) : std::nullopt;
             if (!value) {
                 return badUse(std::string("corvgate: ") + number->name + " needs " + number->what +
                               (text ? ", not \"" + *text + "\"." : "."));

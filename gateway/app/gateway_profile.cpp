@@ -81,7 +81,7 @@ QVariant storedForm(const std::string& value)
 
 QString deviceKey(int index)
 {
-    return QStringLiteral("Devices/COM%1").arg(index + 1);
+    return QStringLiteral("Devices/") + QString::fromStdString(*comPortName(index));
 }
 
 template <class Values, std::size_t N>
@@ -164,8 +164,8 @@ std::string configuredDevice(QSettings& profile, const std::string& comName)
 GatewayPortSettings readGatewayPortSettings(QSettings& profile)
 {
     GatewayPortSettings values = readPortKeys(profile);
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i)
-        values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, "COM" + std::to_string(i + 1));
+    for (int i = 0; i < kComPortCount; ++i)
+        values.devices[static_cast<std::size_t>(i)] = configuredDevice(profile, *comPortName(i));
     return values;
 }
 
@@ -181,9 +181,9 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     writeKissParameters(profile, chosen.kiss);
     profile.endGroup();
 
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         const std::string& device = chosen.devices[static_cast<std::size_t>(i)];
-        if (device == configuredDevice(profile, "COM" + std::to_string(i + 1)))
+        if (device == configuredDevice(profile, *comPortName(i)))
             continue;
         if (device.empty())
             profile.remove(deviceKey(i));

@@ -2,6 +2,7 @@
 // radio settings, Devices for which device each of COM1..COM8 stands for.
 #pragma once
 
+#include "com_port_name.h"
 #include "gateway_settings.h"
 
 #include <array>
@@ -12,8 +13,6 @@ class QSettings;
 
 // The values the port dialog shows and hands back, as the profile holds them.
 struct GatewayPortSettings {
-    static constexpr int kComPorts = 8;
-
     int portIndex = GatewayRadioSettings::kDefaultPort;
     std::string callsign = GatewayRadioSettings::kDefaultCallsign;
     std::string ssid = GatewayRadioSettings::kDefaultSsid;
@@ -25,7 +24,7 @@ struct GatewayPortSettings {
     // txDelay, persistence, slotTime, txTail, fullDuplex; each unset one's key is absent.
     KissParameters kiss;
     // Devices/COM1..COM8 of the profile; "" stands for the port's default device.
-    std::array<std::string, kComPorts> devices;
+    std::array<std::string, kComPortCount> devices;
 
     bool operator==(const GatewayPortSettings&) const = default;
 };

@@ -1,7 +1,7 @@
 #include "gateway_runtime.h"
 
 #include "socket_startup.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 #include "tnc_keeper.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
@@ -30,7 +30,7 @@ struct GatewayRuntime::State {
     std::unique_ptr<TncKeeper> keeper;
     CallerMemory callers;  // used by the worker alone; kept across the ports it opens
     std::unique_ptr<ClockPacer> pacer;
-    std::unique_ptr<StopSignal> stop;
+    std::unique_ptr<StopFlag> stop;
     std::thread worker;
     bool running = false;
 
@@ -150,7 +150,7 @@ void GatewayRuntime::startRadio()
         return;
     s.services.clear();
     s.pacer = makeGatewayPacer(s.options, s.settings);
-    s.stop = std::make_unique<StopSignal>();
+    s.stop = std::make_unique<StopFlag>();
     s.running = true;
     const auto comName = comPortName(s.settings.portIndex);
     if (!comName) {

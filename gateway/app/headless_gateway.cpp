@@ -2,7 +2,8 @@
 
 #include "profile_file.h"
 #include "request_journal.h"
-#include "signal_watch.h"
+#include "signal_watcher.h"
+#include "write_fully.h"
 
 #include <QSettings>
 
@@ -14,7 +15,7 @@
 
 int runHeadlessGateway(const GatewayOptions& options)
 {
-    const SignalWatch watch;
+    const SignalWatcher watch(SignalWatcher::HangUp::Reload);
     if (!watch.ok()) {
         writeJournalLine(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
                 "); the headless gateway needs signalfd, available on every current Linux kernel.");
@@ -53,13 +54,13 @@ int runHeadlessGateway(const GatewayOptions& options)
     runtime.setPortObserver([](const std::string& description) { writeJournalLine("corvgate: TNC port " + description); });
 
     for (;;) {
-        const int signal = watch.next();
-        if (signal == SIGHUP) {
+        const SignalWatcher::Event event = watch.next();
+        if (event == SignalWatcher::Event::Reload) {
             runtime.loadFiles(MissingFile::Leave);
             writeJournalLine("corvgate: reloaded allowed.txt, banned.txt and services.txt");
             continue;
         }
-        if (signal == 0)
+        if (event == SignalWatcher::Event::Failed)
             writeJournalLine(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
         break;
     }

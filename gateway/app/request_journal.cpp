@@ -1,6 +1,7 @@
 #include "request_journal.h"
 
-#include <cerrno>
+#include "write_fully.h"
+
 #include <cstdio>
 
 #include <unistd.h>
@@ -73,15 +74,7 @@ std::string journalStationText(const GatewayStation& station)
 void writeJournalLine(const std::string& line)
 {
     const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        done += static_cast<std::size_t>(put);
-    }
+    writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
 std::string formatRequestStatus(const RequestProgress& progress)

@@ -1,6 +1,6 @@
 #include "add_service_dialog.h"
 
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "service_fields.h"
 
 #include <QDialogButtonBox>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AddServiceDialog::AddServiceDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent)
+AddServiceDialog::AddServiceDialog(ServiceTable& services, Notifier& notifier, QWidget* parent)
     : QDialog(parent), services_(services), notifier_(notifier)
 {
     setWindowTitle(QStringLiteral("Add New Service"));

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-class OperatorNotifier;
+class Notifier;
 class QLineEdit;
 
 class AddServiceDialog : public QDialog {
 public:
-    AddServiceDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    AddServiceDialog(ServiceTable& services, Notifier& notifier, QWidget* parent = nullptr);
 
     // The keyword of the service stored by "Add"; nothing after Cancel.
     const std::optional<std::string>& storedKeyword() const { return storedKeyword_; }
@@ -23,7 +23,7 @@ private:
     void OnAdd();
 
     ServiceTable& services_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     std::optional<std::string> storedKeyword_;
     std::array<QLineEdit*, kServiceFieldCount> boxes_;  // in field order
 };

@@ -3,20 +3,28 @@
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_window.h"
-#include "operator_notifier.h"
+
+#include "close_dialogs.h"
+#include "missing_display.h"
+#include "notifier.h"
 #include "request_journal.h"
-#include "signal_watch.h"
+#include "signal_watcher.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QSocketNotifier>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <string_view>
 
-GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier, StartPath start)
+namespace {
+
+constexpr char kNoDisplay[] = "corvgate: there is no display to show the gateway's window on (DISPLAY is not set); "
+                              "start it in a desktop session, or run corvgate --headless to serve without a window.\n";
+
+}  // namespace
+
+GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier, StartPath start)
     : runtime_(runtime), profile_(profile), notifier_(notifier), start_(std::move(start))
 {
 }
@@ -33,7 +41,7 @@ void GatewayApp::firstRun()
         notifier_.warn(nullptr, QString::fromStdString(unsaved));
 }
 
-int GatewayApp::InitInstance(const SignalWatch* stopSignals)
+int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 {
     const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
     if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
@@ -47,20 +55,10 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
                              [&window, stopSignals, notifier = stopNotifier.get()] {
-                                 const int signal = stopSignals->next();
-                                 if (signal == SIGHUP && stopSignals->hangUpIgnoredAtStart())
-                                     return;
+                                 stopSignals->next();  // taken, so it is acted on once
                                  // No second stop while this one's save may show a message box.
                                  notifier->setEnabled(false);
-                                 // A dialog open over the window ends first, as Cancel would end it.
-                                 for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
-                                     modal->close();
-                                     QWidget* next = QApplication::activeModalWidget();
-                                     if (next == modal)
-                                         break;
-                                     modal = next;
-                                 }
-                                 window.reject();
+                                 closeDialogsThenQuit(window);
                                  // A failed save keeps the window open; a later stop tries again.
                                  notifier->setEnabled(true);
                              });
@@ -71,31 +69,17 @@ int GatewayApp::InitInstance(const SignalWatch* stopSignals)
     return 0;
 }
 
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment)
-{
-    const auto isSet = [&](const char* name) {
-        const char* value = environment(name);
-        return value && *value;
-    };
-    const char* session = environment("XDG_SESSION_TYPE");
-    const bool waylandSession = session && std::string_view(session) == "wayland";
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || waylandSession)
-        return {};
-    return "corvgate: there is no display to show the gateway's window on (DISPLAY is not set); start it "
-           "in a desktop session, or run corvgate --headless to serve without a window.";
-}
-
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
 {
-    if (const std::string error = missingDisplayError([](const char* name) { return std::getenv(name); });
-        !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (displayMissing()) {
+        std::fputs(kNoDisplay, stderr);
         return 2;
     }
-    const SignalWatch stopSignals;  // before QApplication, whose threads must inherit the mask
+    // Before QApplication, whose threads must inherit the mask.
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvgate"));
-    MessageBoxNotifier notifier;
+    MessageBoxNotifier notifier(QStringLiteral("corvgate"));
     const auto profile = openGatewayProfile();
     GatewayRuntime runtime(options);
     GatewayApp app(runtime, *profile, notifier);

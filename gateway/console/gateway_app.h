@@ -5,38 +5,32 @@
 #include "gateway_runtime.h"
 
 #include <functional>
-#include <string>
 
-class OperatorNotifier;
+class Notifier;
 class QSettings;
-class SignalWatch;
+class SignalWatcher;
 
 class GatewayApp {
 public:
     using StartPath = std::function<GatewayStartResult(GatewayRuntime&, const GatewayStartup&)>;
 
     // `start` is the shared start-up path; tests give one whose socket check fails.
-    GatewayApp(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+    GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier,
                StartPath start = startGateway);
 
     // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
-    // signal (or a hang-up, unless it was ignored at start) closes the window as its close command
-    // does: the files are saved and the TNC leaves KISS mode.
-    int InitInstance(const SignalWatch* stopSignals = nullptr);
+    // signal (or a hang-up, as its policy says) closes the window as its close command does: the
+    // files are saved and the TNC leaves KISS mode.
+    int InitInstance(const SignalWatcher* stopSignals = nullptr);
 
 private:
     void firstRun();
 
     GatewayRuntime& runtime_;
     QSettings& profile_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     StartPath start_;
 };
-
-// Empty when a window can be shown; otherwise the one-sentence error for standard error. No
-// display and no platform named (`environment` looks a variable up, nullptr when unset) would make
-// the window system's start abort the program.
-std::string missingDisplayError(const std::function<const char*(const char*)>& environment);
 
 // Runs the windowed gateway to its end; returns the process exit status.
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options);

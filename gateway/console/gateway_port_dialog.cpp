@@ -2,7 +2,7 @@
 
 #include "device_field.h"
 #include "kiss_parameters_dialog.h"
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
 #include "typed_length_edit.h"
@@ -48,12 +48,12 @@ int leadingNumber(const QString& text)
 
 QString comName(int index)
 {
-    return QStringLiteral("COM%1").arg(index + 1);
+    return QString::fromStdString(comPortName(index).value_or(""));
 }
 
 }  // namespace
 
-GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier,
+GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier,
                                      QWidget* parent, const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices), kiss_(stored.kiss)
 {
@@ -68,7 +68,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     portBox->setObjectName(QStringLiteral("portGroup"));
     auto* portGrid = new QGridLayout(portBox);
     ports_ = new QButtonGroup(this);
-    for (int i = 0; i < GatewayPortSettings::kComPorts; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         auto* button = new QRadioButton(comName(i));
         button->setObjectName(QString::number(1006 + i));
         ports_->addButton(button, i);
@@ -157,7 +157,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Operator
     if (tncItem < 0)
         tnc_->setEditText(tncText);
 
-    if (stored.portIndex >= 0 && stored.portIndex < GatewayPortSettings::kComPorts)
+    if (stored.portIndex >= 0 && stored.portIndex < kComPortCount)
         ports_->button(stored.portIndex)->setChecked(true);
     else
         showDevice(-1);

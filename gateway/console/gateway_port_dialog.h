@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-class OperatorNotifier;
+class Notifier;
 class QButtonGroup;
 class QPushButton;
 class QComboBox;
@@ -17,7 +17,7 @@ class QLineEdit;
 class GatewayPortDialog : public QDialog {
 public:
     // `offered`: what the Device field lists (the machine's devices unless a test gives others).
-    GatewayPortDialog(const GatewayPortSettings& stored, OperatorNotifier& notifier, QWidget* parent = nullptr,
+    GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
                       const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
     // The values taken at OK (callsign in capitals); the stored ones until then.
@@ -29,9 +29,9 @@ private:
     void OnOK();
     void showDevice(int portIndex);
 
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     GatewayPortSettings values_;
-    std::array<std::string, GatewayPortSettings::kComPorts> devices_;
+    std::array<std::string, kComPortCount> devices_;
 
     QComboBox* speed_;
     QButtonGroup* ports_;

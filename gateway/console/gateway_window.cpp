@@ -4,7 +4,7 @@
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "request_journal.h"
 #include "services_dialog.h"
 
@@ -70,7 +70,7 @@ QLabel* label(const QString& text, QWidget* buddy)
 
 }  // namespace
 
-GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier,
                              QWidget* parent)
     : QDialog(parent), runtime_(runtime), profile_(profile), notifier_(notifier)
 {

@@ -6,7 +6,7 @@
 
 class GatewayRuntime;
 class LocationList;
-class OperatorNotifier;
+class Notifier;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -15,7 +15,7 @@ class QSettings;
 class GatewayWindow : public QDialog {
 public:
     // Shows the lists as the runtime holds them (the start-up path has loaded the files).
-    GatewayWindow(GatewayRuntime& runtime, QSettings& profile, OperatorNotifier& notifier,
+    GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifier& notifier,
                   QWidget* parent = nullptr);
     // Leaves KISS mode and closes the port; from then on both lists read as empty.
     ~GatewayWindow() override;
@@ -35,7 +35,7 @@ private:
 
     GatewayRuntime& runtime_;
     QSettings& profile_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
 
     QListWidget* allowedView_;
     QListWidget* bannedView_;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ServicesDialog::ServicesDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent)
+ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidget* parent)
     : QDialog(parent), services_(services), notifier_(notifier)
 {
     setWindowTitle(QStringLiteral("Services"));

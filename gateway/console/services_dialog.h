@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-class OperatorNotifier;
+class Notifier;
 class QComboBox;
 class QLineEdit;
 
 class ServicesDialog : public QDialog {
 public:
-    ServicesDialog(ServiceTable& services, OperatorNotifier& notifier, QWidget* parent = nullptr);
+    ServicesDialog(ServiceTable& services, Notifier& notifier, QWidget* parent = nullptr);
 
     // The row the three boxes show and edit; -1 when the selected keyword is in no row.
     int currentRow() const { return currentRow_; }
@@ -42,7 +42,7 @@ private:
     void storeEditedFields();
 
     ServiceTable& services_;
-    OperatorNotifier& notifier_;
+    Notifier& notifier_;
     int currentRow_ = -1;
 
     QComboBox* keywords_;

@@ -1,6 +1,6 @@
 #include "async_socket.h"
 
-#include "stop_signal.h"
+#include "stop_flag.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -73,12 +73,12 @@ bool AsyncSocket::connect(const std::string& host, int port)
     socklen_t length = 0;
     if (!resolve(host, port, address, length))
         return false;
-    fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0)
+    fd_.reset(::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd_.valid())
         return false;
     peerClosed_ = false;
     closeError_ = 0;
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EINPROGRESS) {
+    if (::connect(fd_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EINPROGRESS) {
         connecting_ = true;  // a connection made at once is reported like one that completes later
         return true;
     }
@@ -88,16 +88,16 @@ bool AsyncSocket::connect(const std::string& host, int port)
 
 std::ptrdiff_t AsyncSocket::send(std::string_view bytes)
 {
-    if (fd_ < 0)
+    if (!fd_.valid())
         return -1;
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
 std::ptrdiff_t AsyncSocket::receive(char* buffer, std::size_t size)
 {
-    if (fd_ < 0)
+    if (!fd_.valid())
         return -1;
-    const auto count = ::recv(fd_, buffer, size, 0);
+    const auto count = ::recv(fd_.get(), buffer, size, 0);
     if (count == 0 && size > 0) {
         peerClosed_ = true;
     } else if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -109,25 +109,23 @@ std::ptrdiff_t AsyncSocket::receive(char* buffer, std::size_t size)
 
 void AsyncSocket::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     connecting_ = false;
 }
 
 AsyncSocket::LoopEnd AsyncSocket::runEventLoop(std::chrono::steady_clock::time_point deadline,
-                                               const StopSignal* stop)
+                                               const StopFlag* stop)
 {
     loopEnded_ = false;
     while (!loopEnded_) {
-        if (fd_ < 0)
+        if (!fd_.valid())
             return LoopEnd::Ended;
         if (stop && stop->raised())
             return LoopEnd::Stopped;
         const int timeout = millisecondsUntil(deadline);
         if (timeout == 0)
             return LoopEnd::TimedOut;
-        pollfd fds[2] = {{fd_, static_cast<short>(connecting_ ? POLLOUT : POLLIN), 0},
+        pollfd fds[2] = {{fd_.get(), static_cast<short>(connecting_ ? POLLOUT : POLLIN), 0},
                          {stop ? stop->fd() : -1, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready <= 0)
@@ -139,14 +137,14 @@ AsyncSocket::LoopEnd AsyncSocket::runEventLoop(std::chrono::steady_clock::time_p
             if (events & (POLLOUT | POLLERR | POLLHUP)) {
                 int error = 0;
                 socklen_t size = sizeof error;
-                if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                if (::getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
                     error = errno;
                 connecting_ = false;
                 OnConnect(error);
             }
         } else if (events & (POLLIN | POLLERR | POLLHUP)) {
             OnReceive(0);
-            if (!loopEnded_ && peerClosed_ && fd_ >= 0)
+            if (!loopEnded_ && peerClosed_ && fd_.valid())
                 OnClose(closeError_);
         }
     }

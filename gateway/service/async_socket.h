@@ -2,12 +2,14 @@
 // reach virtual handlers, in the order they occur, from a poll loop run on the calling thread.
 #pragma once
 
+#include "unique_fd.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-class StopSignal;
+class StopFlag;
 
 class AsyncSocket {
 public:
@@ -27,7 +29,7 @@ public:
     // is reported through OnClose once the receive handler returns.
     std::ptrdiff_t receive(char* buffer, std::size_t size);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.valid(); }
 
     enum class LoopEnd {
         Ended,     // a handler called endEventLoop, or the socket was closed
@@ -35,7 +37,7 @@ public:
         Stopped,   // the stop signal was raised first
     };
     // Waits for the socket's events and calls the handlers until one of them ends the loop.
-    LoopEnd runEventLoop(std::chrono::steady_clock::time_point deadline, const StopSignal* stop);
+    LoopEnd runEventLoop(std::chrono::steady_clock::time_point deadline, const StopFlag* stop);
     void endEventLoop() { loopEnded_ = true; }
 
 protected:
@@ -45,7 +47,7 @@ protected:
     virtual void OnClose(int errorCode) = 0;
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     bool connecting_ = false;
     bool peerClosed_ = false;
     int closeError_ = 0;

@@ -1,5 +1,8 @@
 #include "data_files.h"
 
+#include "unique_fd.h"
+#include "write_fully.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -63,9 +66,7 @@ std::string readWholeFile(const std::string& path, MissingFile missing)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (missing == MissingFile::Create && errno == ENOENT) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0)
-                ::close(fd);
+            UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         }
         return {};
     }
@@ -93,27 +94,20 @@ SaveResult saveFileAtomically(const std::string& path, std::string_view content)
                                      "); the previous file is unchanged."};
     };
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.valid())
         return failed("cannot create a temporary file");
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            errno = saved;
-            return failed("write failed");
-        }
-        done += static_cast<std::size_t>(put);
+    if (writeFully(fd.get(), content.data(), content.size()) != content.size()) {
+        const int saved = errno;
+        fd.reset();
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return failed("write failed");
     }
     // Closed whatever the flush gave, so a failed save leaves no descriptor behind.
-    const bool flushed = ::fsync(fd) == 0;
+    const bool flushed = ::fsync(fd.get()) == 0;
     int saved = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = fd.close();
     if (!flushed || !closed) {
         if (flushed)
             saved = errno;

@@ -27,7 +27,7 @@ std::string httpRequestText(std::string_view host, std::string_view path)
     return text;
 }
 
-FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop)
+FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop)
     : path_(path), options_(options), stop_(stop),
       receiveBuffer_(new char[kPageBufferSize])
 {

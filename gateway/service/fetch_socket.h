@@ -27,7 +27,7 @@ enum class FetchEnd {
 
 class FetchSocket final : private AsyncSocket {
 public:
-    FetchSocket(std::string_view path, const FetchOptions& options, const StopSignal* stop = nullptr);
+    FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop = nullptr);
 
     // Starts the connection to the host on the options' port; true while it is under way. The request
     // names this host on its Host line.
@@ -47,7 +47,7 @@ private:
     std::string path_;
     std::string requestText_;
     FetchOptions options_;
-    const StopSignal* stop_;
+    const StopFlag* stop_;
     std::chrono::steady_clock::time_point deadline_{};
     std::string page_;
     std::unique_ptr<char[]> receiveBuffer_;

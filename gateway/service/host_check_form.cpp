@@ -1,5 +1,7 @@
 #include "host_check_form.h"
 
+#include "ascii_case.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -83,11 +85,7 @@ std::optional<std::string> hostCheckForm(std::string_view host)
         return bracketedForm(host);
     if (host.find_first_of("[]") != std::string_view::npos)
         return std::nullopt;
-    std::string form(host);
-    for (char& c : form) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string form = asciiLowerCased(host);
     if (!form.empty() && form.back() == '.')
         form.pop_back();
     if (form.empty())

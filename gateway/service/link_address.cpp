@@ -20,7 +20,7 @@ std::string schemeOf(std::string_view s)
         ++i;
     if (i == 0 || i >= s.size() || s[i] != ':')
         return {};
-    return asciiLowered(s.substr(0, i));
+    return asciiLowerCased(s.substr(0, i));
 }
 
 // Removes "." and ".." segments from an absolute path.

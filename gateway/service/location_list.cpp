@@ -1,15 +1,13 @@
 #include "location_list.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 
 bool locationSortsBefore(const std::string& a, const std::string& b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return static_cast<unsigned char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-        };
-        return lower(x) < lower(y);
+        return static_cast<unsigned char>(asciiLower(x)) < static_cast<unsigned char>(asciiLower(y));
     });
 }
 

@@ -19,7 +19,7 @@ bool isLabelChar(char c)
 // The value after "charset" (blanks, "=", blanks, an optional quote) in `text`, or none.
 std::optional<std::string> charsetParameter(std::string_view text)
 {
-    const std::string low = asciiLowered(text);
+    const std::string low = asciiLowerCased(text);
     for (std::size_t at = low.find("charset"); at != std::string::npos; at = low.find("charset", at + 1)) {
         std::size_t i = at + 7;
         while (i < low.size() && low[i] == ' ')
@@ -41,7 +41,7 @@ std::optional<std::string> charsetParameter(std::string_view text)
 // A charset named by a meta tag near the top of the page (<meta charset=...> or the http-equiv form).
 std::optional<std::string> metaCharset(std::string_view body)
 {
-    const std::string head = asciiLowered(body.substr(0, 4096));
+    const std::string head = asciiLowerCased(body.substr(0, 4096));
     for (std::size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
         const std::size_t close = head.find('>', at);
         if (auto label = charsetParameter(std::string_view(head).substr(at, close - at)))
@@ -183,7 +183,7 @@ std::string pageCharset(std::string_view body, std::string_view contentType)
         return "utf-16be";
     std::optional<std::string> label = charsetParameter(contentType);
     if (!label && contentType.find_first_of("/;=") == std::string_view::npos && !contentType.empty())
-        label = asciiLowered(contentType);
+        label = asciiLowerCased(contentType);
     if (!label)
         label = metaCharset(body);
     if (label && !label->empty())

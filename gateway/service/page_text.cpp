@@ -1,13 +1,10 @@
 #include "page_text.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 
 namespace {
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The first "<HTML>" written without attributes, in any letter case; 0 when there is none.
 std::size_t extractionStart(std::string_view page)
@@ -15,8 +12,7 @@ std::size_t extractionStart(std::string_view page)
     if (page.size() <= 3)
         return 0;
     for (std::size_t i = 0; i + 5 < page.size(); ++i) {
-        if (page[i] == '<' && upper(page[i + 1]) == 'H' && upper(page[i + 2]) == 'T' &&
-            upper(page[i + 3]) == 'M' && upper(page[i + 4]) == 'L' && page[i + 5] == '>')
+        if (asciiStartsWithNoCase(page.substr(i), "<HTML>"))
             return i;
     }
     return 0;

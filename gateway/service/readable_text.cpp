@@ -214,7 +214,7 @@ std::optional<Walker::Frame> Walker::enter(xmlNode* node)
         }
         return std::nullopt;
     case Kind::Input: {
-        const std::string type = asciiLowered(attribute(node, "type").value_or("text"));
+        const std::string type = asciiLowerCased(attribute(node, "type").value_or("text"));
         const auto value = attribute(node, "value");
         if ((type == "submit" || type == "button" || type == "reset") && value &&
             value->find_first_not_of(" \t\r\n\f") != std::string::npos) {

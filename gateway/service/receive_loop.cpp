@@ -8,7 +8,7 @@
 #include "relay_text.h"
 #include "request_resolution.h"
 #include "station_id.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 #include "web_fetch.h"
 #include "web_reply.h"
 

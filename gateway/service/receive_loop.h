@@ -33,7 +33,7 @@ struct RequestProgress {
     bool operator==(const RequestProgress&) const = default;
 };
 
-class StopSignal;  // stop_signal.h: ends a fetch under way at once, and the loop after it
+class StopFlag;  // stop_flag.h: ends a fetch under way at once, and the loop after it
 
 // Everything the worker shares with the rest of the program; the owner keeps it alive.
 struct GatewayService {
@@ -43,7 +43,7 @@ struct GatewayService {
     const ServiceTable& services;
     const LocationLists& lists;
     FetchOptions fetch;
-    StopSignal* stop = nullptr;                              // may be null
+    StopFlag* stop = nullptr;                                // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
     std::function<void(const RequestProgress&)> onRequestProgress = {};  // may be empty
 };

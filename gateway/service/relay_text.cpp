@@ -32,7 +32,7 @@ ResponseParts splitResponse(std::string_view response)
             return parts;
         }
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && equalsIgnoringAsciiCase(line.substr(0, colon), "content-type")) {
+        if (colon != std::string_view::npos && asciiEqualsNoCase(line.substr(0, colon), "content-type")) {
             std::string_view value = line.substr(colon + 1);
             value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
             parts.contentType = value;

@@ -1,5 +1,6 @@
 #include "request_resolution.h"
 
+#include "ascii_case.h"
 #include "direct_address.h"
 #include "location_check.h"
 #include "service_expansion.h"
@@ -14,16 +15,7 @@ namespace {
 // and a zero among those four bytes matches no letter.
 bool isHtmlMode(const std::string& text)
 {
-    static constexpr char kHtml[] = "HTML";
-    if (text.size() < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = text[i];
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper != kHtml[i])
-            return false;
-    }
-    return true;
+    return asciiStartsWithNoCase(text, "HTML");
 }
 
 // The digits of a request "#n", or none for any other text.

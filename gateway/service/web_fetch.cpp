@@ -1,5 +1,6 @@
 #include "web_fetch.h"
 
+#include "ascii_case.h"
 #include "fetch_socket.h"
 #include "web_reply.h"
 
@@ -110,13 +111,8 @@ std::string trimmed(std::string_view text)
 // True when the header line names the field (letter case ignored); `value` is then its trimmed value.
 bool headerField(std::string_view line, std::string_view name, std::string& value)
 {
-    if (line.size() <= name.size() || line[name.size()] != ':')
+    if (line.size() <= name.size() || line[name.size()] != ':' || !asciiEqualsNoCase(line.substr(0, name.size()), name))
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = line[i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != name[i])
-            return false;
-    }
     value = trimmed(line.substr(name.size() + 1));
     return true;
 }
@@ -186,7 +182,7 @@ WebOutcome connectFailure(CURLcode code)
 }
 
 // Waits for fd (or, with fd -1, only for the stop) until the deadline; Complete means ready.
-WebOutcome waitFor(int fd, short events, const StopSignal* stop, const std::optional<Clock::time_point>& deadline)
+WebOutcome waitFor(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
 {
     pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
     int timeoutMs = -1;
@@ -205,7 +201,7 @@ WebOutcome waitFor(int fd, short events, const StopSignal* stop, const std::opti
 enum class Driven { Done, Stopped, TimedOut };
 
 // Runs one transfer to its end, waking at once on the stop and ending at the deadline once it is set.
-Driven drive(CURLM* multi, const StopSignal* stop, const std::optional<Clock::time_point>& deadline, CURLcode& code)
+Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time_point>& deadline, CURLcode& code)
 {
     for (;;) {
         int running = 0;
@@ -232,7 +228,7 @@ Driven drive(CURLM* multi, const StopSignal* stop, const std::optional<Clock::ti
 }
 
 // `1.0`: today's HTTP/1.0 request on a connection libcurl makes (TLS too), read raw to the close.
-void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopSignal* stop, Transfer& transfer)
+void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
     const Easy easy(curl_easy_init());
@@ -306,7 +302,7 @@ bool isRedirect(int status)
 }
 
 // `today`: one HTTP/1.1 request; a redirect's Location stays in transfer.location.
-void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopSignal* stop, Transfer& transfer)
+void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
     result.page.clear();
@@ -387,7 +383,7 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
 
 }  // namespace
 
-WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopSignal* stop,
+WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected)
 {
     initialiseCurlOnce();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "fetch_options.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 
 #include <chrono>
 #include <cstddef>
@@ -57,5 +57,5 @@ using WebConnected = std::function<void()>;
 
 // Ports, trust and limits from `options` (its `port` is the plain one); the time limit starts when the
 // first request goes out, the connect limit holds for each connection.
-WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopSignal* stop,
+WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected);

@@ -117,7 +117,7 @@ TEST(ShippedConffile, ListsEveryKeyWithItsDefault)
     }
     EXPECT_EQ(conf.value(QStringLiteral("caFile")).toString(), QString());
     conf.endGroup();
-    for (int n = 1; n <= GatewayPortSettings::kComPorts; ++n) {
+    for (int n = 1; n <= kComPortCount; ++n) {
         EXPECT_EQ(conf.value(QStringLiteral("Devices/COM%1").arg(n)).toString(), QStringLiteral("/dev/ttyS%1").arg(n - 1))
             << n;
     }

@@ -156,11 +156,6 @@ TEST(TncSetup, TerminalSpeedForIndex)
 
 TEST(TncSetup, PortNamesAndDevices)
 {
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(comPortName(i), "COM" + std::to_string(i + 1));
-    for (const int index : {-1, 8, 12})
-        EXPECT_EQ(comPortName(index), std::nullopt) << index;
-
     EXPECT_EQ(tncDeviceFor("COM1", ""), "/dev/ttyS0");
     EXPECT_EQ(tncDeviceFor("COM8", ""), "/dev/ttyS7");
     EXPECT_EQ(tncDeviceFor("COM3", "/dev/ttyUSB0"), "/dev/ttyUSB0");

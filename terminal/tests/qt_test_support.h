@@ -5,7 +5,7 @@
 #include "kiss_frame.h"
 #include "station_id.h"
 #include "terminal_settings.h"
-#include "user_notifier.h"
+#include "recording_notifier.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -76,12 +76,6 @@ private:
     QTimer tick_;
     QTimer deadline_;
     QWidget* last_ = nullptr;
-};
-
-class RecordingNotifier final : public UserNotifier {
-public:
-    void warn(QWidget*, const QString& text) override { messages.push_back(text); }
-    std::vector<QString> messages;
 };
 
 // A whole KISS data frame from `source` to `destination`, as a far station puts it on the line.

@@ -3,7 +3,7 @@
 #include "terminal_port_dialog.h"
 #include "terminal_settings.h"
 #include "terminal_window.h"
-#include "user_notifier.h"
+#include "notifier.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     storeTerminalSettings(sample);
     storeConfiguredDevice("COM1", "/dev/ttyUSB0");
 
-    MessageBoxNotifier notifier;
+    MessageBoxNotifier notifier(QStringLiteral("corvterm"));
     TerminalSettings noPort = sample;
     noPort.port = TerminalSettings::kNoPort;  // nothing is opened for a picture
     TerminalWindow window(noPort, {{.pause = std::chrono::milliseconds(0)}, &notifier});

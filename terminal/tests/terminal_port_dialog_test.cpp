@@ -323,7 +323,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
         }
     });
     EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(notifier.texts.empty());
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
         << caption.toStdString();
@@ -354,7 +354,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
         std::chrono::seconds(8));
     EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
-    EXPECT_TRUE(notifier.messages.empty());  // the dialog ended as Cancel: no message about port changes
+    EXPECT_TRUE(notifier.texts.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);
     ::close(stop[1]);
 }

@@ -93,7 +93,7 @@ TEST_F(TerminalWindowTest, EnterSendsTheExactFrameAndKeepsTheText)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(pty.readExactly(frame.size()), frame);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(notifier.texts.empty());
 }
 
 TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)
@@ -309,18 +309,18 @@ TEST_F(TerminalWindowTest, LineThatDoesNotFitOneFrameIsRefusedAndKept)
     };
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.text.size());
-        notifier.messages.clear();
+        notifier.texts.clear();
         const QString typed = QString::fromLatin1(c.text.data(), static_cast<qsizetype>(c.text.size()));
         edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
         if (c.sent) {
             const std::string frame = lineFrame({"GATE", '5'}, {"USER", '0'}, c.text);
             EXPECT_EQ(pty.readExactly(frame.size()), frame);
-            EXPECT_TRUE(notifier.messages.empty());
+            EXPECT_TRUE(notifier.texts.empty());
         } else {
             EXPECT_EQ(quietRead(), "");
-            ASSERT_EQ(notifier.messages.size(), 1u);
-            EXPECT_TRUE(notifier.messages[0].contains("too long"));
+            ASSERT_EQ(notifier.texts.size(), 1);
+            EXPECT_TRUE(notifier.texts[0].contains("too long"));
         }
         EXPECT_EQ(edit->text(), typed);
     }
@@ -334,7 +334,7 @@ TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
             dialog->reject();
     });
     QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(notifier.texts.empty());
 
     ModalDriver ok([](QWidget* modal) {
         auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
@@ -349,8 +349,8 @@ TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
         QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
     });
     QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0], TerminalWindow::kPortChangesMessage);
+    ASSERT_EQ(notifier.texts.size(), 1);
+    EXPECT_EQ(notifier.texts[0], TerminalWindow::kPortChangesMessage);
     EXPECT_EQ(loadTerminalSettings().server, "RELAY-7");  // the window stores what OK chose
 
     edit->setText("next");

@@ -1,6 +1,9 @@
 // The channel's poll loop over ptys and TCP connections.
 #include "virtual_channel.h"
 
+#include "unique_fd.h"
+#include "write_fully.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +49,7 @@ bool hungUp(int masterFd)
 
 struct VirtualChannel::Station {
     int number = 0;
-    int fd = -1;
+    UniqueFd fd;
     bool isPty = false;
     bool hungUp = false;  // pty: no program holds the slave open
     bool closed = false;  // TCP: the connection ended
@@ -57,8 +60,6 @@ struct VirtualChannel::Station {
 
     ~Station()
     {
-        if (fd >= 0)
-            ::close(fd);
         if (!linkPath.empty())
             ::unlink(linkPath.c_str());
     }
@@ -66,33 +67,27 @@ struct VirtualChannel::Station {
 
 VirtualChannel::VirtualChannel(Log log) : log_(std::move(log)) {}
 
-VirtualChannel::~VirtualChannel()
-{
-    for (const int fd : listeners_)
-        ::close(fd);
-}
+VirtualChannel::~VirtualChannel() = default;
 
 bool VirtualChannel::addPty(const std::string& linkPath, std::string& slavePath, std::string& error)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    UniqueFd owned(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const int master = owned.get();
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         error = std::string("Cannot make a pseudo-terminal (") + std::strerror(errno) + "); check /dev/pts.";
-        if (master >= 0)
-            ::close(master);
         return false;
     }
     auto station = std::make_unique<Station>();
-    station->fd = master;
+    station->fd = std::move(owned);
     station->isPty = true;
     station->name = ::ptsname(master);
     // Raw from the start, so nothing written before a program sets its own line mode is echoed back.
-    if (const int slave = ::open(station->name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); slave >= 0) {
+    if (const UniqueFd slave(::open(station->name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)); slave.valid()) {
         termios tio{};
-        if (::tcgetattr(slave, &tio) == 0) {
+        if (::tcgetattr(slave.get(), &tio) == 0) {
             ::cfmakeraw(&tio);
-            ::tcsetattr(slave, TCSANOW, &tio);
+            ::tcsetattr(slave.get(), TCSANOW, &tio);
         }
-        ::close(slave);
     }
     if (!linkPath.empty()) {
         struct stat st {};
@@ -130,32 +125,31 @@ bool VirtualChannel::addTcpListener(const std::string& host, int port, std::stri
         error = "Cannot listen on " + host + " (" + ::gai_strerror(rc) + "); give an address of this machine.";
         return false;
     }
-    int fd = -1;
+    UniqueFd listener;
     std::string why;
-    for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0)
+    for (addrinfo* a = found; a != nullptr && !listener.valid(); a = a->ai_next) {
+        listener.reset(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
+        if (!listener.valid())
             continue;
         const int one = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 8) != 0) {
+        ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(listener.get(), a->ai_addr, a->ai_addrlen) != 0 || ::listen(listener.get(), 8) != 0) {
             why = std::strerror(errno);
-            ::close(fd);
-            fd = -1;
+            listener.reset();
         }
     }
     ::freeaddrinfo(found);
-    if (fd < 0) {
+    if (!listener.valid()) {
         error = "Cannot listen on " + host + ":" + portText + " (" + why + "); choose a free port.";
         return false;
     }
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&bound), &length);
     const int boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
                                                        : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     endpoint = "tcp:" + host + ":" + std::to_string(boundPort);
-    listeners_.push_back(fd);
+    listeners_.push_back(std::move(listener));
     listenerNames_.push_back(endpoint);
     log_("listening on " + endpoint);
     return true;
@@ -167,8 +161,8 @@ bool VirtualChannel::run(int stopFd)
     std::vector<Station*> polled;
     for (;;) {
         fds.assign(1, {stopFd, POLLIN, 0});
-        for (const int fd : listeners_)
-            fds.push_back({fd, POLLIN, 0});
+        for (const UniqueFd& listener : listeners_)
+            fds.push_back({listener.get(), POLLIN, 0});
         polled.clear();
         bool anyHungUp = false;
         for (const auto& s : stations_) {
@@ -176,7 +170,7 @@ bool VirtualChannel::run(int stopFd)
                 anyHungUp = true;
                 continue;  // a hung-up master reports POLLHUP at once: look again on the tick
             }
-            fds.push_back({s->fd, static_cast<short>(POLLIN | (s->queued.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back({s->fd.get(), static_cast<short>(POLLIN | (s->queued.empty() ? 0 : POLLOUT)), 0});
             polled.push_back(s.get());
         }
         const int ready = ::poll(fds.data(), fds.size(), anyHungUp ? kHungUpRecheckMs : -1);
@@ -189,7 +183,7 @@ bool VirtualChannel::run(int stopFd)
             return true;
         for (std::size_t i = 0; i < listeners_.size(); ++i) {
             if (fds[1 + i].revents & POLLIN)
-                acceptConnection(listeners_[i]);
+                acceptConnection(listeners_[i].get());
         }
         const std::size_t first = 1 + listeners_.size();
         for (std::size_t i = 0; i < polled.size(); ++i) {
@@ -223,7 +217,7 @@ void VirtualChannel::acceptConnection(int listenFd)
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto station = std::make_unique<Station>();
-    station->fd = fd;
+    station->fd.reset(fd);
     station->number = nextNumber_++;
     station->name = "TCP connection";
     log_("station " + std::to_string(station->number) + ": TCP connection opened");
@@ -233,7 +227,7 @@ void VirtualChannel::acceptConnection(int listenFd)
 void VirtualChannel::readFrom(Station& from)
 {
     char buffer[4096];
-    const ssize_t got = ::read(from.fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(from.fd.get(), buffer, sizeof buffer);
     if (got <= 0) {
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             return;
@@ -264,7 +258,7 @@ int VirtualChannel::passFrame(const Station& from, const std::string& frame)
     for (const auto& to : stations_) {
         if (to.get() == &from || to->closed)
             continue;
-        if (to->isPty && to->hungUp != hungUp(to->fd)) {
+        if (to->isPty && to->hungUp != hungUp(to->fd.get())) {
             // Look now rather than at the next tick: a program that has just opened its device
             // hears the frame, and one that has just closed it leaves nothing stale behind.
             to->hungUp = !to->hungUp;
@@ -287,20 +281,14 @@ int VirtualChannel::passFrame(const Station& from, const std::string& frame)
 
 void VirtualChannel::flush(Station& to)
 {
-    while (!to.queued.empty()) {
-        const ssize_t put = ::write(to.fd, to.queued.data(), to.queued.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;  // full for now (POLLOUT brings the rest), or gone (the next poll tells)
-        to.queued.erase(0, static_cast<std::size_t>(put));
-    }
+    // What does not go now waits: the fd is full (POLLOUT brings the rest) or gone (the next poll tells).
+    to.queued.erase(0, writeFully(to.fd.get(), to.queued.data(), to.queued.size()));
 }
 
 void VirtualChannel::checkHungUpPtys()
 {
     for (const auto& s : stations_) {
-        if (!s->isPty || !s->hungUp || hungUp(s->fd))
+        if (!s->isPty || !s->hungUp || hungUp(s->fd.get()))
             continue;
         s->hungUp = false;
         s->filter.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kiss_frame_filter.h"
+#include "unique_fd.h"
 
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ private:
     void dropClosedConnections();
 
     Log log_;
-    std::vector<int> listeners_;
+    std::vector<UniqueFd> listeners_;
     std::vector<std::string> listenerNames_;
     std::vector<std::unique_ptr<Station>> stations_;
     int nextNumber_ = 1;

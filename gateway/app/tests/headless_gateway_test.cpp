@@ -128,6 +128,20 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
     EXPECT_FALSE(folder_.exists("allowed.txt") || folder_.exists("banned.txt") || folder_.exists("services.txt"));
 }
 
+// Without --headless and with no display the window system's start would abort with a core dump.
+TEST_F(HeadlessGateway, WindowWithoutADisplayIsABadUseThatNamesTheHeadlessWay)
+{
+    ChildSetup setup = folder_.setup().withoutInput();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"})
+        setup.withEnv(name, "");
+    ChildProcess process({CORVGATE_PATH, "--pause", "0"}, setup);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.waitExit(), 2);
+    EXPECT_EQ(process.errors(), "corvgate: there is no display to show the gateway's window on (DISPLAY is not set); "
+                                "start it in a desktop session, or run corvgate --headless to serve without a "
+                                "window.\n");
+}
+
 TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 {
     const std::string page = httpTestResponse("<HTML><BODY>Hello radio<P>73</BODY></HTML>");

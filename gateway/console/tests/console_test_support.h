@@ -3,7 +3,7 @@
 #pragma once
 
 #include "file_text.h"
-#include "operator_notifier.h"
+#include "recording_notifier.h"
 
 #include <QApplication>
 #include <QString>
@@ -14,12 +14,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-
-class RecordingNotifier final : public OperatorNotifier {
-public:
-    void warn(QWidget*, const QString& text) override { texts << text; }
-    QStringList texts;
-};
 
 // Each test runs in a fresh temporary working folder with an empty gateway profile.
 class ConsoleTest : public ::testing::Test {

@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <map>
 #include <string>
 
 namespace {
@@ -182,33 +181,6 @@ TEST_F(GatewayAppTest, SocketsThatCannotStartEndTheProgramWithTheMessageAndNoWin
     EXPECT_FALSE(windowOpened);
     EXPECT_TRUE(firstRunOffered);
     EXPECT_FALSE(fileExists("allowed.txt"));
-}
-
-// Without a display the window system's start would abort the program with a core dump.
-TEST(GatewayDisplay, NoDisplayIsABadUseWithAHintAndAnyDisplayOrPlatformIsTried)
-{
-    const struct {
-        std::map<std::string, std::string> env;
-        bool refused;
-    } cases[] = {
-        {{}, true},
-        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, true},
-        {{{"XDG_SESSION_TYPE", "tty"}}, true},
-        {{{"DISPLAY", ":0"}}, false},
-        {{{"WAYLAND_DISPLAY", "wayland-0"}}, false},
-        {{{"XDG_SESSION_TYPE", "wayland"}}, false},
-        {{{"QT_QPA_PLATFORM", "offscreen"}}, false},
-    };
-    for (const auto& c : cases) {
-        const std::string error = missingDisplayError([&](const char* name) -> const char* {
-            const auto found = c.env.find(name);
-            return found == c.env.end() ? nullptr : found->second.c_str();
-        });
-        EXPECT_EQ(!error.empty(), c.refused) << c.env.size() << " variables";
-        if (c.refused) {
-            EXPECT_NE(error.find("corvgate --headless"), std::string::npos) << error;
-        }
-    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
 #include "gateway_window.h"
-#include "operator_notifier.h"
+#include "notifier.h"
 #include "pty_pair.h"
 #include "services_dialog.h"
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-class SilentNotifier final : public OperatorNotifier {
+class SilentNotifier final : public Notifier {
 public:
     void warn(QWidget*, const QString&) override {}
 };

@@ -3,7 +3,7 @@
 #include "fetch_socket.h"
 #include "http_test_server.h"
 #include "loopback_port.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST(FetchLimits, NameThatDoesNotResolveFailsOpen)
 TEST(FetchLimits, RaisedStopEndsTheWaitAtOnce)
 {
     HttpTestServer server({Behaviour::NeverClose, ""});
-    StopSignal stop;
+    StopFlag stop;
     FetchSocket socket("/", optionsFor(server.port(), 30s), &stop);
     ASSERT_TRUE(socket.open("127.0.0.1"));
     std::thread raiser([&] {

@@ -5,7 +5,7 @@
 #include "memory_channel.h"
 #include "page_text.h"
 #include "receive_loop.h"
-#include "stop_signal.h"
+#include "stop_flag.h"
 #include "test_pacers.h"
 
 #include <gtest/gtest.h>
@@ -399,7 +399,7 @@ TEST_F(ReceiveLoop, RaisedStopEndsAFetchUnderWayAndTheLoop)
 {
     HttpTestServer server({Behaviour::NeverClose, ""});
     FedChannel channel;
-    StopSignal stop;
+    StopFlag stop;
     GatewayService service = serviceFor(channel, server.port(), 30s);
     service.stop = &stop;
     std::thread worker([&] { runReceiveLoop(service); });

@@ -34,7 +34,7 @@ struct Fetcher {
     std::vector<std::string> checkedHosts;
     std::string bannedHost = "banned.invalid";
 
-    WebResult fetch(WebScheme scheme, const std::string& host, const std::string& path, const StopSignal* stop = nullptr)
+    WebResult fetch(WebScheme scheme, const std::string& host, const std::string& path, const StopFlag* stop = nullptr)
     {
         return webFetch({scheme, host, path}, mode, options, stop,
                         [this](const std::string& checked) -> std::optional<std::string> {
@@ -317,7 +317,7 @@ TEST(WebFetchStop, EndsAFetchThatNeverAnswersAtOnce)
 {
     for (const auto mode : {WebMode::Http10, WebMode::Today}) {
         WebTestServer server([](const std::string&) { return WebTestReply{"", End::Hold}; });
-        StopSignal stop;
+        StopFlag stop;
         Fetcher fetcher = fetcherFor(mode, server.port());
         fetcher.options.timeLimit = 60s;
         std::thread raiser([&] {

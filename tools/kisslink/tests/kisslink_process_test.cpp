@@ -6,7 +6,7 @@
 #include "terminal_line.h"
 #include "test_pacers.h"
 #include "tnc_setup.h"
-#include "write_all.h"
+#include "write_fully.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ public:
 
     std::optional<std::uint8_t> readByte() override { return std::nullopt; }
     std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeAll(fd_, data, n); }
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeFully(fd_, data, n) == n; }
 
     // Everything that arrives until nothing more comes for `quiet`.
     std::string readUntilQuiet(std::chrono::milliseconds quiet)

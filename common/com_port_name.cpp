@@ -1,0 +1,8 @@
+#include "com_port_name.h"
+
+std::optional<std::string> comPortName(int portIndex)
+{
+    if (portIndex < 0 || portIndex >= kComPortCount)
+        return std::nullopt;
+    return "COM" + std::to_string(portIndex + 1);
+}

@@ -1,0 +1,8 @@
+// The value of a number option on a command line (--pause 2000, --http-port=8080).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// A whole decimal number within [low, high]; nothing else (no sign, no blanks, no suffix).
+std::optional<long long> parseNumberOption(std::string_view text, long long low, long long high);

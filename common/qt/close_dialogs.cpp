@@ -1,0 +1,16 @@
+#include "close_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+
+void closeDialogsThenQuit(QDialog& window)
+{
+    for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
+        modal->close();
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        modal = next;
+    }
+    window.reject();
+}

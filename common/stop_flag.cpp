@@ -1,0 +1,20 @@
+#include "stop_flag.h"
+
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+StopFlag::StopFlag() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+void StopFlag::raise()
+{
+    raised_.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(fd_.get(), &one, sizeof one);
+}
+
+bool StopFlag::raised() const
+{
+    return raised_.load();
+}

@@ -1,0 +1,10 @@
+// Writing every byte to a file, pipe, pty or socket, past short writes and interruptions.
+#pragma once
+
+#include <cstddef>
+
+// Writes until all `size` bytes are out or the fd refuses the rest (an error, a full non-blocking
+// fd, a gone peer); returns how many went out, so a caller can keep the rest for later. errno
+// tells why when fewer than `size` went (0 when the fd took nothing yet gave no error). Sockets
+// are written without SIGPIPE.
+std::size_t writeFully(int fd, const void* data, std::size_t size);
