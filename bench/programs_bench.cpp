@@ -2,7 +2,9 @@
 // (a pty) and with none, and resident memory idle and while a 64 KiB page is relayed between them
 // over a virtual radio link. Prints the rows of the benchmark table (Markdown), one figure a row.
 #include "child_process.h"
+#include "frame_bytes.h"
 #include "http_test_server.h"
+#include "kiss_frame.h"
 #include "process_figures.h"
 #include "pty_pair.h"
 
@@ -94,6 +96,26 @@ void row(const std::string& what, const std::string& figure, const std::string& 
     std::fflush(stdout);
 }
 
+// Waits until every program's start-up is over: none used 0.5 ms of CPU or more in the last
+// half second (at most 15 s). Idle sampling starts from there, not from a fixed delay.
+void waitSettled(const std::vector<std::unique_ptr<Program>>& programs)
+{
+    std::vector<double> last;
+    for (const auto& p : programs)
+        last.push_back(cpuSeconds(p->pid()));
+    for (const auto end = Clock::now() + 15s; Clock::now() < end;) {
+        std::this_thread::sleep_for(500ms);
+        bool settled = true;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const double now = cpuSeconds(programs[i]->pid());
+            settled = settled && now - last[i] < 0.0005;
+            last[i] = now;
+        }
+        if (settled)
+            return;
+    }
+}
+
 struct IdleCase {
     std::string name;  // as the table shows it
     bool gateway;
@@ -132,7 +154,7 @@ void measureIdle(const Paths& paths, const fs::path& root, std::chrono::seconds 
         // The line-mode terminal's standard input is held open, so it waits for lines.
         programs.push_back(std::make_unique<Program>(args, folder, !c.window && !c.gateway));
     }
-    std::this_thread::sleep_for(1500ms);  // past start-up: only the idle state is measured
+    waitSettled(programs);  // past start-up: only the idle state is measured
     std::vector<double> before;
     for (const auto& p : programs)
         before.push_back(cpuSeconds(p->pid()));
@@ -235,6 +257,48 @@ void measureRelay(const Paths& paths, const fs::path& root, const std::string& l
     }
 }
 
+// CPU of the whole gateway process (every thread: receive loop, fetch, signal watcher) per request,
+// headless with no pause, the TNC a pty whose far end this bench writes the request to and reads
+// the reply from, up to its Ctrl-Z frame.
+void measureRequestCpu(const Paths& paths, const fs::path& root, std::size_t pageSize, int requests)
+{
+    std::string body = "<html>\n";
+    const std::string head = httpTestResponse("");
+    for (int line = 0; head.size() + body.size() < pageSize; ++line)
+        body += "<p>Line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog.</p>\n";
+    body.resize(pageSize - head.size());
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, head + body});
+    PtyPair tnc;
+    const fs::path folder = makeFolder(root, "request-" + std::to_string(pageSize));
+    gatewayProfile(folder, tnc.slavePath());
+    Program gateway({paths.corvgate, "--headless", "--pause", "0", "--http-port", std::to_string(server.port())},
+                    folder, false);
+    const std::string label = "corvgate --headless, CPU per request, " + std::to_string(pageSize) + "-byte page";
+    tnc.readAvailable(500ms, 5s);  // the TNC set-up
+    const std::string request =
+        buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}), kissEscape("http://127.0.0.1/page\r"));
+    const std::string replyEnd = bytes({0x03, 0xF0, 0x1A});  // control, PID, then the Ctrl-Z frame's text
+    const double before = cpuSeconds(gateway.pid());
+    std::size_t replyBytes = 0;
+    for (int i = 0; i < requests; ++i) {
+        tnc.write(request);
+        std::string reply;
+        for (const auto end = Clock::now() + 30s; reply.find(replyEnd) == std::string::npos && Clock::now() < end;)
+            reply += tnc.readAvailable(50ms, 1s);
+        if (reply.find(replyEnd) == std::string::npos) {
+            row(label, "no reply in 30 s", gateway.errors());
+            return;
+        }
+        replyBytes += reply.size();
+    }
+    const double used = (cpuSeconds(gateway.pid()) - before) / requests;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2f ms", used * 1000.0);
+    row(label, figure,
+        "run time of all its threads over " + std::to_string(requests) + " requests, --pause 0, pty TNC, " +
+            std::to_string(replyBytes / static_cast<std::size_t>(requests)) + " reply bytes each");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -250,6 +314,8 @@ int main(int argc, char** argv)
     }
     const fs::path root = pattern;
     measureIdle(paths, root, idle);
+    measureRequestCpu(paths, root, 4096, 20);
+    measureRequestCpu(paths, root, 65'536, 5);
     measureRelay(paths, root, "headless", false);
     measureRelay(paths, root, "window", true);
     fs::remove_all(root);

@@ -9,7 +9,10 @@ StopFlag::StopFlag() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 void StopFlag::raise()
 {
-    raised_.store(true);
+    {
+        std::lock_guard lock(writing_);
+        raised_.store(true);
+    }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(fd_.get(), &one, sizeof one);
 }

@@ -5,18 +5,32 @@
 #include "unique_fd.h"
 
 #include <atomic>
+#include <mutex>
 
 class StopFlag {
 public:
     StopFlag();
 
-    // Any thread, also a signal handler; stays raised, so whatever waits on fd() ends at once.
+    // Any thread; stays raised, so whatever waits on fd() ends at once. Waits for a write under way
+    // in unlessRaised, so once it returns no further frame goes out.
     void raise();
     bool raised() const;
+
+    // Runs `write` unless raised; raise() waits while it runs. False (nothing run) once raised.
+    template <typename Write>
+    bool unlessRaised(Write&& write)
+    {
+        std::lock_guard lock(writing_);
+        if (raised_)
+            return false;
+        write();
+        return true;
+    }
     // Readable once raised; never read from, so it stays readable for every waiter.
     int fd() const { return fd_.get(); }
 
 private:
     UniqueFd fd_;
     std::atomic<bool> raised_{false};
+    std::mutex writing_;
 };

@@ -5,17 +5,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-std::size_t writeFully(int fd, const void* data, std::size_t size)
+namespace {
+
+template <typename WriteOnce>
+std::size_t putAll(const void* data, std::size_t size, WriteOnce&& writeOnce)
 {
     const char* bytes = static_cast<const char*>(data);
-    bool socket = true;  // until send() says otherwise: only a socket can take MSG_NOSIGNAL
     std::size_t done = 0;
     while (done < size) {
-        ssize_t put = socket ? ::send(fd, bytes + done, size - done, MSG_NOSIGNAL) : -1;
-        if (socket && put < 0 && errno == ENOTSOCK)
-            socket = false;
-        if (!socket)
-            put = ::write(fd, bytes + done, size - done);
+        const ssize_t put = writeOnce(bytes + done, size - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put == 0)
@@ -25,4 +23,16 @@ std::size_t writeFully(int fd, const void* data, std::size_t size)
         done += static_cast<std::size_t>(put);
     }
     return done;
+}
+
+}  // namespace
+
+std::size_t writeFully(int fd, const void* data, std::size_t size)
+{
+    return putAll(data, size, [fd](const char* from, std::size_t n) { return ::write(fd, from, n); });
+}
+
+std::size_t sendFully(int fd, const void* data, std::size_t size)
+{
+    return putAll(data, size, [fd](const char* from, std::size_t n) { return ::send(fd, from, n, MSG_NOSIGNAL); });
 }

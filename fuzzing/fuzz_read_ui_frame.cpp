@@ -58,7 +58,7 @@ void readArbitrary(const std::uint8_t* data, std::size_t size, KissCommandRule r
         FUZZ_CHECK(sourceCallsign(frame->header).size() == 6);
         stored += frame->information.size();
         ++frames;
-        // Every frame takes its own opening FEND, a command byte, the 16-byte header and at least
+        // Every frame takes its own opening FEND, a command byte, a header of at least 16 bytes and at least
         // one byte per stored byte off the line.
         FUZZ_CHECK(frames * 18 + stored <= size);
     }
@@ -112,7 +112,7 @@ void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCom
     UiFrameReader reader(rule);
     std::vector<std::string> got;
     while (const auto frame = reader.readUiFrame(channel)) {
-        FUZZ_CHECK(frame->header == header);
+        FUZZ_CHECK(frame->header == std::string(header.begin(), header.end()));
         got.push_back(frame->information);
     }
     FUZZ_CHECK(got == sent);

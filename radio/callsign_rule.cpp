@@ -34,6 +34,13 @@ RuleCheck<int> checkSsid(std::string_view text)
     return {std::nullopt, "The SSID " + quoted(text) + " is not allowed: an SSID is a number from 0 to 15."};
 }
 
+std::string stationRefusal(std::string_view callsign, std::string_view ssidText)
+{
+    if (auto check = checkCallsign(callsign); !check.value)
+        return check.refusal;
+    return checkSsid(ssidText).refusal;
+}
+
 RuleCheck<CallsignSsid> checkStationText(std::string_view text)
 {
     const std::size_t dash = text.find('-');

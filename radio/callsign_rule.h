@@ -20,6 +20,9 @@ RuleCheck<std::string> checkCallsign(std::string_view text);
 // so each SSID has one spelling and the gateway's station text matches what the air reads back).
 RuleCheck<int> checkSsid(std::string_view text);
 
+// The refusal of a callsign and SSID text pair (the callsign's first), or empty when both pass.
+std::string stationRefusal(std::string_view callsign, std::string_view ssidText);
+
 struct CallsignSsid {
     std::string callsign;
     int ssid = 0;

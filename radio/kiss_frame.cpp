@@ -1,6 +1,5 @@
 #include "kiss_frame.h"
 
-#include <algorithm>
 
 using kiss::FEND;
 using kiss::FESC;
@@ -28,87 +27,124 @@ std::string kissEscape(std::string_view bytes)
 
 std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation)
 {
+    const std::string escapedHeader = kissEscape({reinterpret_cast<const char*>(header.data()), header.size()});
     std::string frame;
-    frame.reserve(header.size() + escapedInformation.size() + 3);
+    frame.reserve(escapedHeader.size() + escapedInformation.size() + 3);
     frame += static_cast<char>(FEND);
     frame += static_cast<char>(kiss::DataFrameCommand);
-    frame.append(reinterpret_cast<const char*>(header.data()), header.size());
+    frame += escapedHeader;
     frame += escapedInformation;
     frame += static_cast<char>(FEND);
     return frame;
 }
 
-std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
+namespace {
+
+constexpr std::size_t kAddressLength = 7;
+constexpr std::size_t kMaxAddresses = 2 + kMaxRepeaters;
+
+// What the header has still to take: addresses until one has its extension bit, then control
+// and PID. Counted apart from the bytes so a FESC pair can be split between header and information.
+class HeaderProgress {
+public:
+    enum class State { Open, Complete, Malformed };
+
+    State take(std::string& header, std::uint8_t byte)
+    {
+        header += static_cast<char>(byte);
+        if (afterAddressField_ > 0) {
+            --afterAddressField_;
+            return afterAddressField_ == 0 ? State::Complete : State::Open;
+        }
+        if (header.size() % kAddressLength != 0)
+            return State::Open;
+        const std::size_t addresses = header.size() / kAddressLength;
+        if ((byte & 0x01) == 0)
+            return addresses == kMaxAddresses ? State::Malformed : State::Open;
+        if (addresses < 2)
+            return State::Malformed;  // only a destination: no source to answer
+        afterAddressField_ = 2;  // control and PID
+        return State::Open;
+    }
+
+private:
+    std::size_t afterAddressField_ = 0;
+};
+
+}  // namespace
+
+UiFrameReader::Body UiFrameReader::readBody(ByteChannel& channel, UiFrame& frame)
 {
     std::optional<std::uint8_t> b;
-    if (!nextFrameOpened_) {
-        do {
+    // A run of FENDs opens nothing: the command byte is the first byte after the run.
+    do {
+        b = channel.readByte();
+        if (!b)
+            return Body::ChannelEnded;
+    } while (*b == FEND);
+    if (rule_ == KissCommandRule::SkipToZero) {
+        while (*b != 0x00) {
             b = channel.readByte();
             if (!b)
-                return std::nullopt;
-        } while (*b != FEND);
-    }
-    nextFrameOpened_ = false;
-
-    // Bytes already read that belong to the frame being opened: the tail of a header cut by a FEND.
-    std::array<std::uint8_t, 16> carried{};
-    std::size_t carriedCount = 0;
-    std::size_t carriedAt = 0;
-    const auto next = [&]() -> std::optional<std::uint8_t> {
-        if (carriedAt < carriedCount)
-            return carried[carriedAt++];
-        return channel.readByte();
-    };
-
-    UiFrame frame;
-    for (;;) {
-        // A run of FENDs opens nothing: the command byte is the first byte after the run.
-        do {
-            b = next();
-            if (!b)
-                return std::nullopt;
-        } while (*b == FEND);
-        if (rule_ == KissCommandRule::SkipToZero) {
-            while (*b != 0x00) {
-                b = next();
-                if (!b)
-                    return std::nullopt;
-            }
+                return Body::ChannelEnded;
         }
-
-        std::size_t have = 0;
-        while (carriedAt < carriedCount)
-            frame.header[have++] = carried[carriedAt++];
-        const std::size_t rest = frame.header.size() - have;
-        if (channel.readBytes(frame.header.data() + have, rest) != rest)
-            return std::nullopt;
-        // A FEND inside the header: what it closes was too short to be a frame (a burst of line
-        // noise, a TNC's answer to its set-up), so it opens the next frame instead of swallowing it.
-        const auto fend = std::find(frame.header.begin(), frame.header.end(), FEND);
-        if (fend == frame.header.end())
-            break;
-        carriedCount = static_cast<std::size_t>(frame.header.end() - (fend + 1));
-        std::copy(fend + 1, frame.header.end(), carried.begin());
-        carriedAt = 0;
     }
 
+    // The header, unescaped as the information is. A FEND inside it: what it closes was too short
+    // to be a frame (a burst of line noise, a TNC's answer to its set-up), so it opens the next one.
+    HeaderProgress progress;
     std::string& info = frame.information;
+    auto state = HeaderProgress::State::Open;
+    const auto store = [&](std::uint8_t byte) {
+        if (state == HeaderProgress::State::Open)
+            state = progress.take(frame.header, byte);
+        else if (state == HeaderProgress::State::Complete)
+            info += static_cast<char>(byte);
+    };
+    while (state == HeaderProgress::State::Open) {
+        b = channel.readByte();
+        if (!b)
+            return Body::ChannelEnded;
+        if (*b == FEND)
+            return Body::TooShort;
+        if (*b != FESC) {
+            store(*b);
+            continue;
+        }
+        const auto t = channel.readByte();
+        if (!t)
+            return Body::ChannelEnded;
+        if (*t == FEND)
+            return Body::TooShort;
+        if (*t == TFEND) {
+            store(FEND);
+        } else if (*t == TFESC) {
+            store(FESC);
+        } else {
+            store(*b);
+            store(*t);
+        }
+    }
+    if (state == HeaderProgress::State::Malformed)
+        return Body::Dropped;
+    frame.address = *parseAddressField(frame.header);
+
     info.reserve(kMaxStoredInformation + 1);
     while (info.size() < kMaxStoredInformation) {
         b = channel.readByte();
         if (!b)
-            return std::nullopt;
+            return Body::ChannelEnded;
         if (*b == FEND) {
             nextFrameOpened_ = true;
-            return frame;
+            return Body::Read;
         }
         if (*b == FESC) {
             const auto t = channel.readByte();
             if (!t)
-                return std::nullopt;
+                return Body::ChannelEnded;
             if (*t == FEND) {  // a FEND always ends the frame; the lone FESC is dropped
                 nextFrameOpened_ = true;
-                return frame;
+                return Body::Read;
             }
             if (*t == TFEND) {
                 info += static_cast<char>(FEND);
@@ -127,8 +163,45 @@ std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
     do {
         b = channel.readByte();
         if (!b)
-            return frame;
+            return Body::Read;
     } while (*b != FEND);
     nextFrameOpened_ = true;
-    return frame;
+    return Body::Read;
+}
+
+std::optional<UiFrame> UiFrameReader::readUiFrame(ByteChannel& channel)
+{
+    for (;;) {
+        if (!nextFrameOpened_) {
+            std::optional<std::uint8_t> b;
+            do {
+                b = channel.readByte();
+                if (!b)
+                    return std::nullopt;
+            } while (*b != FEND);
+        }
+        nextFrameOpened_ = false;
+
+        UiFrame frame;
+        switch (readBody(channel, frame)) {
+        case Body::Read:
+            return frame;
+        case Body::TooShort:
+            nextFrameOpened_ = true;
+            break;
+        case Body::Dropped:
+            // Skipped to its own closing FEND, which may open the next frame.
+            for (;;) {
+                const auto b = channel.readByte();
+                if (!b)
+                    return std::nullopt;
+                if (*b == FEND)
+                    break;
+            }
+            nextFrameOpened_ = true;
+            break;
+        case Body::ChannelEnded:
+            return std::nullopt;
+        }
+    }
 }

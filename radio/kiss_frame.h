@@ -1,6 +1,7 @@
 // KISS framing of AX.25 UI frames: escaping, frame building and the frame reader.
 #pragma once
 
+#include "address_field.h"
 #include "byte_channel.h"
 #include "station_id.h"
 
@@ -22,7 +23,9 @@ inline constexpr std::uint8_t DataFrameCommand = 0x00;
 inline constexpr std::size_t kMaxStoredInformation = 255;
 
 struct UiFrame {
-    std::array<std::uint8_t, 16> header{};
+    // The address field, control and PID as received, unescaped: 16 bytes, 7 more per repeater.
+    std::string header;
+    AddressField address;     // the header's addresses, read to the extension bit
     std::string information;  // the stored information bytes; its size is the count
 
     // The information as text: up to the first zero byte, or all of it.
@@ -35,7 +38,9 @@ enum class KissCommandRule {
     SkipToZero,  // terminal: every byte up to and including the first 0x00
 };
 
-// Reads KISS data frames one at a time. It keeps one bit between calls: whether the FEND that
+// Reads KISS data frames one at a time, unescaping the header as well as the information. The
+// address field is read to its extension bit; a frame whose field ends after the destination or
+// not within 10 addresses is dropped. It keeps one bit between calls: whether the FEND that
 // closed the last frame has already opened the next one, so no frame is lost to a shared FEND.
 class UiFrameReader {
 public:
@@ -45,6 +50,9 @@ public:
     std::optional<UiFrame> readUiFrame(ByteChannel& channel);
 
 private:
+    enum class Body { Read, Dropped, TooShort, ChannelEnded };
+    Body readBody(ByteChannel& channel, UiFrame& frame);
+
     KissCommandRule rule_;
     bool nextFrameOpened_ = false;
 };
@@ -52,5 +60,6 @@ private:
 // FESC TFEND for 0xC0, FESC TFESC for 0xDB; every other byte unchanged.
 std::string kissEscape(std::string_view bytes);
 
-// One whole KISS data frame as it goes on the line: FEND, 0x00, header, escaped bytes, FEND.
+// One whole KISS data frame as it goes on the line: FEND, 0x00, the escaped header, the escaped
+// information, FEND. The header is escaped too, so no address byte can end the frame.
 std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation);

@@ -1,5 +1,7 @@
 #include "station_id.h"
 
+#include "callsign_rule.h"
+
 namespace {
 
 std::string_view trimRight(std::string_view text)
@@ -12,15 +14,7 @@ std::string_view trimRight(std::string_view text)
 
 std::string stationText(const StationId& station)
 {
-    std::string text(trimRight(station.callsign));
-    if (station.ssid != '0') {
-        text += '-';
-        // A NUL SSID (from an empty SSID text or a trailing dash) reads as a bare dash, the same
-        // text the gateway shows for its own station with an empty SSID, never as a NUL in a text.
-        if (station.ssid != '\0')
-            text += station.ssid;
-    }
-    return text;
+    return callsignSsidText({std::string(trimRight(station.callsign)), ssidValue(station.ssid)});
 }
 
 StationId parseStationText(std::string_view text)
@@ -28,12 +22,16 @@ StationId parseStationText(std::string_view text)
     const auto dash = text.find('-');
     if (dash == std::string_view::npos)
         return {std::string(text), '0'};
-    const char ssid = dash + 1 < text.size() ? text[dash + 1] : '\0';
-    return {std::string(text.substr(0, dash)), ssid};
+    const std::string_view ssidText = text.substr(dash + 1);
+    if (const auto ssid = checkSsid(ssidText); ssid.value)
+        return {std::string(text.substr(0, dash)), ssidCharacter(*ssid.value)};
+    return {std::string(text.substr(0, dash)), ssidText.empty() ? '\0' : ssidText.front()};
 }
 
 StationId gatewayStationId(std::string_view callsign, std::string_view ssidText)
 {
+    if (const auto ssid = checkSsid(ssidText); ssid.value)
+        return {std::string(callsign), ssidCharacter(*ssid.value)};
     return {std::string(callsign), ssidText.empty() ? '\0' : ssidText.front()};
 }
 
@@ -72,25 +70,30 @@ std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const S
     return header;
 }
 
-std::string destinationText(const std::array<std::uint8_t, 16>& header)
+namespace {
+
+std::string shiftedBack(std::string_view bytes)
 {
-    StationId destination;
-    destination.callsign.resize(6);
-    for (std::size_t i = 0; i < 6; ++i)
-        destination.callsign[i] = static_cast<char>(header[i] >> 1);
-    destination.ssid = static_cast<char>((header[6] & 0x7F) >> 1);
-    return stationText(destination);
+    std::string text(bytes.size(), ' ');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text[i] = static_cast<char>(static_cast<std::uint8_t>(bytes[i]) >> 1);
+    return text;
 }
 
-std::string sourceCallsign(const std::array<std::uint8_t, 16>& header)
+}  // namespace
+
+std::string destinationText(std::string_view header)
 {
-    std::string callsign(6, ' ');
-    for (std::size_t i = 0; i < 6; ++i)
-        callsign[i] = static_cast<char>(header[7 + i] >> 1);
-    return callsign;
+    const auto ssidByte = static_cast<std::uint8_t>(header[6]);
+    return stationText({shiftedBack(header.substr(0, 6)), static_cast<char>(ssidByte >> 1)});
 }
 
-StationId sourceStation(const std::array<std::uint8_t, 16>& header)
+std::string sourceCallsign(std::string_view header)
 {
-    return {sourceCallsign(header), static_cast<char>((header[13] & 0x7F) >> 1)};
+    return shiftedBack(header.substr(7, 6));
+}
+
+StationId sourceStation(std::string_view header)
+{
+    return {sourceCallsign(header), static_cast<char>((static_cast<std::uint8_t>(header[13]) & 0x7F) >> 1)};
 }

@@ -1,4 +1,5 @@
 // Station identifiers: a callsign with one SSID character, their text forms and their address bytes.
+// SSID texts are numbers 0 to 15; on the air value n is the character '0' + n ('0'-'9', ':'-'?').
 #pragma once
 
 #include <array>
@@ -13,16 +14,17 @@ struct StationId {
     bool operator==(const StationId&) const = default;
 };
 
-// CALL, or CALL-S when the SSID character is not '0'; the callsign without trailing white space.
-// A NUL SSID character gives the bare dash "CALL-".
+// CALL, or CALL-N when the SSID character's value N (its low four bits) is not 0; the callsign
+// without trailing white space.
 std::string stationText(const StationId& station);
 
-// A terminal's stored text CALL or CALL-S: only the one character after the first '-' counts,
-// and a trailing '-' gives the NUL SSID character.
+// A terminal's stored text CALL or CALL-N: N from 0 to 15 after the first '-' gives its SSID
+// character. A text the callsign rule would refuse keeps the older reading: the one character
+// after the dash, NUL for a trailing dash.
 StationId parseStationText(std::string_view text);
 
-// The gateway's own station from its settings: the SSID character is the first character of the
-// SSID text (NUL when it is empty).
+// The gateway's own station from its settings: SSID text N from 0 to 15 gives its SSID character;
+// any other text (which the settings refuse) its first character, NUL when it is empty.
 StationId gatewayStationId(std::string_view callsign, std::string_view ssidText);
 
 // The text a received frame's destination must equal for the gateway to serve it: the callsign
@@ -36,17 +38,18 @@ std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, 
 // The 16-byte UI header: destination, source, control 0x03, PID 0xF0.
 std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source);
 
-// The destination of a UI header: callsign without trailing white space, then "-" and the SSID
-// character unless it is '0'. The command/response bit is ignored, so standard stations' command
-// frames match.
-std::string destinationText(const std::array<std::uint8_t, 16>& header);
+// The destination of a received header (at least its first 7 bytes): callsign without trailing
+// white space, then "-" and the SSID value in decimal unless it is 0. The command/response and
+// reserved bits are ignored, so standard stations' command frames match.
+std::string destinationText(std::string_view header);
 
-// The six source callsign characters of a UI header, not trimmed, without the SSID.
-std::string sourceCallsign(const std::array<std::uint8_t, 16>& header);
+// The six source callsign characters of a received header (at least 14 bytes), not trimmed,
+// without the SSID.
+std::string sourceCallsign(std::string_view header);
 
-// The source station of a UI header: those six characters and the SSID character, read as the
-// destination's is (the command/response bit ignored).
-StationId sourceStation(const std::array<std::uint8_t, 16>& header);
+// The source station of a received header: those six characters and the SSID character (the
+// command/response bit ignored).
+StationId sourceStation(std::string_view header);
 
 // The pseudo-station every gateway reply and relay is addressed to.
 inline const StationId kHttpStation{"HTTP", '0'};

@@ -1,5 +1,6 @@
 #include "tnc_port.h"
 
+#include "read_buffer.h"
 #include "tnc_open.h"
 #include "unique_fd.h"
 #include "write_fully.h"
@@ -30,6 +31,7 @@ struct TncPort::Impl {
     std::mutex closeMutex;
     std::atomic<int> activeReaders{0};
     bool refused = false;
+    ReadBuffer inbox;  // the one reader's: bytes read from fd and not yet taken
     mutable std::mutex failureMutex;
     std::string failure;
 
@@ -91,8 +93,18 @@ struct TncPort::Impl {
         }
     }
 
-    // Reads up to n bytes once data is there; 0 once the port is closed or lost.
+    // Reads up to n bytes once data is there; 0 once the port is closed or lost. Counted as a
+    // reader meanwhile, so close() leaves fd open until it is done.
     std::size_t readSome(std::uint8_t* out, std::size_t n)
+    {
+        activeReaders.fetch_add(1);
+        const std::size_t got = readOnce(out, n);
+        activeReaders.fetch_sub(1);
+        activeReaders.notify_all();
+        return got;
+    }
+
+    std::size_t readOnce(std::uint8_t* out, std::size_t n)
     {
         for (;;) {
             if (!waitReadable())
@@ -131,27 +143,19 @@ bool TncPort::refused() const
     return impl_->refused;
 }
 
+// Bytes that came before a loss are still handed out; after close() none are.
 std::optional<std::uint8_t> TncPort::readByte()
 {
-    std::uint8_t b = 0;
-    if (readBytes(&b, 1) != 1)
+    if (impl_->closed.load())
         return std::nullopt;
-    return b;
+    return impl_->inbox.readByte([this](std::uint8_t* out, std::size_t n) { return impl_->readSome(out, n); });
 }
 
 std::size_t TncPort::readBytes(std::uint8_t* out, std::size_t n)
 {
-    impl_->activeReaders.fetch_add(1);
-    std::size_t count = 0;
-    while (count < n) {
-        const std::size_t got = impl_->readSome(out + count, n - count);
-        if (got == 0)
-            break;
-        count += got;
-    }
-    impl_->activeReaders.fetch_sub(1);
-    impl_->activeReaders.notify_all();
-    return count;
+    if (impl_->closed.load())
+        return 0;
+    return impl_->inbox.readBytes(out, n, [this](std::uint8_t* to, std::size_t m) { return impl_->readSome(to, m); });
 }
 
 bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
@@ -159,7 +163,8 @@ bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen())
         return false;
-    if (writeFully(impl_->fd.load(), data, n) == n)
+    const int fd = impl_->fd.load();
+    if ((impl_->isSocket ? sendFully(fd, data, n) : writeFully(fd, data, n)) == n)
         return true;
     impl_->lose(std::string("writing to the TNC failed: ") + (errno != 0 ? std::strerror(errno) : "nothing written"));
     return false;

@@ -1,16 +1,22 @@
-// Saves that cannot finish: a place where the temporary file cannot go, a folder that is missing, a
-// file that is a folder, and a program killed in the middle of saving. The previous file stays whole.
+// Saves that cannot finish: a full disk, a folder that is missing, a file that is a folder, and a
+// program killed in the middle of saving. The previous file stays whole. What is planted beside a
+// file is never followed.
 #include "data_files.h"
 #include "file_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,39 +62,80 @@ protected:
     fs::path dir_;
 };
 
-// Root writes through permission bits, so each failure is made by what stands in the way.
-TEST_F(SaveFault, TemporaryFileBlockedLeavesThePreviousFileWholeAndSaysWhy)
-{
-    const fs::path file = dir_ / "services.txt";
-    writeFile(file, "old line\r\n");
-    fs::create_directories(dir_ / "services.txt.tmp" / "inside");
+// A full disk without a full disk: while it lives, no file of this process may grow past a few
+// bytes, so a write fails as on a full disk ("File too large"). SIGXFSZ is ignored meanwhile, so
+// the failure reaches the saver as an error. The test binary is single-threaded.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-    const SaveResult result = saveFileAtomically(file.string(), "new line\r\n");
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("unchanged"), std::string::npos) << result.error;
-    EXPECT_EQ(readFile(file), "old line\r\n");
-    EXPECT_TRUE(fs::exists(dir_ / "services.txt.tmp" / "inside"));  // what stood in the way is untouched
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+std::vector<std::string> namesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-// A full disk without a full disk: the temporary file's name leads to /dev/full, where every write
-// fails with "No space left on device".
+// Once the save used one fixed temporary name, opened with truncation and followed through a
+// symlink: whatever was planted there was overwritten, or blocked every save.
+TEST_F(SaveFault, NothingPlantedBesideTheFileIsFollowedOrInTheWay)
+{
+    const fs::path file = dir_ / "allowed.txt";
+    const fs::path victim = dir_ / "victim";
+    writeFile(file, "old line\r\n");
+    writeFile(victim, "precious\r\n");
+    fs::create_symlink(victim, dir_ / "allowed.txt.tmp");
+    fs::create_directories(dir_ / "services.txt.tmp" / "inside");
+
+    ASSERT_TRUE(saveFileAtomically(file.string(), "new line\r\n").ok);
+    ASSERT_TRUE(saveFileAtomically((dir_ / "services.txt").string(), "rows\r\n").ok);
+    EXPECT_EQ(readFile(file), "new line\r\n");
+    EXPECT_EQ(readFile(victim), "precious\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "allowed.txt.tmp"));
+    EXPECT_TRUE(fs::exists(dir_ / "services.txt.tmp" / "inside"));
+    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"allowed.txt", "allowed.txt.tmp", "services.txt",
+                                                       "services.txt.tmp", "victim"}));
+}
+
 TEST_F(SaveFault, FullDiskLeavesThePreviousFileWholeAndSaysWhy)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this system";
     const fs::path file = dir_ / "banned.txt";
     writeFile(file, "old.example\r\n");
-    fs::create_symlink("/dev/full", dir_ / "banned.txt.tmp");
 
     LocationList list;
-    list.add("new.example");
-    const SaveResult result = saveLocationFile(file.string(), list);
+    list.add("a-much-longer-entry.example");
+    SaveResult result;
+    {
+        const FileSizeLimit full(4);
+        result = saveLocationFile(file.string(), list);
+    }
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(std::strerror(EFBIG)), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("unchanged"), std::string::npos) << result.error;
     EXPECT_EQ(readFile(file), "old.example\r\n");
-    EXPECT_FALSE(fs::is_symlink(dir_ / "banned.txt.tmp"));  // the failed temporary name is cleared away
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"banned.txt"});  // the temporary file is cleared away
 }
 
 TEST_F(SaveFault, FileThatIsAFolderOrAMissingFolderFailsAndLeavesNoTemporaryFile)
@@ -99,8 +146,8 @@ TEST_F(SaveFault, FileThatIsAFolderOrAMissingFolderFailsAndLeavesNoTemporaryFile
         const SaveResult result = saveFileAtomically(file.string(), "new line\r\n");
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
-        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
     }
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"allowed.txt"});  // no temporary file left behind
     EXPECT_TRUE(fs::exists(dir_ / "allowed.txt" / "inside"));
     EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }
@@ -118,17 +165,17 @@ TEST_F(SaveFault, ServicesAndListsReportTheFailureToo)
     const std::string servicesBefore = readFile(services);
     const std::string allowedBefore = readFile(allowed);
 
-    fs::create_directory(services.string() + ".tmp");
-    fs::create_directory(allowed.string() + ".tmp");
     table.setRow(1, {"news", "n/%1", "", ""});
     list.add("example.net");
-    EXPECT_FALSE(saveServicesFile(services.string(), table).ok);
-    EXPECT_FALSE(saveLocationFile(allowed.string(), list).ok);
+    {
+        const FileSizeLimit full(4);
+        EXPECT_FALSE(saveServicesFile(services.string(), table).ok);
+        EXPECT_FALSE(saveLocationFile(allowed.string(), list).ok);
+    }
     EXPECT_EQ(readFile(services), servicesBefore);
     EXPECT_EQ(readFile(allowed), allowedBefore);
 
-    // Once the way is clear again the next save goes through.
-    fs::remove(services.string() + ".tmp");
+    // Once there is room again the next save goes through.
     EXPECT_TRUE(saveServicesFile(services.string(), table).ok);
     ServiceTable reread;
     loadServicesFile(services.string(), reread, MissingFile::Leave);

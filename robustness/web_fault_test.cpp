@@ -124,8 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {Behaviour::ResetMidResponse, httpTestResponse(kTextPage)},
                  "http://127.0.0.1/reset\r",
                  "OK W2XYZ: 127.0.0.1/reset/\r",
-                 [](const std::string& body) {
-                     // Whatever arrived before the reset, and nothing else.
+                 [](const std::string& heard) {
+                     // Whatever arrived before the reset, then the line that says the page is not
+                     // whole (once it was relayed as if it were).
+                     const std::string tail = "Connection broken.\r";
+                     ASSERT_TRUE(heard.ends_with(tail)) << heard;
+                     const std::string body = heard.substr(0, heard.size() - tail.size());
                      const std::string whole = "\r" + std::string(3000, 't') + "\r";
                      const std::string raw = httpTestResponse(kTextPage);
                      EXPECT_TRUE(whole.starts_with(body) || raw.starts_with(body)) << body.size();
@@ -144,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "http://127.0.0.1/big\r",
                  "OK W2XYZ: 127.0.0.1/big/\r",
                  // The first 65,536 bytes of the response are kept; the text starts after "<html>".
-                 bodyIs(std::string(65'536 - httpTestResponse("<html>").size(), 'a')),
+                 // The station is told the page was cut (once it was relayed as if whole).
+                 bodyIs(std::string(65'536 - httpTestResponse("<html>").size(), 'a') + "Page cut at 64 KiB.\r"),
                  {"\x1a"}},
         WebFault{"SendsBinary",
                  {Behaviour::Respond, httpTestResponse(binaryBody())},

@@ -33,7 +33,9 @@ echo "Running the codec and request service benchmarks..." >&2
 "$dir/bin/radio_bench" --benchmark_out="$out/radio.json" --benchmark_out_format=json >/dev/null
 "$dir/bin/gateway_bench" --benchmark_out="$out/gateway.json" --benchmark_out_format=json >/dev/null
 bench_lines "$out/radio.json" >"$out/lines"
+"$dir/bin/terminal_bench" --benchmark_out="$out/terminal.json" --benchmark_out_format=json >/dev/null
 bench_lines "$out/gateway.json" >>"$out/lines"
+bench_lines "$out/terminal.json" >>"$out/lines"
 
 echo "Running the programs (about $((idle + 12)) s)..." >&2
 "$dir/bin/programs_bench" "$idle" >"$out/programs"
@@ -55,6 +57,12 @@ awk '
     print "| Frame decode, gateway rule (readUiFrame, TakeOne) | " mbs($4) " | radio_bench, line bytes in |" }
   $1 == "BM_ReadUiFrameSkipToZero" {
     print "| Frame decode, terminal rule (readUiFrame, SkipToZero) | " mbs($4) " | radio_bench, line bytes in |" }
+  $1 ~ /^BM_ReadUiFrameFromPty/ {
+    print "| Frame decode through a real pty (TncPort, TakeOne) | " mbs($4) " | radio_bench BM_ReadUiFrameFromPty, line bytes in, wall time |" }
+  $1 == "BM_LineCutterPage" {
+    print "| Line cutter, a 64 KiB page in 255-byte frames | " mbs($4) " | terminal_bench BM_LineCutterPage, text bytes in |" }
+  $1 == "BM_ReceivedListAppendFrame" {
+    print "| The window list taking one frame (3.5 lines) and painting it | " time_of($2, $3) " CPU a frame | terminal_bench, offscreen, process CPU |" }
   $1 == "BM_ExtractAndCutFullPage" {
     print "| Extraction plus marker cut of a 64 KiB page | " time_of($2, $3) " a page (" mbs($4) ") | gateway_bench BM_ExtractAndCutFullPage |" }
   $1 ~ /^BM_ServeOneRequest\// {
@@ -62,6 +70,7 @@ awk '
     print "| CPU per request, " p[2] "-byte page, pauses and waiting apart | " time_of($2, $3) " | gateway_bench: worker thread CPU, frame in to last frame out over loopback, " int($5) " frames |" }
 ' "$out/lines"
 cat "$out/programs"
+"$dir/bin/frame_cost_bench"
 
 # Air time: the relay sends 255 text bytes a frame and pauses 2000 ms after each. A full frame is
 # FEND, command, 16 header bytes, 255 bytes, FEND (274 bytes, 10 bits each at 8N1) on the serial line

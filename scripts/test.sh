@@ -29,7 +29,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== ThreadSanitizer (threaded tests)"
 BUILD_TYPE=Debug scripts/build.sh build-tsan -DCORVINA_SANITIZE=thread -DCORVINA_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_suite build-tsan -L threads
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" run_suite build-tsan -L threads
 
 echo "== fuzzing, a short run of each target (scripts/fuzz.sh 300 for a long one)"
 bash scripts/fuzz.sh 10

@@ -2,6 +2,7 @@
 #include "line_mode.h"
 
 #include "frame_sink.h"
+#include "line_output.h"
 #include "signal_watcher.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
@@ -57,17 +58,6 @@ private:
     std::deque<ReceivedFrame> frames_;
 };
 
-// One line per output line and flushed, so a reader sees each as it comes.
-void writeLine(std::FILE* out, std::string line)
-{
-    // A text with CR LF line ends leaves an LF at the start of the next item; on a terminal or in a
-    // pipe it would split the item in two, so it is not written.
-    std::erase(line, '\n');
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fflush(out);
-}
-
 // Milliseconds for poll until the deadline: -1 without one, 0 once it has come.
 int pollTimeout(std::optional<Clock::time_point> deadline)
 {
@@ -87,6 +77,14 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                           "callsign and port in group [Skerry] of %s, or run corvterm once without --cli and set "
                           "them with the Port button.\n",
                      terminalProfileFile().c_str());
+        return 2;
+    }
+    if (const auto refused = refusedStationText(settings)) {
+        std::string refusal = refused->refusal;
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        std::fprintf(err, "corvterm: %s; correct the key %s in section [Skerry] of %s, or set it with the Port "
+                          "button of corvterm's window.\n",
+                     refusal.c_str(), refused->key, terminalProfileFile().c_str());
         return 2;
     }
     if (!comPortName(settings.port)) {
@@ -118,9 +116,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                                 terminalFrameTime(options.pace, station.settings()),
                                 repairAtStart(options.repair));
     reception.showHeadings(options.monitor, options.monitor);
+    LineOutput output(out);
     const auto carryOut = [&](ReceptionStep step) {
         for (std::string& shown : step.lines)
-            writeLine(out, std::move(shown));
+            output.write(std::move(shown));
         if (step.send)
             station.sendLine(*step.send);
     };

@@ -6,11 +6,13 @@
 #include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,12 @@ int main(int argc, char** argv)
     }
     // Before QApplication, whose threads must inherit the mask.
     const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvterm: The display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvterm in a desktop "
+                           "session, or run corvterm --cli to use it without a window.");
     QApplication app(qtArgc, argv);
+    windowStart.reset();
     MessageBoxNotifier notifier(QStringLiteral("corvterm"));
     return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
 }

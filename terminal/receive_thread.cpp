@@ -8,7 +8,7 @@ void receiveFrames(ByteChannel& port, FrameSink& sink)
     UiFrameReader reader(KissCommandRule::SkipToZero);
     bool first = true;
     while (auto frame = reader.readUiFrame(port)) {
-        const int number = (frame->header[6] >> 1) & 0x0F;
+        const int number = frame->address.destination.ssid;
         sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first,
                           destinationText(frame->header), std::chrono::system_clock::now()});
         first = false;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cstdio>
 #include <memory>
 
 TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
@@ -18,17 +19,24 @@ TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
 {
 }
 
-TerminalSettings TerminalApp::startupSettings(Notifier* notifier)
+std::optional<TerminalSettings> TerminalApp::startupSettings(Notifier* notifier)
 {
     TerminalSettings settings = loadTerminalSettings();
-    if (isFirstRun(settings)) {
-        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
+    const auto refused = refusedStationText(settings);
+    if (isFirstRun(settings) || refused) {
+        TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
+                                  refused ? QString::fromStdString(refused->refusal) : QString());
         if (dialog.exec() == QDialog::Accepted) {
             const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
             if (!unsaved.empty() && notifier)
                 notifier->warn(nullptr, QString::fromStdString(unsaved));
         }
         settings = loadTerminalSettings();
+    }
+    // A refused station text left in place would send to, or from, a station the air cannot name.
+    if (const auto left = refusedStationText(settings)) {
+        std::fprintf(stderr, "corvterm: %s\n", left->refusal.c_str());
+        return std::nullopt;
     }
     return settings;
 }
@@ -37,20 +45,33 @@ int TerminalApp::InitInstance(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));
-    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(startupSettings(&notifier_), {options_.pace, &notifier_, options_.repair});
-    // A service stop, Ctrl-C or a hang-up of the launching shell closes the window, so the return
-    // frame goes out.
+    // Watched before anything is shown: a service stop, Ctrl-C or a hang-up of the launching shell
+    // ends the program whatever is on screen (the first-run dialog included), and closes the window
+    // so the return frame goes out.
+    bool stopped = false;
+    TerminalWindow* shownWindow = nullptr;
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (stopSignalFd >= 0) {
         stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd, QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                         [&window, notifier = stopNotifier.get()] {
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, stopNotifier.get(),
+                         [&stopped, &shownWindow, notifier = stopNotifier.get()] {
                              // The fd stays readable: one stop is acted on once, not on every pass.
                              notifier->setEnabled(false);
-                             closeDialogsThenQuit(window);
+                             stopped = true;
+                             if (shownWindow)
+                                 closeDialogsThenQuit(*shownWindow);
+                             else
+                                 closeDialogsOver(nullptr);  // the first-run dialog
                          });
     }
+    const auto settings = startupSettings(&notifier_);
+    if (stopped)
+        return 0;  // nothing opened yet
+    if (!settings)
+        return 2;
+    // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
+    TerminalWindow window(*settings, {options_.pace, &notifier_, options_.repair});
+    shownWindow = &window;
     window.exec();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "terminal_options.h"
 #include "terminal_settings.h"
 
+#include <optional>
+
 class Notifier;
 
 class TerminalApp {
@@ -14,10 +16,12 @@ public:
     // `stopSignalFd` (SignalWatcher::fd, or -1): when it becomes readable the window closes as Quit does.
     int InitInstance(int stopSignalFd = -1);
 
-    // The settings the window starts with: read from the profile and, on a first run, read again
-    // after the port dialog, whichever way it ended. A profile the window may not write is named
+    // The settings the window starts with: read from the profile and, on a first run or when a
+    // station text is refused (the dialog then shows the refusal), read again after the port
+    // dialog, whichever way it ended. Empty when a refused text is still there (written to
+    // standard error): the program ends with status 2. A profile the window may not write is named
     // to `notifier` with the keys to edit.
-    static TerminalSettings startupSettings(Notifier* notifier = nullptr);
+    static std::optional<TerminalSettings> startupSettings(Notifier* notifier = nullptr);
 
 private:
     TerminalOptions options_;

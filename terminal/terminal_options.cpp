@@ -35,11 +35,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     TerminalCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             line.action = TerminalCommandLine::Action::Help;
             return line;
         }
-        if (argument == "--version") {
+        if (argument == "--version" || argument == "-V") {
             line.action = TerminalCommandLine::Action::Version;
             return line;
         }
@@ -102,24 +102,24 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 std::string terminalUsage()
 {
     return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--pace air --air-rate BITS] [--repair]\n"
-           "               [--help] [--version]\n"
+           "               [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
-           "  --cli        no window: lines read from standard input are sent, lines heard are\n"
-           "               written to standard output; end of input ends the program\n"
-           "  --monitor    with --cli: a line HH:MM:SS FROM>TO (UTC) before each frame's lines\n"
-           "  --config FILE  read the settings from FILE (an INI file, groups [Skerry] and [Devices])\n"
-           "               instead of ~/.config/Corvina/corvterm.conf\n"
-           "  --pause MS   the pause after every frame written, in milliseconds (default 2000)\n"
-           "  --pace MODE  fixed (default: the pause after every frame) or air (each frame written\n"
-           "               once the one before the last has left the air; --pause is then not used)\n"
+           "  --cli            no window: lines read from standard input are sent, lines heard are\n"
+           "                   written to standard output; end of input ends the program\n"
+           "  --monitor        with --cli: a line HH:MM:SS FROM>TO (UTC) before each frame's lines\n"
+           "  --config FILE    read the settings from FILE (an INI file, groups [Skerry] and\n"
+           "                   [Devices]) instead of ~/.config/Corvina/corvterm.conf\n"
+           "  --pause MS       the pause after every frame written, in milliseconds (default 2000)\n"
+           "  --pace MODE      fixed (default: the pause after every frame) or air (each frame written\n"
+           "                   once the one before the last has left the air; --pause is then not used)\n"
            "  --air-rate BITS  the channel's bit rate for --pace air, such as 300, 1200 or 9600\n"
-           "  --repair     with a gateway that numbers its pieces: show its reply to each request\n"
-           "               in order and whole, asking it with #again for pieces lost on the air\n"
-           "               (the profile's repair key and the window's Repair box set it too)\n"
-           "  --help       this text\n"
-           "  --version    the program's version\n"
+           "  --repair         with a gateway that numbers its pieces: show its reply to each request\n"
+           "                   in order and whole, asking it with #again for pieces lost on the air\n"
+           "                   (the profile's repair key and the window's Repair box set it too)\n"
+           "  -h, --help       this text\n"
+           "  -V, --version    the program's version\n"
            "\n"
            "Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvterm.conf;\n"
            "set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand\n"

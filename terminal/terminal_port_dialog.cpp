@@ -2,6 +2,7 @@
 #include "terminal_port_dialog.h"
 
 #include "ascii_case.h"
+#include "callsign_rule.h"
 #include "device_field.h"
 #include "dialog_units.h"
 #include "kiss_parameters_dialog.h"
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -42,7 +46,7 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent,
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem,
                                        const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
@@ -51,8 +55,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setFont(dialogFont());
     const DialogUnits du(font());
     // The template's 273 x 114, and rows below for the device of the checked COM button and the
-    // KISS parameters.
-    setFixedSize(du.size(273, 150));
+    // KISS parameters (the size is set with the problem row, below).
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -114,6 +117,13 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     advanced_->setToolTip(QStringLiteral("TX delay, persistence, slot time, TX tail and full duplex sent to the TNC"));
     du.place(advanced_, 186, 130, 80, 14);
 
+    // Below those: a refused callsign, shown only when there is one.
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    du.place(problem_, 15, 148, 251, 20);
+    showProblem(problem);
+
     setTabOrder(ok, cancel);
     setTabOrder(cancel, speeds_);
     setTabOrder(speeds_, tncTypes_);
@@ -122,8 +132,6 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setTabOrder(callsign_, device_);
     setTabOrder(device_, advanced_);
 
-    server_->setMaxLength(kMaxCallsignLength);
-    callsign_->setMaxLength(kMaxCallsignLength);
     showSettings();
     showDeviceOf(ports_->checkedId());
 
@@ -162,8 +170,13 @@ void TerminalPortDialog::showSettings()
         checked->setChecked(true);
     speeds_->setCurrentIndex(stored.baudrate >= 0 && stored.baudrate < speeds_->count() ? stored.baudrate : -1);
     tncTypes_->setCurrentIndex(stored.tnc >= 0 && stored.tnc < tncTypes_->count() ? stored.tnc : -1);
-    server_->setText(fromBytes(stored.server));
-    callsign_->setText(fromBytes(stored.callsign));
+    // Typing stops at the longest CALL-S text; a longer stored value is still shown whole, never cut.
+    const auto showWhole = [](QLineEdit* edit, const std::string& value) {
+        edit->setMaxLength(std::max(kMaxCallsignLength, static_cast<int>(value.size())));
+        edit->setText(fromBytes(value));
+    };
+    showWhole(server_, stored.server);
+    showWhole(callsign_, stored.callsign);
 }
 
 TerminalSettings TerminalPortDialog::chosenSettings() const
@@ -184,9 +197,24 @@ void TerminalPortDialog::accept()
     OnOK();
 }
 
+void TerminalPortDialog::showProblem(const QString& text)
+{
+    const DialogUnits du(font());
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    setFixedSize(du.size(273, text.isEmpty() ? 150 : 170));
+}
+
 void TerminalPortDialog::OnOK()
 {
     TerminalSettings chosen = chosenSettings();
+    for (QLineEdit* field : {server_, callsign_}) {
+        if (const auto check = checkStationText(toBytes(field->text())); !check.value) {
+            showProblem(QString::fromStdString(check.refusal));
+            field->setFocus();
+            return;
+        }
+    }
     chosen.server = asciiUpperCased(chosen.server);
     chosen.callsign = asciiUpperCased(chosen.callsign);
     values_ = {std::move(chosen), devices_};

@@ -16,21 +16,25 @@
 class QButtonGroup;
 class QPushButton;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 class TerminalPortDialog : public QDialog {
 public:
     inline static const QString kCaption = QStringLiteral("Change Port Parameters");
 
-    // `stored` is what the profile holds, not the running settings.
-    // `offered`: what the Device field lists (the machine's devices unless a test gives others).
+    // `stored` is what the profile holds, not the running settings. `problem`, when given, is shown
+    // below the controls: why the dialog opens before the window. `offered`: what the Device field
+    // lists (the machine's devices unless a test gives others).
     explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr,
+                                const QString& problem = {},
                                 const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
-    // The values taken at OK (callsigns upper-cased); the stored ones until then.
+    // The values taken at OK (callsigns upper-cased and passing the rule); the stored ones until then.
     const TerminalPortSettings& chosen() const { return values_; }
 
-    // OK: controls to values, callsigns upper-cased, dialog closed.
+    // OK: controls to values, callsigns upper-cased, dialog closed. A callsign the rule refuses
+    // keeps the dialog open with the refusal shown and that field focused.
     void OnOK();
     void accept() override;  // the OK button and Enter
 
@@ -40,6 +44,7 @@ private:
     // The controls' state as settings, on OK.
     TerminalSettings chosenSettings() const;
     void showDeviceOf(int portIndex);
+    void showProblem(const QString& text);
 
     TerminalPortSettings values_;
     QButtonGroup* ports_ = nullptr;
@@ -50,6 +55,7 @@ private:
     QLineEdit* device_ = nullptr;
     QPushButton* advanced_ = nullptr;
     KissParameters kiss_;  // as the Advanced dialog last left them
+    QLabel* problem_ = nullptr;
     int deviceShownFor_ = -1;
     std::array<std::string, kComPortCount> devices_;  // as the field now says
 };

@@ -1,6 +1,8 @@
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 
+#include "ascii_case.h"
+#include "callsign_rule.h"
 #include "kiss_profile.h"
 #include "profile_file.h"
 #include "tnc_port.h"
@@ -135,7 +137,21 @@ TerminalSettings loadTerminalSettings()
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
     s.kiss = readKissParameters(profile);
+    // A hand-written lower-case callsign is the same station; the air uses capitals.
+    for (std::string* text : {&s.server, &s.callsign}) {
+        if (checkStationText(*text).value)
+            *text = asciiUpperCased(*text);
+    }
     return s;
+}
+
+std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings)
+{
+    if (auto check = checkStationText(settings.server); !check.value)
+        return StationTextRefusal{"server", std::move(check.refusal)};
+    if (auto check = checkStationText(settings.callsign); !check.value)
+        return StationTextRefusal{"callsign", std::move(check.refusal)};
+    return std::nullopt;
 }
 
 void storeTerminalSettings(const TerminalSettings& settings)

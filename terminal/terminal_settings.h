@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,8 @@ struct TerminalPortSettings {
     bool operator==(const TerminalPortSettings&) const = default;
 };
 
-// Texts entered in the port dialog are at most this long.
-inline constexpr int kMaxCallsignLength = 8;
+// Texts entered in the port dialog are at most this long: "AB1CDE-12".
+inline constexpr int kMaxCallsignLength = 9;
 
 class QSettings;
 
@@ -57,9 +58,18 @@ TerminalViewSettings loadTerminalViewSettings();
 // Writes them when a window may write the profile; else they hold for this run only.
 void storeTerminalViewSettings(const TerminalViewSettings& view);
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS parameters; a missing or unreadable
-// value reads as its default.
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS
+// parameters; a missing or unreadable value reads as its default. A station text the callsign rule
+// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();
+
+// The first station text (server, then callsign) that the callsign rule refuses: its profile key
+// and the refusal naming value and rule.
+struct StationTextRefusal {
+    const char* key;
+    std::string refusal;
+};
+std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings);
 
 // Writes the five settings and flushes to disk.
 void storeTerminalSettings(const TerminalSettings& settings);

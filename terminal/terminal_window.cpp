@@ -3,6 +3,7 @@
 
 #include "ascii_case.h"
 #include "dialog_units.h"
+#include "received_list.h"
 #include "terminal_port_dialog.h"
 #include "terminal_reception.h"
 #include "terminal_station.h"
@@ -21,12 +22,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,14 +101,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     QPushButton* quit = button(this, "2", QStringLiteral("Quit"));
     du.place(quit, 355, 234, 50, 14);
 
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("1005"));
+    list_ = new ReceivedList(this);
     du.place(list_, 9, 12, 393, 189);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list_->setSortingEnabled(false);
-    list_->setUniformItemSizes(true);
     list_->setFont(listFont(logicalDpiY()));
 
     QPushButton* clearBuffer = button(this, "1019", QStringLiteral("&Clear Buffer "));
@@ -155,15 +147,15 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     reception_->showHeadings(view_.showStations, view_.timeStamps);
     buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
+    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(
+        this, [this](const TncPortEvent& event) { showPortInCaption(event); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event);
                                                      if (event.kind != TncPortEvent::Kind::Opened)
                                                          std::fprintf(stderr, "%s\n", line.c_str());
-                                                     QMetaObject::invokeMethod(
-                                                         this, [this, event] { showPortInCaption(event); },
-                                                         Qt::QueuedConnection);
+                                                     portEvents_->post(event);
                                                  });
 }
 
@@ -240,7 +232,7 @@ void TerminalWindow::OnSend()
             sentLines_.push_back(textToSend_->text());
         recallAt_ = sentLines_.size();
         if (view_.showMine)
-            addItem(QStringLiteral("> ") + textToSend_->text(), nullptr);
+            list_->appendOwnLine(QStringLiteral("> ") + textToSend_->text());
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
@@ -258,8 +250,7 @@ void TerminalWindow::OnSend()
 
 void TerminalWindow::OnClearBuffer()
 {
-    list_->clear();
-    list_->repaint();
+    list_->clearLines();
 }
 
 void TerminalWindow::OnPort()
@@ -288,8 +279,7 @@ void TerminalWindow::OnFrame(const ReceivedFrame& frame)
 
 void TerminalWindow::CarryOut(ReceptionStep step)
 {
-    for (const std::string& line : step.lines)
-        AppendLine(line);
+    list_->appendLines(step.lines);
     if (step.send)
         station_->sendLine(*step.send);
     if (const auto due = reception_->nextDeadline()) {
@@ -298,54 +288,6 @@ void TerminalWindow::CarryOut(ReceptionStep step)
     } else {
         repairTimer_->stop();
     }
-}
-
-namespace {
-
-// Readable text may come in UTF-8 and older pages in Latin-1: a line that is valid UTF-8 shows as
-// such, any other as Latin-1 (which shows every byte).
-QString displayedText(const std::string& line)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-    if (utf8.hasError())
-        text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-    return text;
-}
-
-}  // namespace
-
-void TerminalWindow::AppendLine(const std::string& line)
-{
-    // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
-    // would break the item into two rows and hide the text, so the item shows the line without LF;
-    // the line exactly as received stays with the item.
-    QString shown = displayedText(line);
-    shown.remove(QLatin1Char('\n'));
-    addItem(shown, &line);
-}
-
-void TerminalWindow::addItem(const QString& shown, const std::string* received)
-{
-    // Scrolled up to read back: the view stays there until the user scrolls to the end again.
-    QScrollBar* bar = list_->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
-    auto* item = new QListWidgetItem(shown);
-    if (received)
-        item->setData(kReceivedLineRole, QByteArray(received->data(), static_cast<qsizetype>(received->size())));
-    list_->addItem(item);
-    if (!following) {
-        list_->repaint();
-        return;
-    }
-    const int count = list_->count();
-    // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
-    if (QListWidgetItem* top = list_->item(std::max(count, 20) - 20))
-        list_->scrollToItem(top, QAbstractItemView::PositionAtTop);
-    // Where fewer than 20 rows fit (a small screen, a large font), the newest line still comes into
-    // view at the bottom rather than below the edge.
-    list_->scrollToItem(list_->item(count - 1), QAbstractItemView::EnsureVisible);
-    list_->repaint();
 }
 
 void TerminalWindow::recall(int step)
@@ -361,10 +303,7 @@ void TerminalWindow::recall(int step)
 
 QString TerminalWindow::shownText() const
 {
-    QString text;
-    for (int i = 0; i < list_->count(); ++i)
-        text += list_->item(i)->text() + QLatin1Char('\n');
-    return text;
+    return list_->shownText();
 }
 
 bool TerminalWindow::saveShownText(const QString& path)

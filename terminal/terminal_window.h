@@ -4,6 +4,8 @@
 
 #include "pacer.h"
 #include "terminal_settings.h"
+#include "thread_mailbox.h"
+#include "tnc_keeper.h"
 
 #include <QDialog>
 
@@ -14,8 +16,8 @@
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class ReceivedList;
 class QTimer;
 class TerminalReception;
 class TerminalStation;
@@ -37,8 +39,6 @@ public:
     inline static const QString kPortChangesMessage =
         QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.");
 
-    // Each list item's data under this role: the line exactly as received (a QByteArray).
-    static constexpr int kReceivedLineRole = Qt::UserRole;
 
     struct Options {
         PaceOptions pace;
@@ -71,8 +71,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void AppendLine(const std::string& line);
-    void addItem(const QString& shown, const std::string* received);
     void recall(int step);  // Up (-1) and Down (+1) in Text to Send
     void buildReceivedTextMenu();
     void OnFrame(const ReceivedFrame& frame);
@@ -81,7 +79,7 @@ private:
     void showPortInCaption(const TncPortEvent& event);
 
     Options options_;
-    QListWidget* list_ = nullptr;
+    ReceivedList* list_ = nullptr;
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
     QCheckBox* repair_ = nullptr;
@@ -92,5 +90,7 @@ private:
     std::size_t recallAt_ = 0;        // sentLines_.size(): the line being typed
     std::unique_ptr<TerminalReception> reception_;
     std::unique_ptr<WindowLink> link_;
+    // The worker's port events, shown in the caption; it outlives the station that posts to it.
+    std::unique_ptr<ThreadMailbox<TncPortEvent>> portEvents_;
     std::unique_ptr<TerminalStation> station_;
 };

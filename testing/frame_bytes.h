@@ -1,10 +1,15 @@
-// Test support: frame bytes written as numbers, and a built header as a string to compare.
+// Test support: frame bytes written as numbers, a built header as a string to compare, and the
+// header of a frame heard through repeaters.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "kiss_frame.h"
+#include "station_id.h"
 
 inline std::string bytes(std::initializer_list<int> values)
 {
@@ -17,4 +22,32 @@ inline std::string bytes(std::initializer_list<int> values)
 inline std::string headerBytes(const std::array<std::uint8_t, 16>& header)
 {
     return std::string(reinterpret_cast<const char*>(header.data()), header.size());
+}
+
+struct Repeater {
+    StationId station;
+    bool repeated;  // the H bit: this repeater has passed the frame on
+};
+
+// A UI header as a station hears it through `repeaters`: destination, source, each repeater with
+// its H bit, the extension bit on the last address, control 0x03 and PID 0xF0.
+inline std::string repeatedHeader(const StationId& destination, const StationId& source,
+                                  const std::vector<Repeater>& repeaters)
+{
+    const auto text = [](const auto& address) { return std::string(address.begin(), address.end()); };
+    std::string header = text(encodeAddress(destination.callsign, destination.ssid, false));
+    header += text(encodeAddress(source.callsign, source.ssid, repeaters.empty()));
+    for (std::size_t i = 0; i < repeaters.size(); ++i) {
+        auto address = encodeAddress(repeaters[i].station.callsign, repeaters[i].station.ssid, i + 1 == repeaters.size());
+        if (repeaters[i].repeated)
+            address[6] |= 0x80;
+        header += text(address);
+    }
+    return header + "\x03\xF0";
+}
+
+// A whole KISS data frame with that header, escaped whole as a TNC delivers it.
+inline std::string repeatedFrame(const std::string& header, const std::string& information)
+{
+    return bytes({0xC0, 0x00}) + kissEscape(header) + kissEscape(information) + bytes({0xC0});
 }

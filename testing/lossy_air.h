@@ -175,9 +175,9 @@ private:
         if (!fromGateway) {
             toGateway_.insert(toGateway_.end(), kissFrame.begin(), kissFrame.end());
         } else {
-            std::array<std::uint8_t, 16> header{};
-            std::copy_n(air->begin(), 16, header.begin());
-            toTerminal_.push_back({{sourceStation(header), (header[6] >> 1) & 0x0F, air->substr(16)}, now_});
+            const std::string_view header = std::string_view(*air).substr(0, 16);
+            const int number = (static_cast<std::uint8_t>(header[6]) >> 1) & 0x0F;
+            toTerminal_.push_back({{sourceStation(header), number, air->substr(16)}, now_});
         }
         lock.unlock();
         changed_.notify_all();

@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <QDialog>
 
-void closeDialogsThenQuit(QDialog& window)
+void closeDialogsOver(const QDialog* window)
 {
-    for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window;) {
+    for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window;) {
         modal->close();
         QWidget* next = QApplication::activeModalWidget();
         if (next == modal)
             break;
         modal = next;
     }
+}
+
+void closeDialogsThenQuit(QDialog& window)
+{
+    closeDialogsOver(&window);
     window.reject();
 }

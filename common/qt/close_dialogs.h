@@ -3,7 +3,10 @@
 
 class QDialog;
 
-// Closes every dialog or message box open over `window`, newest first, as Cancel would, then
-// rejects `window`: its run cannot end while a dialog's loop runs above it. A dialog that will not
-// close is left; the window's end then follows it.
+// Closes every dialog or message box open over `window` (null: over any window), newest first, as
+// Cancel would: a window's run cannot end while a dialog's loop runs above it. A dialog that will
+// not close is left; the window's end then follows it.
+void closeDialogsOver(const QDialog* window);
+
+// closeDialogsOver, then rejects `window`.
 void closeDialogsThenQuit(QDialog& window);

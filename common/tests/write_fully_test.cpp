@@ -45,11 +45,12 @@ std::string drain(int fd)
 TEST(WriteFully, EveryByteReachesPipesAndSockets)
 {
     const std::string text = "GATE-5>USER:hello\r";
-    Pair pairs[] = {pipePair(), socketPair()};
-    for (Pair& pair : pairs) {
-        EXPECT_EQ(writeFully(pair.writer.get(), text.data(), text.size()), text.size());
-        EXPECT_EQ(drain(pair.reader.get()), text);
-    }
+    Pair pipe = pipePair();
+    EXPECT_EQ(writeFully(pipe.writer.get(), text.data(), text.size()), text.size());
+    EXPECT_EQ(drain(pipe.reader.get()), text);
+    Pair socket = socketPair();
+    EXPECT_EQ(sendFully(socket.writer.get(), text.data(), text.size()), text.size());
+    EXPECT_EQ(drain(socket.reader.get()), text);
 }
 
 TEST(WriteFully, AFullFdTakesWhatFitsAndTheCountSaysHowMuch)
@@ -68,6 +69,6 @@ TEST(WriteFully, AGoneSocketPeerIsAShortWriteNotSigpipe)
     Pair pair = socketPair();
     pair.reader.reset();
     const char byte = 'x';
-    EXPECT_EQ(writeFully(pair.writer.get(), &byte, 1), 0u);
+    EXPECT_EQ(sendFully(pair.writer.get(), &byte, 1), 0u);
     EXPECT_EQ(errno, EPIPE);
 }

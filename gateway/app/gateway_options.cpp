@@ -131,12 +131,13 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.airCharset = airCharsetFromName(*text);
             continue;
         }
-        const bool isFlag = arg == "--help" || arg == "--version" || arg == "--headless" || arg == "--number-pieces";
+        const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V" || arg == "--headless" ||
+                            arg == "--number-pieces";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
-        if (arg == "--help")
+        if (arg == "--help" || arg == "-h")
             help = true;
-        else if (arg == "--version")
+        else if (arg == "--version" || arg == "-V")
             version = true;
         else if (arg == "--headless")
             result.headless = true;
@@ -187,6 +188,6 @@ std::string gatewayUsage()
            "  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to\n"
            "                           HTTP-15) and keep each caller's last reply for #again;\n"
            "                           replaces the profile's numberPieces key\n"
-           "  --help                   show this text\n"
-           "  --version                show the version\n";
+           "  -h, --help               show this text\n"
+           "  -V, --version            show the version\n";
 }

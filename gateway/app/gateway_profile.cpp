@@ -1,5 +1,6 @@
 #include "gateway_profile.h"
 
+#include "callsign_rule.h"
 #include "kiss_profile.h"
 #include "profile_file.h"
 
@@ -104,6 +105,9 @@ GatewayPortSettings readPortKeys(QSettings& profile)
     profile.beginGroup(kGroup);
     values.kiss = readKissParameters(profile);
     profile.endGroup();
+    // A hand-written lower-case callsign is the same station; the air and the match use capitals.
+    if (const auto callsign = checkCallsign(values.callsign); callsign.value)
+        values.callsign = *callsign.value;
     return values;
 }
 

@@ -1,5 +1,6 @@
 #include "gateway_runtime.h"
 
+#include "callsign_rule.h"
 #include "socket_startup.h"
 #include "stop_flag.h"
 #include "tnc_keeper.h"
@@ -8,7 +9,12 @@
 
 #include <QSettings>
 
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
@@ -39,6 +45,10 @@ struct GatewayRuntime::State {
     std::string portDescription = "no port yet: the radio has not been started";
     std::string portLabel = portDescription;
     std::function<void(const std::string&)> portObserver;
+
+    std::array<FileLoad, 3> loads;          // the latest load of allowed, banned, services
+    std::vector<FileNotice> notices;        // what that load told
+    bool bannedEverRead = false;
 
     std::mutex observerMutex;
     std::function<void(const RequestRecord&)> observer;
@@ -81,6 +91,33 @@ namespace {
 const char* const kAllowedFile = "allowed.txt";
 const char* const kBannedFile = "banned.txt";
 const char* const kServicesFile = "services.txt";
+enum FileIndex { kAllowed, kBanned, kServices };
+
+const std::string kEveryRequestRefused =
+    " Until it can be read, every request gets \"That page not allowed.\": the gateway fails closed.";
+
+std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown)
+{
+    switch (load.state) {
+    case FileLoad::State::Read:
+        return std::nullopt;
+    case FileLoad::State::Created:
+        return FileNotice{false, load.path + " did not exist; it was created empty."};
+    case FileLoad::State::Missing:
+        if (index == kAllowed)
+            return FileNotice{true, load.path + " does not exist, so the allowed list is empty: every host will "
+                                                "be refused until it lists some."};
+        return FileNotice{false, load.path + " does not exist; it counts as empty."};
+    case FileLoad::State::Unreadable:
+        break;
+    }
+    std::string text = load.path + " could not be read whole (" + load.reason + "); ";
+    text += heldContents ? "its previous contents stay in force, and the file is left as it is."
+                         : "it is left as it is and will not be saved.";
+    if (index == kBanned && bannedUnknown)
+        text += kEveryRequestRefused;
+    return FileNotice{true, text};
+}
 
 // The fix names what this console has: the window's Change Port button, else the profile's key.
 std::string noPortDescription(int portIndex, bool window)
@@ -143,6 +180,12 @@ bool GatewayRuntime::isUnconfigured() const
     return state_->settings.station().callsign == GatewayRadioSettings::kDefaultCallsign;
 }
 
+std::string GatewayRuntime::stationRefusal() const
+{
+    const GatewayStation station = state_->settings.station();
+    return ::stationRefusal(station.callsign, station.ssidText);
+}
+
 void GatewayRuntime::startRadio()
 {
     State& s = *state_;
@@ -200,18 +243,42 @@ void GatewayRuntime::stopRadio()
     }
 }
 
-void GatewayRuntime::loadFiles(MissingFile missing)
+std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)
 {
-    loadLocationFile(dataFile(kAllowedFile), state_->lists.allowed, missing);
-    loadLocationFile(dataFile(kBannedFile), state_->lists.banned, missing);
-    loadServicesFile(dataFile(kServicesFile), state_->services, missing);
+    State& s = *state_;
+    std::array<bool, 3> heldContents{};
+    for (int i = 0; i < 3; ++i)
+        heldContents[i] = s.loads[i].state != FileLoad::State::Unreadable && !s.loads[i].path.empty();
+    s.loads = {loadLocationFile(dataFile(kAllowedFile), s.lists.allowed, missing),
+               loadLocationFile(dataFile(kBannedFile), s.lists.banned, missing),
+               loadServicesFile(dataFile(kServicesFile), s.services, missing)};
+    if (s.loads[kBanned].state != FileLoad::State::Unreadable)
+        s.bannedEverRead = true;
+    s.lists.bannedUnknown = !s.bannedEverRead;
+    s.notices.clear();
+    for (const FileIndex index : {kAllowed, kBanned, kServices})
+        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown))
+            s.notices.push_back(std::move(*notice));
+    return s.notices;
+}
+
+std::vector<FileNotice> GatewayRuntime::fileNotices() const
+{
+    return state_->notices;
 }
 
 std::vector<SaveResult> GatewayRuntime::saveFiles()
 {
-    return {saveLocationFile(dataFile(kAllowedFile), state_->lists.allowed),
-            saveLocationFile(dataFile(kBannedFile), state_->lists.banned),
-            saveServicesFile(dataFile(kServicesFile), state_->services)};
+    const State& s = *state_;
+    const auto readable = [&](FileIndex index) { return s.loads[index].state != FileLoad::State::Unreadable; };
+    std::vector<SaveResult> results;
+    if (readable(kAllowed))
+        results.push_back(saveLocationFile(dataFile(kAllowedFile), s.lists.allowed));
+    if (readable(kBanned))
+        results.push_back(saveLocationFile(dataFile(kBannedFile), s.lists.banned));
+    if (readable(kServices))
+        results.push_back(saveServicesFile(dataFile(kServicesFile), s.services));
+    return results;
 }
 
 std::string GatewayRuntime::dataFile(const char* name) const
@@ -219,6 +286,58 @@ std::string GatewayRuntime::dataFile(const char* name) const
     // The default folder keeps the bare names, so messages read as they always did.
     const std::string& folder = state_->options.dataDir;
     return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
+}
+
+std::vector<std::string> GatewayRuntime::heldBackFiles() const
+{
+    std::vector<std::string> sentences;
+    for (const FileLoad& load : state_->loads)
+        if (load.state == FileLoad::State::Unreadable)
+            sentences.push_back(load.path + " was left as it is and not saved: it could not be read whole (" +
+                                load.reason + ").");
+    return sentences;
+}
+
+std::string GatewayRuntime::keepEditsUnder(const std::string& folder, std::string& error) const
+{
+    const State& s = *state_;
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+        error = "cannot create " + folder + ": " + failed.message();
+        return {};
+    }
+    // A folder of its own for each end, named by the time, so no earlier rescue is overwritten.
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "unsaved-%Y%m%d-%H%M%S", &local);
+    std::string kept = folder + "/" + stamp;
+    for (int n = 2; !std::filesystem::create_directory(kept, failed); ++n) {
+        if (failed || n > 100) {
+            error = "cannot create a folder in " + folder + (failed ? ": " + failed.message() : "");
+            return {};
+        }
+        kept = folder + "/" + stamp + "-" + std::to_string(n);
+    }
+    for (const SaveResult& result : {saveLocationFile(kept + "/" + kAllowedFile, s.lists.allowed),
+                                     saveLocationFile(kept + "/" + kBannedFile, s.lists.banned),
+                                     saveServicesFile(kept + "/" + kServicesFile, s.services)})
+        if (!result.ok) {
+            error = result.error;
+            return {};
+        }
+    return kept;
+}
+
+std::string gatewayStateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/')
+        return std::string(state) + "/Corvina";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/state/Corvina";
 }
 
 std::string GatewayRuntime::portDescription() const
@@ -258,11 +377,14 @@ GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& s
     if (!initializeSockets())
         return GatewayStartResult::SocketsFailed;
     runtime.loadSettings();
-    if (runtime.isUnconfigured()) {
+    if (const std::string problem = runtime.stationRefusal(); runtime.isUnconfigured() || !problem.empty()) {
         if (!startup.firstRun)
-            return GatewayStartResult::Unconfigured;
-        startup.firstRun();
+            return problem.empty() ? GatewayStartResult::Unconfigured : GatewayStartResult::BadStation;
+        startup.firstRun(problem);
         runtime.loadSettings();
+        // A station the operator left refused would answer nothing, silently.
+        if (!runtime.stationRefusal().empty())
+            return GatewayStartResult::BadStation;
     }
     runtime.startRadio();
     runtime.loadFiles(startup.missingFiles);

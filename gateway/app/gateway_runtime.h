@@ -17,6 +17,15 @@
 #include <string>
 #include <vector>
 
+// One thing about the files the operator is told: in the journal or on standard error, and in a
+// message box when it needs the window's operator to act.
+struct FileNotice {
+    bool needsOperator = false;
+    std::string text;  // one sentence, without the program's name
+
+    bool operator==(const FileNotice&) const = default;
+};
+
 struct GatewayOptions {
     PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS
     FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
@@ -47,6 +56,8 @@ public:
 
     void loadSettings();            // from the profile; again after the first-run dialog
     bool isUnconfigured() const;    // the callsign is exactly "NOCALL"
+    // The sentence refusing the callsign or SSID read, naming value and rule; empty when both pass.
+    std::string stationRefusal() const;
 
     // Clears the service table and starts the worker, which opens the port, enters KISS mode and
     // serves; a port that is lost or does not open is opened again (TncKeeper). Does nothing while
@@ -55,9 +66,20 @@ public:
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
 
-    // The three files in the data folder.
-    void loadFiles(MissingFile missing);
-    std::vector<SaveResult> saveFiles();  // one result per file, allowed, banned, services
+    // The three files in the data folder. A file that cannot be read whole keeps what was in
+    // force (at start: nothing; banned.txt then refuses every host until a load reads it) and is
+    // held back from saving until a load reads it. Returns what the operator should be told.
+    std::vector<FileNotice> loadFiles(MissingFile missing);
+    // The notices of the latest load (for the window, which opens after the start-up path).
+    std::vector<FileNotice> fileNotices() const;
+    // One result per file saved; a file held back is left as it is and not in the results.
+    std::vector<SaveResult> saveFiles();
+    // One sentence per file held back, naming it and why, for the operator at Quit.
+    std::vector<std::string> heldBackFiles() const;
+    // For an end that cannot wait for a save to succeed: writes the lists and services as they are
+    // into a new folder under `folder` (created as needed). The folder written, or empty and
+    // `error` set.
+    std::string keepEditsUnder(const std::string& folder, std::string& error) const;
     std::string dataFile(const char* name) const;  // "allowed.txt" as it lies in the data folder
 
     // Which device the port stands for and its state (being opened, opened, lost, ...), for the
@@ -83,10 +105,14 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Where edits that could not be saved are kept: $XDG_STATE_HOME/Corvina (else ~/.local/state/Corvina).
+std::string gatewayStateFolder();
+
 // How one kind of gateway comes up; everything else of the start is the same for both.
 struct GatewayStartup {
-    // The window's first-run port dialog. Empty (headless): an unconfigured profile stops the start.
-    std::function<void()> firstRun;
+    // The window's port dialog before any window, for an unconfigured profile (problem empty) or a
+    // refused callsign or SSID (problem: the refusal). Empty (headless): either stops the start.
+    std::function<void(const std::string& problem)> firstRun;
     MissingFile missingFiles = MissingFile::Create;  // headless: Leave, it writes none of the files
 };
 
@@ -94,8 +120,10 @@ enum class GatewayStartResult {
     Serving,        // radio started and files loaded
     SocketsFailed,  // nothing read, nothing opened
     Unconfigured,   // no first-run step was given; nothing opened
+    BadStation,     // the callsign or SSID is refused (after the first-run step, if any); nothing opened
 };
 
 // The one start-up path: the socket check, the settings, the first-run step when the callsign is
-// "NOCALL" (then the settings again, whatever the operator did), the radio, then the three files.
+// "NOCALL" or the callsign or SSID is refused (then the settings again, whatever the operator did),
+// the radio, then the three files.
 GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& startup);

@@ -3,6 +3,7 @@
 #include "profile_file.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
+#include "station_id.h"
 #include "write_fully.h"
 
 #include <QSettings>
@@ -12,6 +13,23 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+namespace {
+
+void journalNotices(const std::vector<FileNotice>& notices)
+{
+    for (const FileNotice& notice : notices)
+        writeJournalLine((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
+}
+
+// Where the operator mends the profile: as root for a system file, which no window writes.
+std::string whereToMend(const std::string& file, const std::string& fromWindow)
+{
+    return isSystemFile(file) ? " as root (sudoedit " + file + "), then start it again." : fromWindow;
+}
+
+}  // namespace
 
 int runHeadlessGateway(const GatewayOptions& options)
 {
@@ -39,25 +57,35 @@ int runHeadlessGateway(const GatewayOptions& options)
         return 1;
     case GatewayStartResult::Unconfigured: {
         const std::string file = openGatewayProfile()->fileName().toStdString();
-        // A window never writes a system file, so only a per-user profile can be set from one.
         writeJournalLine("corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in "
                 "section [CV2] of " + file +
-                (isSystemFile(file) ? " as root (sudoedit " + file + "), then start it again."
-                                    : ", or run corvgate once with its window to set them."));
+                whereToMend(file, ", or run corvgate once with its window to set them."));
+        return 2;
+    }
+    case GatewayStartResult::BadStation: {
+        const std::string file = openGatewayProfile()->fileName().toStdString();
+        std::string refusal = runtime.stationRefusal();
+        refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
+        writeJournalLine("corvgate: " + refusal + "; correct it in section [CV2] of " + file +
+                         whereToMend(file, ", or in the port dialog of corvgate's window."));
         return 2;
     }
     case GatewayStartResult::Serving:
         break;
     }
-    writeJournalLine(formatStartJournalLine(journalStationText(runtime.settings().station()), runtime.portLabel()));
+    journalNotices(runtime.fileNotices());
+    const GatewayStation station = runtime.settings().station();
+    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
     // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
     runtime.setPortObserver([](const std::string& description) { writeJournalLine("corvgate: TNC port " + description); });
 
     for (;;) {
         const SignalWatcher::Event event = watch.next();
         if (event == SignalWatcher::Event::Reload) {
-            runtime.loadFiles(MissingFile::Leave);
-            writeJournalLine("corvgate: reloaded allowed.txt, banned.txt and services.txt");
+            journalNotices(runtime.loadFiles(MissingFile::Leave));
+            writeJournalLine(runtime.heldBackFiles().empty()
+                                 ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
+                                 : "corvgate: reloaded; a file named above keeps what was in force before");
             continue;
         }
         if (event == SignalWatcher::Event::Failed)

@@ -63,14 +63,6 @@ std::string formatStartJournalLine(const std::string& station, const std::string
     return "corvgate: serving as " + journalEscaped(station) + " on " + portDescription;
 }
 
-std::string journalStationText(const GatewayStation& station)
-{
-    std::string text = station.callsign;
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return station.ssidText == "0" ? text : text + "-" + station.ssidText;
-}
-
 void writeJournalLine(const std::string& line)
 {
     const std::string text = line + "\n";

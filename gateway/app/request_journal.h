@@ -18,9 +18,6 @@ std::string formatRequestJournalLine(const RequestRecord& record);
 // "corvgate: serving as STATION on PORT" (no line end).
 std::string formatStartJournalLine(const std::string& station, const std::string& portDescription);
 
-// The station as the journal names it: "CALL" for SSID 0, else "CALL-SSID".
-std::string journalStationText(const GatewayStation& station);
-
 // Writes `line` and its line end to standard error in one write, so the worker's lines and the
 // main thread's never interleave.
 void writeJournalLine(const std::string& line);

@@ -9,6 +9,7 @@
 #include "notifier.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
+#include "window_start_guard.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,11 +31,12 @@ GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& no
 {
 }
 
-void GatewayApp::firstRun()
+void GatewayApp::firstRun(const std::string& problem)
 {
-    // Before any window: a gateway still named NOCALL asks for its settings. After Cancel it runs
-    // on with what is stored and asks again at the next start.
-    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_);
+    // Before any window: a gateway still named NOCALL, or one whose callsign or SSID is refused,
+    // asks for its settings. After Cancel it runs on with what is stored and asks again at the next
+    // start (a refused station does not run on: the start ends).
+    GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, nullptr, QString::fromStdString(problem));
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const std::string unsaved = storeGatewayPortSettingsFromWindow(profile_, runtime_.settings(), dialog.chosen());
@@ -41,29 +44,54 @@ void GatewayApp::firstRun()
         notifier_.warn(nullptr, QString::fromStdString(unsaved));
 }
 
+void GatewayApp::tellFileNotices(QWidget* window)
+{
+    QStringList forOperator;
+    for (const FileNotice& notice : runtime_.fileNotices()) {
+        std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
+        if (notice.needsOperator)
+            forOperator << QString::fromStdString(notice.text);
+    }
+    if (!forOperator.isEmpty())
+        notifier_.warn(window, forOperator.join(QStringLiteral("\n\n")));
+}
+
 int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 {
-    const GatewayStartup startup{[this] { firstRun(); }, MissingFile::Create};
-    if (start_(runtime_, startup) == GatewayStartResult::SocketsFailed) {
+    const GatewayStartup startup{[this](const std::string& problem) { firstRun(problem); }, MissingFile::Create};
+    switch (start_(runtime_, startup)) {
+    case GatewayStartResult::SocketsFailed:
         notifier_.warn(nullptr, QStringLiteral("Windows sockets initialization failed."));
         return 1;
+    case GatewayStartResult::BadStation:
+        std::fprintf(stderr, "corvgate: %s\n", runtime_.stationRefusal().c_str());
+        return 2;
+    case GatewayStartResult::Unconfigured:
+    case GatewayStartResult::Serving:
+        break;
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        // Watched before anything is shown, so a signal ends the program even while a box is up.
+        bool stopped = false;
         std::unique_ptr<QSocketNotifier> stopNotifier;
         if (stopSignals && stopSignals->ok()) {
             stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                             [&window, stopSignals, notifier = stopNotifier.get()] {
+                             [&window, &stopped, stopSignals, notifier = stopNotifier.get()] {
                                  stopSignals->next();  // taken, so it is acted on once
-                                 // No second stop while this one's save may show a message box.
+                                 // The fd stays readable: one stop is acted on once.
                                  notifier->setEnabled(false);
-                                 closeDialogsThenQuit(window);
-                                 // A failed save keeps the window open; a later stop tries again.
-                                 notifier->setEnabled(true);
+                                 stopped = true;
+                                 // A dialog open over the window ends first, as Cancel would end it.
+                                 closeDialogsOver(&window);
+                                 // Ends even when a save fails: the edits are kept aside, never lost.
+                                 window.endOnStop(gatewayStateFolder());
                              });
         }
-        window.exec();
+        tellFileNotices(&window);
+        if (!stopped)
+            window.exec();
     }
     writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
     return 0;
@@ -77,7 +105,12 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
     }
     // Before QApplication, whose threads must inherit the mask.
     const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
+    std::optional<WindowStartGuard> windowStart(
+        std::in_place, "corvgate: the display (" + WindowStartGuard::namedDisplay() +
+                           ") cannot be reached, or Qt has no platform plugin for it; start corvgate in a desktop "
+                           "session, or run corvgate --headless to serve without a window.");
     QApplication application(argc, argv);
+    windowStart.reset();
     QApplication::setApplicationName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier(QStringLiteral("corvgate"));
     const auto profile = openGatewayProfile();

@@ -8,6 +8,7 @@
 
 class Notifier;
 class QSettings;
+class QWidget;
 class SignalWatcher;
 
 class GatewayApp {
@@ -19,12 +20,15 @@ public:
                StartPath start = startGateway);
 
     // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
-    // signal (or a hang-up, as its policy says) closes the window as its close command does: the
-    // files are saved and the TNC leaves KISS mode.
+    // signal (or a hang-up, as its policy says) ends the window: the files are saved (a save that
+    // fails keeps the edits under gatewayStateFolder()) and the TNC leaves KISS mode.
     int InitInstance(const SignalWatcher* stopSignals = nullptr);
 
 private:
-    void firstRun();
+    void firstRun(const std::string& problem);
+    // Which files could not be read or were created, on standard error; in a box those that need
+    // the operator.
+    void tellFileNotices(QWidget* window);
 
     GatewayRuntime& runtime_;
     QSettings& profile_;

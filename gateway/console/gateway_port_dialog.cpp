@@ -1,5 +1,6 @@
 #include "gateway_port_dialog.h"
 
+#include "callsign_rule.h"
 #include "device_field.h"
 #include "kiss_parameters_dialog.h"
 #include "notifier.h"
@@ -54,7 +55,8 @@ QString comName(int index)
 }  // namespace
 
 GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier,
-                                     QWidget* parent, const std::vector<TncDeviceChoice>& offered)
+                                     QWidget* parent, const QString& problem,
+                                     const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices), kiss_(stored.kiss)
 {
     setWindowTitle(QStringLiteral("Change Port Parameters"));
@@ -124,6 +126,12 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
 
     auto* layout = new QVBoxLayout(this);
+    if (!problem.isEmpty()) {
+        auto* problemLabel = new QLabel(problem);
+        problemLabel->setObjectName(QStringLiteral("problem"));
+        problemLabel->setWordWrap(true);
+        layout->addWidget(problemLabel);
+    }
     layout->addWidget(portBox);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -189,13 +197,24 @@ void GatewayPortDialog::OnOK()
     chosen.kiss = kiss_;
     chosen.tncText = tnc_->currentText().toStdString();
     chosen.portIndex = ports_->checkedId();
-    chosen.callsign = callsign_->text().toUpper().toStdString();
     const QString ssid = ssid_->text();
     if (ssid.size() > kSsidLimit) {
         notifier_.warn(this, QStringLiteral("Please enter no more than %1 characters.").arg(kSsidLimit));
         ssid_->setFocus();
         return;
     }
+    const auto callsign = checkCallsign(callsign_->text().toStdString());
+    if (!callsign.value) {
+        notifier_.warn(this, QString::fromStdString(callsign.refusal));
+        callsign_->setFocus();
+        return;
+    }
+    if (const auto check = checkSsid(ssid.toStdString()); !check.value) {
+        notifier_.warn(this, QString::fromStdString(check.refusal));
+        ssid_->setFocus();
+        return;
+    }
+    chosen.callsign = *callsign.value;
     chosen.ssid = ssid.toStdString();
     chosen.speed = leadingNumber(speed_->currentText());
     // A blank typed around a device path would make it unopenable.

@@ -16,11 +16,13 @@ class QLineEdit;
 
 class GatewayPortDialog : public QDialog {
 public:
+    // `problem`, when given, is shown above the controls: why the dialog opens before the window.
     // `offered`: what the Device field lists (the machine's devices unless a test gives others).
     GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
-                      const std::vector<TncDeviceChoice>& offered = listTncDevices());
+                      const QString& problem = {}, const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
-    // The values taken at OK (callsign in capitals); the stored ones until then.
+    // The values taken at OK (callsign in capitals, callsign and SSID passing the rule); the stored
+    // ones until then.
     const GatewayPortSettings& chosen() const { return values_; }
 
     static constexpr int kSsidLimit = 2;

@@ -7,6 +7,7 @@
 #include "notifier.h"
 #include "request_journal.h"
 #include "services_dialog.h"
+#include "station_id.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 
@@ -114,37 +117,35 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
-    // The request being served, from the worker: each line is handed to the window's thread.
-    requestStatus_ = new QLabel(QStringLiteral("Waiting for requests."));
-    requestStatus_->setObjectName(QStringLiteral("requestStatus"));
-    requestStatus_->setWordWrap(true);
-    const auto showStatus = [this](const std::string& line) {
-        QMetaObject::invokeMethod(requestStatus_, [label = requestStatus_, text = QString::fromStdString(line)] {
-            label->setText(text);
-        }, Qt::QueuedConnection);
-    };
-    runtime_.setProgressObserver([showStatus](const RequestProgress& step) { showStatus(formatRequestStatus(step)); });
+    // The request being served, from the worker: each line is taken on the window's thread.
+    auto* requestStatus = new QLabel(QStringLiteral("Waiting for requests."));
+    requestStatus->setObjectName(QStringLiteral("requestStatus"));
+    requestStatus->setWordWrap(true);
+    requestStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [requestStatus](const std::string& line) {
+        requestStatus->setText(QString::fromStdString(line));
+    });
+    runtime_.setProgressObserver([this](const RequestProgress& step) { requestStatus_->post(formatRequestStatus(step)); });
     // The same journal as the headless gateway's, on standard error.
-    runtime_.setRequestObserver([showStatus](const RequestRecord& record) {
+    runtime_.setRequestObserver([this](const RequestRecord& record) {
         writeJournalLine(formatRequestJournalLine(record));
-        showStatus(formatServedStatus(record));
+        requestStatus_->post(formatServedStatus(record));
     });
     // After the request observer, so the journal misses no request after it; before the port's
     // lines, as the headless gateway writes them.
-    writeJournalLine(formatStartJournalLine(journalStationText(runtime_.settings().station()), runtime_.portLabel()));
+    const GatewayStation station = runtime_.settings().station();
+    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel()));
 
     auto* portStatus = new QLabel;
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
     // The journal on standard error has each, as the headless gateway's has.
-    runtime_.setPortObserver([portStatus](const std::string& description) {
+    portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [portStatus](const std::string& description) {
+        portStatus->setText(QStringLiteral("TNC port: ") + QString::fromStdString(description));
+    });
+    runtime_.setPortObserver([this](const std::string& description) {
         writeJournalLine("corvgate: TNC port " + description);
-        QMetaObject::invokeMethod(
-            portStatus, [portStatus, text = QString::fromStdString(description)] {
-                portStatus->setText(QStringLiteral("TNC port: ") + text);
-            },
-            Qt::QueuedConnection);
+        portStatus_->post(description);
     });
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
@@ -184,7 +185,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(portStatus);
-    layout->addWidget(requestStatus_);
+    layout->addWidget(requestStatus);
     layout->addLayout(commands);
 
     LocationList* allowed = &runtime_.lists().allowed;
@@ -250,6 +251,9 @@ void GatewayWindow::OnDelete(LocationList& list, QListWidget* view, int position
     if (position < 0 || !list.removeAt(position))
         return;
     delete view->takeItem(position);
+    // Nothing chosen stays chosen: a second Delete must not remove an entry the operator never picked.
+    view->clearSelection();
+    view->setCurrentRow(-1);
 }
 
 void GatewayWindow::OnPort()
@@ -269,6 +273,30 @@ void GatewayWindow::OnServices()
     dialog.exec();
 }
 
+void GatewayWindow::endOnStop(const std::string& stateFolder)
+{
+    bool saved = true;
+    for (const SaveResult& result : runtime_.saveFiles())
+        if (!result.ok) {
+            std::fprintf(stderr, "corvgate: %s\n", result.error.c_str());
+            saved = false;
+        }
+    if (!saved) {
+        std::string error;
+        const std::string kept = runtime_.keepEditsUnder(stateFolder, error);
+        if (!kept.empty())
+            std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved; your lists and services as "
+                                 "they were are kept in %s/; copy them back once the problem is fixed.\n",
+                         kept.c_str());
+        else
+            std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved, and the edits could not be "
+                                 "kept either (%s).\n", error.c_str());
+    }
+    for (const std::string& sentence : runtime_.heldBackFiles())
+        std::fprintf(stderr, "corvgate: %s\n", sentence.c_str());
+    QDialog::reject();
+}
+
 void GatewayWindow::reject()
 {
     QStringList failures;
@@ -282,6 +310,11 @@ void GatewayWindow::reject()
         notifier_.warn(this, failures.join(QStringLiteral("\n\n")));
         return;
     }
+    QStringList heldBack;
+    for (const std::string& sentence : runtime_.heldBackFiles())
+        heldBack << QString::fromStdString(sentence);
+    if (!heldBack.isEmpty())
+        notifier_.warn(this, heldBack.join(QStringLiteral("\n\n")));
     QDialog::reject();
 }
 

@@ -2,7 +2,12 @@
 // services dialogs, the web fetch mode, and Quit, which saves the three files before the window may end.
 #pragma once
 
+#include "thread_mailbox.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <string>
 
 class GatewayRuntime;
 class LocationList;
@@ -22,6 +27,9 @@ public:
 
     // Quit, Escape and the Close command: saves, and ends the window only when every file was saved.
     void reject() override;
+    // A stop signal: saves as Quit does, but ends the window even when a save fails; the edits are
+    // then kept under `stateFolder` and standard error says where.
+    void endOnStop(const std::string& stateFolder);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,5 +49,7 @@ private:
     QListWidget* bannedView_;
     QLineEdit* newAllowed_;
     QLineEdit* newBanned_;
-    QLabel* requestStatus_;
+    // The worker's request and port lines for the status lines, taken on the window's thread.
+    std::unique_ptr<ThreadMailbox<std::string>> requestStatus_;
+    std::unique_ptr<ThreadMailbox<std::string>> portStatus_;
 };

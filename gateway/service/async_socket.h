@@ -2,6 +2,7 @@
 // reach virtual handlers, in the order they occur, from a poll loop run on the calling thread.
 #pragma once
 
+#include "host_lookup.h"
 #include "unique_fd.h"
 
 #include <chrono>
@@ -18,10 +19,9 @@ public:
     AsyncSocket(const AsyncSocket&) = delete;
     AsyncSocket& operator=(const AsyncSocket&) = delete;
 
-    // Takes the host as a dotted IPv4 address when it is one, else resolves it by name (blocking the
-    // caller), then starts connecting. True while the connection is under way (or made at once);
-    // false when the name does not resolve, no socket can be made or the connect fails at once.
-    bool connect(const std::string& host, int port);
+    // Starts connecting. True while the connection is under way (or made at once); false when no
+    // socket can be made or the connect fails at once.
+    bool connect(const HostAddress& host);
 
     // One non-blocking send; the count sent, or -1.
     std::ptrdiff_t send(std::string_view bytes);
@@ -36,8 +36,10 @@ public:
         TimedOut,  // the deadline passed first
         Stopped,   // the stop signal was raised first
     };
-    // Waits for the socket's events and calls the handlers until one of them ends the loop.
-    LoopEnd runEventLoop(std::chrono::steady_clock::time_point deadline, const StopFlag* stop);
+    // Waits for the socket's events and calls the handlers until one of them ends the loop. The
+    // deadline is read afresh on every turn, so a handler may move it.
+    LoopEnd runEventLoop(const std::chrono::steady_clock::time_point& deadline, const StopFlag* stop,
+                         const TimeSource& now = steadyNow);
     void endEventLoop() { loopEnded_ = true; }
 
 protected:

@@ -3,12 +3,15 @@
 #include "unique_fd.h"
 #include "write_fully.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <random>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<std::string> splitFileLines(std::string_view content)
@@ -61,31 +64,140 @@ std::string formatServicesFile(const ServiceTable::Rows& rows)
 
 namespace {
 
-std::string readWholeFile(const std::string& path, MissingFile missing)
+// What a save replaces: the file at the end of a chain of symlinks (so each link stays a link), or
+// `path` itself. A link whose target does not exist yet leads to where the new file goes.
+std::string fileReplacedBy(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missing == MissingFile::Create && errno == ENOENT) {
-            UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status{};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const auto slash = current.rfind('/');
+            if (slash != std::string::npos)
+                target = current.substr(0, slash + 1) + target;
         }
-        return {};
+        current = target;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return current;  // a loop of links: the rename below reports it
+}
+
+struct FileContent {
+    FileLoad load;
+    std::string bytes;
+};
+
+FileContent unreadable(const std::string& path, std::string reason)
+{
+    return {FileLoad{path, FileLoad::State::Unreadable, std::move(reason)}, {}};
+}
+
+// Reads a regular file up to kMaxDataFileBytes, or up to its `stopAfterLines`-th line end when that
+// comes first (0: no such stop). Anything else that stands at `path` is never opened.
+FileContent readDataFile(const std::string& path, MissingFile missing, std::size_t stopAfterLines)
+{
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            return unreadable(path, std::strerror(errno));
+        if (missing == MissingFile::Leave)
+            return {FileLoad{path, FileLoad::State::Missing, {}}, {}};
+        // A link whose target is missing gets its target created, so the link stays a link.
+        const std::string file = fileReplacedBy(path);
+        const UniqueFd created(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!created.valid())
+            return unreadable(path, std::string("it does not exist and cannot be created: ") + std::strerror(errno));
+        return {FileLoad{path, FileLoad::State::Created, {}}, {}};
+    }
+    if (S_ISDIR(status.st_mode))
+        return unreadable(path, "it is a folder");
+    if (!S_ISREG(status.st_mode))
+        return unreadable(path, "it is not a regular file (a FIFO or a device)");
+    // Non-blocking, so a FIFO put there after the check above is not waited for either.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        return unreadable(path, std::strerror(errno));
+    FileContent result{FileLoad{path, FileLoad::State::Read, {}}, {}};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return unreadable(path, "it is not a regular file (a FIFO or a device)");
+    std::string& bytes = result.bytes;
+    std::size_t lineEnds = 0;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return unreadable(path, std::strerror(errno));
+        if (got == 0)
+            break;
+        std::string_view piece(buffer, static_cast<std::size_t>(got));
+        if (stopAfterLines > 0) {
+            for (std::size_t at = piece.find('\n'); at != std::string_view::npos; at = piece.find('\n', at + 1))
+                if (++lineEnds == stopAfterLines) {
+                    piece = piece.substr(0, at + 1);
+                    break;
+                }
+        }
+        if (bytes.size() + piece.size() > kMaxDataFileBytes)
+            return unreadable(path, "it is larger than 1 MiB");
+        bytes += piece;
+        if (stopAfterLines > 0 && lineEnds == stopAfterLines)
+            break;
+    }
+    return result;
 }
 
 }  // namespace
 
-void loadLocationFile(const std::string& path, LocationList& list, MissingFile missing)
+FileLoad loadLocationFile(const std::string& path, LocationList& list, MissingFile missing)
 {
-    list.replaceAll(splitFileLines(readWholeFile(path, missing)));
+    FileContent file = readDataFile(path, missing, 0);
+    if (file.load.state == FileLoad::State::Unreadable)
+        return file.load;
+    auto entries = splitFileLines(file.bytes);
+    if (entries.size() > kMaxListEntries)
+        return unreadable(path, "it holds more than 10,000 entries").load;
+    list.replaceAll(std::move(entries));
+    return file.load;
 }
 
-void loadServicesFile(const std::string& path, ServiceTable& table, MissingFile missing)
+FileLoad loadServicesFile(const std::string& path, ServiceTable& table, MissingFile missing)
 {
-    table.replaceAll(parseServicesText(readWholeFile(path, missing)));
+    FileContent file = readDataFile(path, missing, static_cast<std::size_t>(kServicesFileLines));
+    if (file.load.state != FileLoad::State::Unreadable)
+        table.replaceAll(parseServicesText(file.bytes));
+    return file.load;
 }
+
+namespace {
+
+// Creates a new file beside `file` under a name no one else holds: O_EXCL never opens what is
+// there already, a symlink planted under that name included.
+UniqueFd createUniqueTemporary(const std::string& file, std::string& name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = file + ".save-";
+        std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random() ^ counter++;
+        for (int i = 0; i < 8; ++i, bits /= 36)
+            name += kLetters[bits % 36];
+        UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (fd.valid() || errno != EEXIST)
+            return fd;
+    }
+    return UniqueFd{};
+}
+
+}  // namespace
 
 SaveResult saveFileAtomically(const std::string& path, std::string_view content)
 {
@@ -93,34 +205,38 @@ SaveResult saveFileAtomically(const std::string& path, std::string_view content)
         return SaveResult{false, "Could not save " + path + " (" + what + ": " + std::strerror(errno) +
                                      "); the previous file is unchanged."};
     };
-    const std::string temporary = path + ".tmp";
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const std::string file = fileReplacedBy(path);
+    std::string temporary;
+    UniqueFd fd = createUniqueTemporary(file, temporary);
     if (!fd.valid())
         return failed("cannot create a temporary file");
-    if (writeFully(fd.get(), content.data(), content.size()) != content.size()) {
-        const int saved = errno;
-        fd.reset();
+    const auto abandon = [&](const char* what, int error) {
         ::unlink(temporary.c_str());
-        errno = saved;
-        return failed("write failed");
+        errno = error;
+        return failed(what);
+    };
+    struct stat replaced{};
+    if (::stat(file.c_str(), &replaced) == 0 && ::fchmod(fd.get(), replaced.st_mode & 07777) != 0) {
+        const int error = errno;
+        fd.reset();
+        return abandon("cannot give the temporary file the file's mode", error);
+    }
+    if (writeFully(fd.get(), content.data(), content.size()) != content.size()) {
+        const int error = errno != 0 ? errno : ENOSPC;
+        fd.reset();
+        return abandon("write failed", error);
     }
     // Closed whatever the flush gave, so a failed save leaves no descriptor behind.
     const bool flushed = ::fsync(fd.get()) == 0;
-    int saved = errno;
+    int error = errno;
     const bool closed = fd.close();
     if (!flushed || !closed) {
         if (flushed)
-            saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return failed("write failed");
+            error = errno;
+        return abandon("write failed", error);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return failed("cannot replace the file");
-    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        return abandon("cannot replace the file", errno);
     return {};
 }
 

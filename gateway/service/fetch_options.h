@@ -33,8 +33,10 @@ inline const char* webModeName(WebMode mode)
 
 struct FetchOptions {
     int port = 80;                                   // --http-port: every plain fetch, redirects too
-    std::chrono::milliseconds timeLimit{60'000};     // --fetch-timeout: one fetch, to the server's close
+    std::chrono::milliseconds timeLimit{60'000};     // --fetch-timeout: from the request sent to the server's close
     int httpsPort = 443;                             // --https-port: every TLS fetch
     std::string caFile = {};                         // --ca-file or caFile: trusted beside the system store
-    std::chrono::milliseconds connectLimit{10'000};  // the web library's lookup + connect + TLS handshake
+    // Name lookup and connect (with TLS, the handshake too), for every way of fetching; ends in
+    // "Can't Connect HOST".
+    std::chrono::milliseconds connectLimit{10'000};
 };

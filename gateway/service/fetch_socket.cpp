@@ -27,8 +27,9 @@ std::string httpRequestText(std::string_view host, std::string_view path)
     return text;
 }
 
-FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop)
-    : path_(path), options_(options), stop_(stop),
+FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop,
+                         TimeSource now)
+    : path_(path), options_(options), stop_(stop), now_(std::move(now)),
       receiveBuffer_(new char[kPageBufferSize])
 {
     page_.reserve(kPageBufferSize);
@@ -37,15 +38,19 @@ FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, con
 bool FetchSocket::open(const std::string& host)
 {
     requestText_ = httpRequestText(host, path_);
-    deadline_ = std::chrono::steady_clock::now() + options_.timeLimit;
-    return connect(host, options_.port);
+    // Until the request is sent, the connect limit runs; from then on, the fetch's own.
+    deadline_ = now_() + options_.connectLimit;
+    HostAddress address;
+    if (lookUpHost(host, options_.port, deadline_, stop_, address, resolveHost, now_) != LookupEnd::Found)
+        return false;
+    return connect(address);
 }
 
 FetchEnd FetchSocket::waitUntilDone()
 {
-    switch (runEventLoop(deadline_, stop_)) {
+    switch (runEventLoop(deadline_, stop_, now_)) {
     case LoopEnd::Ended: break;
-    case LoopEnd::TimedOut: end_ = FetchEnd::TimedOut; break;
+    case LoopEnd::TimedOut: end_ = connected_ ? FetchEnd::TimedOut : FetchEnd::ConnectFailed; break;
     case LoopEnd::Stopped: end_ = FetchEnd::Stopped; break;
     }
     close();
@@ -58,7 +63,9 @@ void FetchSocket::OnConnect(int errorCode)
         finish(FetchEnd::ConnectFailed);
         return;
     }
+    connected_ = true;
     send(requestText_);  // a few hundred bytes at most: one send on a fresh socket takes them all
+    deadline_ = now_() + options_.timeLimit;
     page_.clear();
 }
 
@@ -71,9 +78,9 @@ void FetchSocket::OnReceive(int)
         finish(FetchEnd::PageFull);
 }
 
-void FetchSocket::OnClose(int)
+void FetchSocket::OnClose(int errorCode)
 {
-    finish(FetchEnd::Closed);
+    finish(errorCode == 0 ? FetchEnd::Closed : FetchEnd::Broken);
 }
 
 void FetchSocket::finish(FetchEnd end)

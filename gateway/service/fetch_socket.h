@@ -18,18 +18,22 @@ std::string requestTarget(std::string_view path);
 std::string httpRequestText(std::string_view host, std::string_view path);
 
 enum class FetchEnd {
-    Closed,         // the server closed (or reset) the connection: page() is the response
+    Closed,         // the server closed the connection: page() is the response
+    Broken,         // the connection was reset before the server closed it: page() is what came
     PageFull,       // the first 65,536 bytes arrived; the rest was not read: page() is those bytes
-    ConnectFailed,  // the connection failed after it was under way
-    TimedOut,       // FetchOptions::timeLimit passed before the server closed
+    ConnectFailed,  // the connection failed, or was not made within FetchOptions::connectLimit
+    TimedOut,       // FetchOptions::timeLimit passed between the request sent and the server's close
     Stopped,        // the gateway is shutting down
 };
 
 class FetchSocket final : private AsyncSocket {
 public:
-    FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop = nullptr);
+    // `now` is where the limits read the time.
+    FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop = nullptr,
+                TimeSource now = steadyNow);
 
-    // Starts the connection to the host on the options' port; true while it is under way. The request
+    // Looks the host up and starts the connection to it on the options' port, within the connect
+    // limit; true while it is under way. False when the name does not resolve in time. The request
     // names this host on its Host line.
     bool open(const std::string& host);
     // Runs the event loop until the fetch has ended one way or another; closes the socket.
@@ -48,7 +52,9 @@ private:
     std::string requestText_;
     FetchOptions options_;
     const StopFlag* stop_;
+    TimeSource now_;
     std::chrono::steady_clock::time_point deadline_{};
+    bool connected_ = false;
     std::string page_;
     std::unique_ptr<char[]> receiveBuffer_;
     FetchEnd end_ = FetchEnd::Closed;

@@ -1,6 +1,9 @@
 #include "gateway_text.h"
 
 #include "kiss_frame.h"
+#include "stop_flag.h"
+
+#include <span>
 
 // Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
 std::vector<std::string_view> gatewayPieces(std::string_view text)
@@ -18,16 +21,27 @@ StationId numberedHttpStation(std::size_t number)
     return {kHttpStation.callsign, static_cast<char>('0' + number % 16)};
 }
 
-bool sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
-                      std::string_view piece)
+PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+                           std::string_view piece, StopFlag* stop)
 {
-    return sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, own), kissEscape(piece)));
+    const std::string frame = buildKissFrame(buildUiHeader(destination, own), kissEscape(piece));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+    bool written = false;
+    const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
+    if (!stop)
+        write();
+    else if (!stop->unlessRaised(write))
+        return PieceSent::Stopped;
+    if (!written)
+        return PieceSent::ChannelEnded;
+    pacer.pauseAfterFrame(bytes);
+    return PieceSent::Sent;
 }
 
 bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
 {
     for (const std::string_view piece : gatewayPieces(text)) {
-        if (!sendGatewayPiece(channel, pacer, own, kHttpStation, piece))
+        if (sendGatewayPiece(channel, pacer, own, kHttpStation, piece) != PieceSent::Sent)
             return false;
     }
     return true;

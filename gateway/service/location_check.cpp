@@ -1,10 +1,16 @@
 #include "location_check.h"
 
+#include "ascii_case.h"
+
+#include <string>
+
 bool locationEntryMatches(std::string_view entry, std::string_view host)
 {
-    if (entry.starts_with('*'))
-        return host.ends_with(entry.substr(1));
-    return host.starts_with(entry);
+    const std::string lowerEntry = asciiLowerCased(entry);
+    const std::string lowerHost = asciiLowerCased(host);
+    if (lowerEntry.starts_with('*'))
+        return std::string_view(lowerHost).ends_with(std::string_view(lowerEntry).substr(1));
+    return lowerHost.starts_with(lowerEntry);
 }
 
 namespace {
@@ -26,6 +32,8 @@ bool anyEntryMatches(const LocationList& list, std::string_view host)
 
 bool isLocationAllowed(const LocationLists& lists, std::string_view host)
 {
+    if (lists.bannedUnknown)
+        return false;
     bool allowed = anyEntryMatches(lists.allowed, host);
     if (anyEntryMatches(lists.banned, host))
         allowed = false;

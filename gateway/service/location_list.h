@@ -1,6 +1,7 @@
 // The operator's allowed and banned location lists: sorted texts, each single operation atomic.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,4 +34,7 @@ private:
 struct LocationLists {
     LocationList allowed;
     LocationList banned;
+    // Raised while banned.txt has never been read whole: no host passes, so the gateway fails
+    // closed rather than fetch a host the operator banned.
+    std::atomic<bool> bannedUnknown{false};
 };

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string_view>
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -24,25 +25,20 @@ constexpr std::size_t kMaxServedInformation = 253;
 constexpr std::chrono::seconds kCrossedResend{60};
 constexpr std::string_view kCtrlZ = "\x1a";
 
-// The writers pause once after every frame, so counting pauses counts the frames of a request.
-class FrameCountingPacer final : public Pacer {
+// Tells each frame written before the pause after it, so a count told is true while the pause runs.
+// The writer pauses only after a frame that was written.
+class FrameToldPacer final : public Pacer {
 public:
-    FrameCountingPacer(Pacer& inner, std::function<void(int)> afterFrame)
-        : inner_(inner), afterFrame_(std::move(afterFrame))
-    {
-    }
+    FrameToldPacer(Pacer& inner, std::function<void()> written) : inner_(inner), written_(std::move(written)) {}
     void pauseAfterFrame(std::span<const std::uint8_t> frame) override
     {
-        ++frames;
-        // Before the pause: the frame is out, so the count is true while the pause runs.
-        afterFrame_(frames);
+        written_();
         inner_.pauseAfterFrame(frame);
     }
-    int frames = 0;
 
 private:
     Pacer& inner_;
-    std::function<void(int)> afterFrame_;
+    std::function<void()> written_;
 };
 
 std::string withoutTrailingBlanks(const std::string& text)
@@ -64,7 +60,7 @@ bool stopRaised(const GatewayService& service)
 class RequestServer {
 public:
     RequestServer(GatewayService& service, CallerMemory& memory)
-        : service_(service), memory_(memory), pacer_(service.pacer, [this](int frames) { progress(frames); })
+        : service_(service), memory_(memory), pacer_(service.pacer, [this] { progress(++record_.framesSent); })
     {
     }
 
@@ -88,7 +84,6 @@ public:
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
             memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
-        record_.framesSent = pacer_.frames;
         return record_;
     }
 
@@ -132,7 +127,7 @@ private:
     // The description's fetch on our own socket: the OK line goes out once the connection is begun.
     bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
     {
-        FetchSocket socket(plan.path, service_.fetch, service_.stop);
+        FetchSocket socket(plan.path, service_.fetch, service_.stop, service_.now);
         if (!socket.open(plan.host)) {
             reply(web_reply::cantConnect(plan.host));
             return true;
@@ -140,8 +135,15 @@ private:
         okLine(request, plan);
         switch (socket.waitUntilDone()) {
         case FetchEnd::Closed:
-        case FetchEnd::PageFull:
             relay(socket.page(), plan);
+            return true;
+        case FetchEnd::PageFull:
+            if (relay(socket.page(), plan))
+                failureAfterOk(web_reply::pageCut());
+            return true;
+        case FetchEnd::Broken:
+            if (relay(socket.page(), plan))
+                failureAfterOk(web_reply::connectionBroken());
             return true;
         case FetchEnd::ConnectFailed:
             failureAfterOk(web_reply::cantConnect(plan.host));
@@ -178,7 +180,7 @@ private:
             if (mode == WebMode::Today && (result.status < 200 || result.status > 299))
                 reply(web_reply::httpStatus(result.status, result.reason));
             if (mode == WebMode::Http10) {
-                relay(result.page, plan);
+                cutShort(result.outcome, relay(result.page, plan));
             } else {
                 // Links are read against the address the page came from.
                 FetchPlan landed = plan;
@@ -187,7 +189,7 @@ private:
                     landed.host = result.redirects.back().to.host;
                     landed.path = result.redirects.back().to.path;
                 }
-                relay(result.page, landed, result.contentType);
+                cutShort(result.outcome, relay(result.page, landed, result.contentType));
             }
             return true;
         case WebOutcome::CantConnect:
@@ -217,15 +219,29 @@ private:
         reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
     }
 
-    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type.
-    void relay(const std::string& page, const FetchPlan& plan,
+    // `bodyContentType`: the today mode's decoded body alone, of that Content-Type. True when the
+    // text sent runs to where the page ends (no stop marker ended it first).
+    bool relay(const std::string& page, const FetchPlan& plan,
                std::optional<std::string_view> bodyContentType = std::nullopt)
     {
         RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        send(relayed.text);
-        record_.bytesRelayed = relayed.text.size();
+        const std::size_t pieces = send(relayed.text);
+        record_.bytesRelayed = std::min(relayed.text.size(), pieces * kGatewayPieceLength);
+        return !relayed.endsBeforeThePageEnd;
+    }
+
+    // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
+    // when the text sent runs to that end.
+    void cutShort(WebOutcome outcome, bool textRunsToTheEnd)
+    {
+        if (!textRunsToTheEnd)
+            return;
+        if (outcome == WebOutcome::Cut)
+            failureAfterOk(web_reply::pageCut());
+        else if (outcome == WebOutcome::Broken)
+            failureAfterOk(web_reply::connectionBroken());
     }
 
     void gatewayStopped()
@@ -249,26 +265,38 @@ private:
 
     // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
     // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
-    // and the port opened again starts with the next request.
-    void send(std::string_view text)
+    // and the port opened again starts with the next request. After a stop nothing more goes out
+    // at all. The pieces written.
+    std::size_t send(std::string_view text)
     {
+        std::size_t written = 0;
         for (const std::string_view piece : gatewayPieces(text)) {
             if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
-                return;
+                break;
+            ++written;
             if (numbering_)
                 sent_.emplace_back(piece);
         }
+        return written;
     }
 
+    // The journal counts the frames written here (through pacer_), and no others.
     bool sendPiece(const StationId& to, std::string_view piece)
     {
-        if (lost_)
+        if (lost_ || stopped_)
             return false;
-        if (!sendGatewayPiece(service_.channel, pacer_, ownStation(), to, piece)) {
+        switch (sendGatewayPiece(service_.channel, pacer_, ownStation(), to, piece, service_.stop)) {
+        case PieceSent::Sent:
+            return true;
+        case PieceSent::ChannelEnded:
             lost_ = true;
             record_.outcome += ", then the TNC was lost";
+            return false;
+        case PieceSent::Stopped:
+            stopped_ = true;
+            return false;
         }
-        return !lost_;
+        return false;
     }
 
     // Formed afresh for every text sent: a callsign changed during a long relay is the source of
@@ -296,9 +324,10 @@ private:
     StationId caller_;
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
-    FrameCountingPacer pacer_;
     RequestRecord record_;
+    FrameToldPacer pacer_;  // after record_, whose frame count it keeps
     bool lost_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -318,8 +347,10 @@ void runReceiveLoop(GatewayService& service, CallerMemory& memory)
             return;
         // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
         const GatewayStation station = service.settings.station();
+        // A copy still on its way through a repeater is left for the copy that arrives, so a request
+        // heard both direct and repeated is answered once.
         if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
-            frame->information.size() > kMaxServedInformation)
+            frame->address.stillOnItsWay() || frame->information.size() > kMaxServedInformation)
             continue;
         RequestServer server(service, memory);
         const std::optional<RequestRecord> record = server.serve(*frame);

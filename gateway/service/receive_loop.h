@@ -7,6 +7,7 @@
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "pacer.h"
+#include "poll_timeout.h"
 #include "service_table.h"
 
 #include <chrono>
@@ -46,6 +47,7 @@ struct GatewayService {
     StopFlag* stop = nullptr;                                // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
     std::function<void(const RequestProgress&)> onRequestProgress = {};  // may be empty
+    TimeSource now = steadyNow;                                 // where the fetch's limits read the time
 };
 
 // Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
@@ -53,8 +55,8 @@ struct GatewayService {
 // While the settings number the pieces, every frame of a reply carries its number within the reply
 // (modulo 16) in its destination SSID, each caller's last reply is kept for "#again LIST", and a
 // request equal to the one that reply answered is not served again within 60 s of its end.
-// A raised stop ends a fetch under way at once, without its closing frames; the pacer's own
-// interrupt is what cuts a relay short.
+// A raised stop ends a fetch under way at once, without its closing frames, and a relay after the
+// frame being written: no data frame goes out after it.
 // `clock`: the time the caller memory keeps by (an hour per caller, the 60 s of a crossed re-send).
 void runReceiveLoop(GatewayService& service,
                     std::function<std::chrono::steady_clock::time_point()> clock = [] {

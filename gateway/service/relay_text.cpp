@@ -46,13 +46,18 @@ ResponseParts splitResponse(std::string_view response)
 RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
                     std::optional<std::string_view> bodyContentType)
 {
-    if (settings.mode == TextMode::Classic || plan.htmlMode)
-        return {relayTextForPage(response, plan.htmlMode, plan.isServiceRequest(), plan.fetchAfter, plan.stopAt),
-                std::nullopt};
+    if (settings.mode == TextMode::Classic || plan.htmlMode) {
+        std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
+        if (!plan.isServiceRequest())
+            return {std::move(whole), std::nullopt};
+        const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);
+        return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size()};
+    }
     const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
     const ResponseParts parts =
         bodyContentType ? ResponseParts{*bodyContentType, response} : splitResponse(response);
-    ReadableText readable = finishReadable(readablePage(parts.body, address, parts.contentType, settings.air),
-                                           plan.fetchAfter, plan.stopAt);
-    return {std::move(readable.text), std::move(readable.links)};
+    const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);
+    const bool endsEarly = markerCutSpan(page.text, plan.fetchAfter, plan.stopAt).end < page.text.size();
+    ReadableText readable = finishReadable(page, plan.fetchAfter, plan.stopAt);
+    return {std::move(readable.text), std::move(readable.links), endsEarly};
 }

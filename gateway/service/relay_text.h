@@ -13,6 +13,9 @@ struct RelayText {
     std::string text;
     // Readable text only: the addresses its link numbers stand for, link 1 first.
     std::optional<std::vector<std::string>> links;
+    // A service's stop marker (or a zero byte) ended the text before the page's end, so a page cut
+    // short needs no word about it.
+    bool endsBeforeThePageEnd = false;
 };
 
 // The 1.0 extraction, or readable text of the response's body. A request in HTML mode is relayed

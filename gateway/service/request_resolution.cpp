@@ -2,6 +2,7 @@
 
 #include "ascii_case.h"
 #include "direct_address.h"
+#include "host_check_form.h"
 #include "location_check.h"
 #include "service_expansion.h"
 
@@ -113,7 +114,11 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
 
 std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host)
 {
-    if (isLocationAllowed(lists, host))
+    // The lists see the host in its check form (case folded, one trailing dot dropped, a bracketed
+    // IPv6 address in short form); an odd numeric spelling has none and is refused. An empty host
+    // has nothing to fold: it is checked as it is, and the fetch cannot connect.
+    const auto checked = host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(host);
+    if (checked && isLocationAllowed(lists, *checked))
         return std::nullopt;
     return Refusal{caller + ": That page not allowed.\r"};
 }

@@ -86,4 +86,14 @@ std::string tooManyRedirects()
     return "Too many redirects.\r";
 }
 
+std::string pageCut()
+{
+    return "Page cut at 64 KiB.\r";
+}
+
+std::string connectionBroken()
+{
+    return "Connection broken.\r";
+}
+
 }  // namespace web_reply

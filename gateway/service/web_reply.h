@@ -17,4 +17,6 @@ std::string timedOut(std::string_view host);         // "Timed Out HOST"
 std::string movedTo(const WebTarget& target);        // "Moved to " + host + path, as the OK line writes it
 std::string httpStatus(int status, std::string_view reason);  // "HTTP 404 Not Found"
 std::string tooManyRedirects();                      // "Too many redirects."
+std::string pageCut();                               // "Page cut at 64 KiB."
+std::string connectionBroken();                      // "Connection broken."
 }  // namespace web_reply

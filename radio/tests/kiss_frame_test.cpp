@@ -35,7 +35,7 @@ TEST(KissFrame, EveryByteValueSurvivesWriterAndReader)
             const auto frame = reader.readUiFrame(channel);
             ASSERT_TRUE(frame) << "byte " << v;
             EXPECT_EQ(frame->information, info) << "byte " << v;
-            EXPECT_EQ(headerBytes(frame->header), kHttpHeader);
+            EXPECT_EQ(frame->header, kHttpHeader);
         }
     }
 }
@@ -58,7 +58,7 @@ std::vector<std::string> readAll(const std::string& stream, KissCommandRule rule
     UiFrameReader reader(rule);
     std::vector<std::string> got;
     while (const auto frame = reader.readUiFrame(channel)) {
-        EXPECT_EQ(headerBytes(frame->header), kHttpHeader);
+        EXPECT_EQ(frame->header, kHttpHeader);
         EXPECT_LE(frame->information.size(), kMaxStoredInformation + 1);
         got.push_back(frame->information);
     }
@@ -105,30 +105,103 @@ TEST(KissFrame, ReadUiFrameOnCraftedStreams)
 
 TEST(KissFrame, CommandByteRules)
 {
-    // The gateway takes one byte, whatever it is; the terminal skips up to the first zero.
+    // The terminal skips up to the first zero; the gateway takes one byte, whatever it is, so the
+    // header it reads then starts one byte early, its address field never ends and it is dropped.
     const std::string stream = bytes({0xC0, 0x05, 0x07, 0x00}) + kHttpHeader + "info" + bytes({0xC0});
     {
         MemoryChannel channel(stream);
         UiFrameReader reader(KissCommandRule::SkipToZero);
         const auto frame = reader.readUiFrame(channel);
         ASSERT_TRUE(frame);
-        EXPECT_EQ(headerBytes(frame->header), kHttpHeader);
+        EXPECT_EQ(frame->header, kHttpHeader);
         EXPECT_EQ(frame->information, "info");
     }
     {
-        MemoryChannel channel(stream);
+        MemoryChannel channel(stream + wire("next"));
         UiFrameReader reader(KissCommandRule::TakeOne);
-        const auto frame = reader.readUiFrame(channel);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->header[0], 0x07);
-        EXPECT_EQ(frame->header[1], 0x00);
-        EXPECT_EQ(frame->information, kHttpHeader.substr(14) + "info");
+        EXPECT_EQ(reader.readUiFrame(channel)->information, "next");
     }
     {
         // A data frame for another TNC port (command 0x10) still reaches the gateway.
         MemoryChannel channel(wire("port1", 0x10));
         UiFrameReader reader(KissCommandRule::TakeOne);
         EXPECT_EQ(reader.readUiFrame(channel)->information, "port1");
+    }
+}
+
+TEST(KissFrame, HeaderIsEscapedWholeAndReadBack)
+{
+    // '`' shifted left is 0xC0, and the SSID character 'm' of the last address is 0xDB: both
+    // special bytes in a header, where a raw FEND would end the frame before its information.
+    const auto header = buildUiHeader({"A`B", '0'}, {"N0", 'm'});
+    const std::string raw = headerBytes(header);
+    ASSERT_NE(raw.find('\xC0'), std::string::npos);
+    ASSERT_NE(raw.find('\xDB'), std::string::npos);
+    const std::string frame = buildKissFrame(header, kissEscape("text"));
+    EXPECT_EQ(frame, bytes({0xC0, 0x00}) + kissEscape(raw) + "text" + bytes({0xC0}));
+    EXPECT_EQ(frame.find('\xC0', 1), frame.size() - 1);
+    for (const auto rule : {KissCommandRule::TakeOne, KissCommandRule::SkipToZero}) {
+        MemoryChannel channel(frame + wire("next"));
+        UiFrameReader reader(rule);
+        const auto first = reader.readUiFrame(channel);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->header, raw);
+        EXPECT_EQ(first->information, "text");
+        EXPECT_EQ(reader.readUiFrame(channel)->information, "next");
+    }
+}
+
+struct RepeatedCase {
+    const char* name;
+    std::string frame;
+    std::vector<std::string> frames;  // information of each frame read, the next frame's included
+    std::size_t repeaters;            // of the first frame read
+};
+
+TEST(KissFrame, AddressFieldIsReadToItsEnd)
+{
+    const StationId gate{"GATE", '0'}, caller{"N0CALL", '3'}, relay{"RELAY", '1'};
+    const auto through = [&](std::size_t count, bool lastRepeated) {
+        std::vector<Repeater> path;
+        for (std::size_t i = 0; i < count; ++i)
+            path.push_back({relay, i + 1 < count || lastRepeated});
+        return repeatedHeader(gate, caller, path);
+    };
+    // Addresses with no extension bit at all: the field does not end within 10 addresses.
+    std::string endless = through(8, true);
+    for (std::size_t i = 6; i < 9 * 7; i += 7)
+        endless[i] = static_cast<char>(endless[i] & ~0x01);
+    endless.insert(9 * 7, std::string(7 * 2, '\x40'));
+    std::string onlyDestination = headerBytes(buildUiHeader(gate, caller));
+    onlyDestination[6] = static_cast<char>(onlyDestination[6] | 0x01);
+    const std::vector<RepeatedCase> cases = {
+        {"no repeaters", repeatedFrame(through(0, false), "direct\r"), {"direct\r"}, 0},
+        {"one repeater, repeated", repeatedFrame(through(1, true), "via one\r"), {"via one\r"}, 1},
+        {"one repeater, not yet", repeatedFrame(through(1, false), "on its way\r"), {"on its way\r"}, 1},
+        {"eight repeaters", repeatedFrame(through(8, true), "far\r"), {"far\r"}, 8},
+        {"no end within 10 addresses", repeatedFrame(endless, "lost"), {}, 0},
+        {"ends after the destination", repeatedFrame(onlyDestination, "lost"), {}, 0},
+    };
+    for (const auto rule : {KissCommandRule::TakeOne, KissCommandRule::SkipToZero}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            MemoryChannel channel(c.frame + wire("next"));
+            UiFrameReader reader(rule);
+            std::vector<std::string> got;
+            std::optional<std::size_t> repeaters;
+            while (const auto frame = reader.readUiFrame(channel)) {
+                got.push_back(frame->information);
+                if (!repeaters)
+                    repeaters = frame->address.repeaters.size();
+                EXPECT_EQ(frame->address.source.callsign, got.size() <= c.frames.size() ? "N0CALL" : "GATE");
+            }
+            auto expected = c.frames;
+            expected.push_back("next");
+            EXPECT_EQ(got, expected);
+            if (!c.frames.empty()) {
+                EXPECT_EQ(repeaters, c.repeaters);
+            }
+        }
     }
 }
 

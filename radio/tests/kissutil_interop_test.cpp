@@ -212,8 +212,7 @@ TEST_F(KissutilInterop, ReadsTheFramesItWrites)
     EXPECT_EQ(destinationText(first->header), "GATE-1");
     EXPECT_EQ(sourceCallsign(first->header), "N0CALL");
     EXPECT_EQ(first->text(), "weather://Oslo%");
-    EXPECT_EQ(first->header[14], 0x03);
-    EXPECT_EQ(first->header[15], 0xF0);
+    EXPECT_EQ(first->header.substr(14), "\x03\xF0");
 
     ASSERT_TRUE(kissutil_->writeLine("W1AW>GATE:html://example.org/"));
     ASSERT_TRUE(kissutil_->writeLine("W1AW-9>CQ:second frame"));

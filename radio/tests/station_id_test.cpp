@@ -1,3 +1,4 @@
+#include "frame_bytes.h"
 #include "kiss_frame.h"
 #include "station_id.h"
 
@@ -51,7 +52,7 @@ TEST(StationId, UiHeaderHasBothAddressesControlAndPid)
 UiFrame frameWithDestination(const Bytes& address)
 {
     UiFrame frame;
-    std::copy(address.begin(), address.end(), frame.header.begin());
+    frame.header.assign(address.begin(), address.end());
     return frame;
 }
 
@@ -71,9 +72,11 @@ TEST(StationId, DestinationTextTable)
         {with(0xE0), "GATE"},    // command bit set by standard stations: still SSID 0
         {with(0xE2), "GATE-1"},  // and SSID 1
         {with(0xE3), "GATE-1"},
-        {with(0x74), "GATE-:"},  // SSID 10 to 15 stay ':' to '?'
-        {with(0xFE), "GATE-?"},
-        {with(0x00), "GATE-"},   // a NUL SSID: bare dash, no NUL in the text
+        {with(0x74), "GATE-10"},  // SSID 10 to 15 read as numbers
+        {with(0x78), "GATE-12"},
+        {with(0xFE), "GATE-15"},
+        {with(0x00), "GATE"},     // reserved bits clear: still SSID 0
+        {with(0x04), "GATE-2"},
         {{0x8F, 0x83, 0xA9, 0x8B, 0x40, 0x40, 0x60}, "GATE"},         // low bits of callsign bytes drop
         {{0x82, 0x40, 0x12, 0x40, 0x40, 0x40, 0x60}, "A"},            // spaces and a tab trimmed
         {{0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x64}, "-2"},
@@ -95,18 +98,18 @@ TEST(StationId, DestinationOfEncodedStationsMatchesTheirText)
 TEST(StationId, SourceCallsignIsSixCharactersWithoutSsid)
 {
     UiFrame frame;
-    frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
+    frame.header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '3'}));
     EXPECT_EQ(sourceCallsign(frame.header), "GATE  ");
-    frame.header = buildUiHeader(kHttpStation, {"N0CALLXY", '0'});
+    frame.header = headerBytes(buildUiHeader(kHttpStation, {"N0CALLXY", '0'}));
     EXPECT_EQ(sourceCallsign(frame.header), "N0CALL");
 }
 
 TEST(StationId, SourceStationKeepsTheSsidWithoutTheCommandBit)
 {
     UiFrame frame;
-    frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
+    frame.header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '3'}));
     EXPECT_EQ(sourceStation(frame.header), (StationId{"GATE  ", '3'}));
-    frame.header[13] |= 0x80;
+    frame.header[13] = static_cast<char>(frame.header[13] | 0x80);
     EXPECT_EQ(sourceStation(frame.header), (StationId{"GATE  ", '3'}));
 }
 
@@ -115,8 +118,9 @@ TEST(StationId, StationTextTable)
     EXPECT_EQ(stationText({"GATE", '0'}), "GATE");
     EXPECT_EQ(stationText({"GATE  ", '1'}), "GATE-1");
     EXPECT_EQ(stationText({"GATE\t ", '0'}), "GATE");
-    EXPECT_EQ(stationText({"GATE", '\0'}), "GATE-");
-    EXPECT_EQ(stationText({"", 'p'}), "-p");
+    EXPECT_EQ(stationText({"GATE", ':'}), "GATE-10");
+    EXPECT_EQ(stationText({"GATE", '?'}), "GATE-15");
+    EXPECT_EQ(stationText({"GATE", '\0'}), "GATE");  // the value's four bits only
 }
 
 TEST(StationId, ParseStationTextTable)
@@ -124,7 +128,9 @@ TEST(StationId, ParseStationTextTable)
     const std::vector<std::pair<std::string, StationId>> cases = {
         {"N0CALL", {"N0CALL", '0'}},
         {"N0CALL-5", {"N0CALL", '5'}},
-        {"GATE-12", {"GATE", '1'}},   // one character after the dash counts
+        {"GATE-12", {"GATE", '<'}},   // SSID 12 as a number
+        {"GATE-15", {"GATE", '?'}},
+        {"GATE-16", {"GATE", '1'}},   // refused by the rule: the older reading, one character
         {"GATE-", {"GATE", '\0'}},    // trailing dash: NUL SSID
         {"A-B-C", {"A", 'B'}},        // the first dash
         {"-3", {"", '3'}},
@@ -137,7 +143,8 @@ TEST(StationId, ParseStationTextTable)
 
 TEST(StationId, GatewayStationFromSettings)
 {
-    EXPECT_EQ(gatewayStationId("GATE", "12"), (StationId{"GATE", '1'}));
+    EXPECT_EQ(gatewayStationId("GATE", "12"), (StationId{"GATE", '<'}));
+    EXPECT_EQ(gatewayStationId("GATE", "7"), (StationId{"GATE", '7'}));
     EXPECT_EQ(gatewayStationId("GATE", ""), (StationId{"GATE", '\0'}));
     EXPECT_EQ(gatewayStationText("GATE  ", "0"), "GATE");
     EXPECT_EQ(gatewayStationText("GATE", "12"), "GATE-12");
@@ -147,16 +154,16 @@ TEST(StationId, GatewayStationFromSettings)
     EXPECT_EQ(encodeAddress("GATE", gatewayStationId("GATE", "").ssid, true)[6], 0x01);
 }
 
-TEST(StationId, TerminalWithTrailingDashReachesGatewayWithEmptySsid)
+TEST(StationId, SsidsTenToFifteenMeetOnTheAir)
 {
-    // The terminal's server text "GATE-" and the gateway's empty SSID must meet on the air.
-    UiFrame frame;
-    frame.header = buildUiHeader(parseStationText("GATE-"), parseStationText("N0CALL"));
-    EXPECT_EQ(frame.header[6], 0x00);
-    EXPECT_EQ(destinationText(frame.header), gatewayStationText("GATE", ""));
-    // SSID 12 goes out as '1' but the gateway's text "GATE-12" matches no frame.
-    frame.header = buildUiHeader(gatewayStationId("GATE", "12"), parseStationText("N0CALL"));
-    EXPECT_NE(destinationText(frame.header), gatewayStationText("GATE", "12"));
+    // The terminal's server text and the gateway's SSID text for 10 to 15 reach each other.
+    for (const char* ssid : {"10", "12", "15"}) {
+        UiFrame frame;
+        frame.header = headerBytes(buildUiHeader(parseStationText(std::string("GATE-") + ssid), parseStationText("N0CALL")));
+        EXPECT_EQ(destinationText(frame.header), gatewayStationText("GATE", ssid)) << ssid;
+        frame.header = headerBytes(buildUiHeader(gatewayStationId("GATE", ssid), parseStationText("N0CALL")));
+        EXPECT_EQ(destinationText(frame.header), std::string("GATE-") + ssid);
+    }
 }
 
 }  // namespace

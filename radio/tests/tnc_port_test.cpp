@@ -2,6 +2,7 @@
 #include "gateway_text.h"
 #include "kiss_frame.h"
 #include "loopback_port.h"
+#include "memory_channel.h"
 #include "pty_pair.h"
 #include "terminal_line.h"
 #include "test_pacers.h"
@@ -200,6 +201,38 @@ TEST(TncPortPty, ReadsFramesThatArriveOnTheLine)
     EXPECT_EQ(terminal.readUiFrame(*port)->information, all.substr(200));
 }
 
+// A relayed page is far longer than the port's buffer: every frame comes out as the bytes say,
+// those that straddle a buffer's end too.
+TEST(TncPortPty, ReadsAStreamLongerThanItsBufferFrameByFrame)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const auto port = openTncDevice(pty.slavePath(), 115200);
+    ASSERT_TRUE(port->isOpen());
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i)
+        text += "line " + std::to_string(i) + std::string("\xC0\xDB\r", 3);
+    MemoryChannel written;
+    NoPause pacer;
+    ASSERT_TRUE(sendGatewayText(written, pacer, {"GATE", '1'}, text));
+    auto feed = std::async(std::launch::async, [&] { return pty.write(written.output()); });
+
+    MemoryChannel byteByByte(written.output());
+    UiFrameReader expected(KissCommandRule::SkipToZero);
+    UiFrameReader reader(KissCommandRule::SkipToZero);
+    std::size_t frames = 0;
+    while (const auto want = expected.readUiFrame(byteByByte)) {
+        const auto got = reader.readUiFrame(*port);
+        ASSERT_TRUE(got) << "frame " << frames;
+        EXPECT_EQ(got->information, want->information) << "frame " << frames;
+        EXPECT_EQ(got->header, want->header) << "frame " << frames;
+        ++frames;
+    }
+    EXPECT_EQ(frames, written.writes().size());
+    ASSERT_TRUE(ready(feed));
+    EXPECT_TRUE(feed.get());
+}
+
 // The terminal's use: one thread waits in readUiFrame while another writes lines.
 TEST(TncPortPty, ReadAndWriteOverlapOnTwoThreads)
 {
@@ -352,6 +385,35 @@ TEST(TncPortTcp, CarriesSetupFramesAndReturnFrame)
     leaveKissMode(*port);
     EXPECT_EQ(tnc.receive(3), bytes({0xC0, 0xFF, 0xC0}));
     EXPECT_FALSE(port->isOpen());
+}
+
+// Bytes the port has read but not handed out yet: still frames when the device goes right after
+// them, gone once the owner closes the port.
+TEST(TncPortTcp, FramesBeforeAHangUpAreReadAndNoneAfterClose)
+{
+    const std::string two = wireFrame(kHttpStation, {"GATE", '0'}, "one") + wireFrame(kHttpStation, {"GATE", '0'}, "two");
+    for (const bool closeAfterFirst : {false, true}) {
+        Listener tnc;
+        ASSERT_TRUE(tnc.ok());
+        const auto port = openTncDevice(tnc.device(), 1200);
+        ASSERT_TRUE(tnc.accept());
+        ASSERT_TRUE(tnc.send(two));
+        UiFrameReader reader(KissCommandRule::TakeOne);
+        const auto first = reader.readUiFrame(*port);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->information, "one");
+        if (closeAfterFirst) {
+            port->close();
+            EXPECT_FALSE(reader.readUiFrame(*port));
+            continue;
+        }
+        tnc.hangUp();
+        const auto second = reader.readUiFrame(*port);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->information, "two");
+        EXPECT_FALSE(reader.readUiFrame(*port));
+        EXPECT_EQ(port->failure(), "the TNC closed the TCP connection");
+    }
 }
 
 TEST(TncPortTcp, RefusedConnectionIsAPortNotOpen)

@@ -76,10 +76,19 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
         {{"--cli", "--pause"}, "", 2, "milliseconds"},
         {{"--cli"}, "", 2, "not configured"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=12\n", 2, "No COM port"},
+        {{"--cli"}, "[Skerry]\nserver=GATE-16\nport=0\n", 2,
+         "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15; correct the key server in section [Skerry]"},
+        {{"--cli"}, "[Skerry]\nserver=GATE\ncallsign=ME1ABCD\nport=0\n", 2,
+         "The callsign \"ME1ABCD\" is not allowed: a callsign is 1 to 6 letters and digits; correct the key callsign"},
         // Told, then tried again until the input ends.
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 0, "did not open"},
         {{"--cli"}, "[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "\n", 0, "is a directory, not a serial device"},
         {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "no display", kNoDisplay},  // the window, over SSH
+        // A display named but not there (Qt would abort with status 134), or Wayland without its plugin.
+        {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "The display (DISPLAY=:1234) cannot be reached",
+         {{"DISPLAY", ":1234"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}}},
+        {{"--pause", "0"}, "[Skerry]\nserver=GATE\n", 2, "run corvterm --cli",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-1234"}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}}},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.arguments.back() + " / " + c.profile);
@@ -103,6 +112,12 @@ TEST_F(LineModeTest, HelpAndVersion)
     auto version = corvterm({"--version"});
     EXPECT_EQ(version->readLine(), "corvterm " CORVINA_VERSION);
     EXPECT_EQ(version->waitExit(), 0);
+    auto shortHelp = corvterm({"-h"});
+    EXPECT_EQ(shortHelp->readLine()->rfind("Usage: corvterm", 0), 0u);
+    EXPECT_EQ(shortHelp->waitExit(), 0);
+    auto shortVersion = corvterm({"-V"});
+    EXPECT_EQ(shortVersion->readLine(), "corvterm " CORVINA_VERSION);
+    EXPECT_EQ(shortVersion->waitExit(), 0);
 }
 
 // corvterm alone on a pty whose other end the test holds: every byte it writes, exactly.

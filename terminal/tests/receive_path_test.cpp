@@ -1,5 +1,6 @@
 // The receive worker and its way to the window: frames from a stream in order, each one taken by
 // the window's thread while the worker waits, and a cut-off that never deadlocks.
+#include "frame_bytes.h"
 #include "memory_channel.h"
 #include "qt_test_support.h"
 #include "receive_thread.h"
@@ -33,10 +34,13 @@ public:
 
 TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
-    // Frames for any station, a KISS command byte other than zero skipped, the destination's SSID bits.
+    // Frames for any station, a KISS command byte other than zero skipped, the destination's SSID
+    // bits, a frame heard through a repeater taken like any other.
+    const std::string anyHeader = std::string(13, '\x40') + "\x41\x03\xF0";
+    const std::string repeated = repeatedHeader({"ANY", '0'}, {"ONE", '3'}, {{{"RELAY", '0'}, true}});
     const std::string stream = farFrame("first\r", {"ANY", '0'}, {"ONE", '3'}) + std::string("\xC0\x0A\x00", 3) +
-                               std::string(16, '\x40') + "sec" + "\xC0" + farFrame("ond\r\x1a", {"HTTP", '?'}) +
-                               farFrame("last\r", {"HTTP", ';'});
+                               anyHeader + "sec" + "\xC0" + farFrame("ond\r\x1a", {"HTTP", '?'}) +
+                               repeatedFrame(repeated, "relayed\r") + farFrame("last\r", {"HTTP", ';'});
     MemoryChannel channel(stream);
     RecordingSink sink;
     receiveFrames(channel, sink);
@@ -46,11 +50,12 @@ TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel
         destinations.push_back(std::exchange(frame.destination, {}));
         EXPECT_NE(std::exchange(frame.heard, {}), std::chrono::system_clock::time_point{});
     }
-    EXPECT_EQ(destinations, (std::vector<std::string>{"ANY", "- ", "HTTP-?", "HTTP-;"}));
+    EXPECT_EQ(destinations, (std::vector<std::string>{"ANY", "", "HTTP-15", "ANY", "HTTP-11"}));
     const StationId gate{"GATE  ", '5'};
     EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r", true},
                                                        {{"      ", ' '}, 0, "sec"},
                                                        {gate, 15, "ond\r\x1a"},
+                                                       {{"ONE   ", '3'}, 0, "relayed\r"},
                                                        {gate, 11, "last\r"}}));
 }
 

@@ -23,6 +23,8 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_EQ(parseTerminalCommandLine({"--pause=150"}).options.pace.pause, 150ms);
     EXPECT_EQ(parseTerminalCommandLine({"--cli", "--help"}).action, Action::Help);
     EXPECT_EQ(parseTerminalCommandLine({"--version"}).action, Action::Version);
+    EXPECT_EQ(parseTerminalCommandLine({"-h"}).action, Action::Help);
+    EXPECT_EQ(parseTerminalCommandLine({"--cli", "-V"}).action, Action::Version);
 
     EXPECT_FALSE(parseTerminalCommandLine({"--cli"}).options.monitor);
     EXPECT_EQ(parseTerminalCommandLine({}).options.configFile, "");

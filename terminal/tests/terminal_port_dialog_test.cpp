@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,31 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
                                   "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
 }
 
+// Once a stored N0CALLXX-3 opened as N0CALLXX and was saved so at OK: the SSID was lost.
+TEST_F(PortDialogTest, AStoredCallsignIsShownWholeAndOneTheRuleRefusesIsRefusedAtOk)
+{
+    TerminalSettings stored;
+    stored.server = "GATE-5";
+    stored.callsign = "N0CALLXX-3";
+    storeTerminalSettings(stored);
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    dialog.show();
+    EXPECT_EQ(edit(dialog, "1001")->text(), "N0CALLXX-3");
+
+    ok(dialog);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    const auto* problem = dialog.findChild<QLabel*>("problem");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->text().contains("N0CALLXX")) << problem->text().toStdString();
+    EXPECT_EQ(loadTerminalSettings().callsign, "N0CALLXX-3");  // nothing stored
+
+    edit(dialog, "1001")->clear();
+    QTest::keyClicks(edit(dialog, "1001"), "n0call-3");
+    ok(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(loadTerminalSettings().callsign, "N0CALL-3");
+}
+
 TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 {
     TerminalPortDialog dialog(readTerminalPortSettings());
@@ -88,8 +115,8 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     edit(dialog, "1018")->clear();
     QTest::keyClicks(edit(dialog, "1018"), "gate-5");
     edit(dialog, "1001")->clear();
-    QTest::keyClicks(edit(dialog, "1001"), "me1abcdefgh");  // only 8 can be typed
-    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abcde");
+    QTest::keyClicks(edit(dialog, "1001"), "me1abc-12xyz");  // only 9 can be typed
+    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abc-12");
     QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
     combo(dialog, "1006")->setCurrentIndex(3);
     combo(dialog, "1009")->setCurrentIndex(4);
@@ -99,7 +126,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     TerminalSettings expected;
     expected.port = 2;
     expected.server = "GATE-5";
-    expected.callsign = "ME1ABCDE";
+    expected.callsign = "ME1ABC-12";
     expected.baudrate = 3;
     expected.tnc = 4;
     EXPECT_EQ(dialog.chosen().settings, expected);
@@ -199,7 +226,7 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedButtonAndIsStoredWithOk)
 
 TEST_F(PortDialogTest, DeviceTakenFromTheListIsStoredForTheCheckedPort)
 {
-    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
+    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr, {},
                               {{"/dev/ttyACM0", "USB modem-class device"}, {"tcp:localhost:8001", "KISS over TCP"}});
     dialog.show();
     QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
@@ -227,7 +254,7 @@ TEST_F(PortDialogTest, ProfileValuesReadBackWithDefaultsForMissingOrUnreadable)
     const TerminalSettings loaded = loadTerminalSettings();
     EXPECT_EQ(loaded.port, 12);
     EXPECT_EQ(loaded.server, "NOCALL");
-    EXPECT_EQ(loaded.callsign, "me1abc");  // reading does not change case
+    EXPECT_EQ(loaded.callsign, "ME1ABC");  // upper-cased when read
     EXPECT_EQ(loaded.baudrate, 0);
     EXPECT_EQ(loaded.tnc, 3);
 }
@@ -256,22 +283,81 @@ TEST_F(PortDialogTest, FirstRunOkIsReadBackForThisStart)
         dialog->findChild<QRadioButton*>("1013")->click();
         dialog->accept();
     });
-    const TerminalSettings settings = TerminalApp::startupSettings();
-    EXPECT_EQ(settings.server, "GATE");
-    EXPECT_EQ(settings.port, 3);
+    const auto settings = TerminalApp::startupSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->server, "GATE");
+    EXPECT_EQ(settings->port, 3);
     EXPECT_FALSE(isFirstRun(loadTerminalSettings()));
 }
 
-TEST_F(PortDialogTest, LowerCaseNocallIsNoFirstRun)
+TEST_F(PortDialogTest, LowerCaseProfileTextsAreUsedInCapitals)
 {
     TerminalSettings stored;
-    stored.server = "nocall";
+    stored.server = "gate-12";
+    stored.callsign = "me1abc";
     storeTerminalSettings(stored);
     ModalDriver driver([](QWidget* modal) {
         ADD_FAILURE() << "no dialog was expected";
         modal->close();
     });
-    EXPECT_EQ(TerminalApp::startupSettings().server, "nocall");  // upper-cased by the station
+    const auto settings = TerminalApp::startupSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->server, "GATE-12");
+    EXPECT_EQ(settings->callsign, "ME1ABC");
+}
+
+TEST_F(PortDialogTest, RefusedProfileTextOpensThePortDialogWithTheRefusal)
+{
+    TerminalSettings stored;
+    stored.server = "GATE-16";
+    storeTerminalSettings(stored);
+    QString problem;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* label = dialog->findChild<QLabel*>("problem");
+        ASSERT_NE(label, nullptr);
+        problem = label->isVisibleTo(dialog) ? label->text() : QString();
+        dialog->reject();
+    });
+    // Cancelled with the text still refused: the program ends (status 2) instead of a silent window.
+    EXPECT_FALSE(TerminalApp::startupSettings());
+    EXPECT_EQ(problem, "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15.");
+}
+
+TEST_F(PortDialogTest, OkRefusesAStationTextOutsideTheRule)
+{
+    const struct {
+        const char* server;
+        const char* callsign;
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"gate-15", "ab1cde-12", ""},
+        {"G0HHR-1X", "ME", "The SSID \"1X\" is not allowed: an SSID is a number from 0 to 15."},
+        {"GATE", "ME1ABCD", "The callsign \"ME1ABCD\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"GATE-", "ME", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15."},
+        {"", "ME", "The callsign \"\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"GA/TE", "ME", "The callsign \"GA/TE\" is not allowed: a callsign is 1 to 6 letters and digits."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " / " + c.callsign);
+        TerminalPortDialog dialog(readTerminalPortSettings());
+        dialog.show();
+        edit(dialog, "1018")->setText(c.server);
+        edit(dialog, "1001")->setText(c.callsign);
+        ok(dialog);
+        auto* problem = dialog.findChild<QLabel*>("problem");
+        if (*c.refusal) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(problem->isVisible());
+            EXPECT_EQ(problem->text(), c.refusal);
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.chosen().settings.server, "GATE-15");
+            EXPECT_EQ(dialog.chosen().settings.callsign, "AB1CDE-12");
+        }
+    }
 }
 
 TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
@@ -327,6 +413,34 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
         << caption.toStdString();
+}
+
+// Once the stop signals were watched only from the window on, so a signal during the first-run
+// dialog (or a message box before the window) left it up and the terminal running.
+TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindow)
+{
+    clearProfile();  // server NOCALL: a first run
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    RecordingNotifier notifier;
+    bool windowRan = false;
+    bool dialogClosedByStop = false;
+    ModalDriver driver(
+        [&](QWidget* modal) {
+            if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal)) {
+                ASSERT_EQ(::write(stop[1], "s", 1), 1);
+                dialogClosedByStop = waitFor([&] { return !dialog->isVisible(); }, std::chrono::seconds(3));
+            } else {
+                windowRan = true;
+                modal->close();
+            }
+        },
+        std::chrono::seconds(8));
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
+    EXPECT_TRUE(dialogClosedByStop);
+    EXPECT_FALSE(windowRan);
+    ::close(stop[0]);
+    ::close(stop[1]);
 }
 
 // A stop (SIGINT, SIGTERM) while a dialog is open over the window closes that dialog as Cancel, then

@@ -3,6 +3,7 @@
 #include "dialog_units.h"
 #include "pty_pair.h"
 #include "qt_test_support.h"
+#include "received_list.h"
 #include "terminal_port_dialog.h"
 #include "terminal_station.h"
 #include "terminal_window.h"
@@ -180,7 +181,7 @@ TEST_F(TerminalWindowTest, LineFeedsAfterCrAreKeptWithTheItemButNotDrawn)
     ASSERT_TRUE(pty.write(farFrame("first\r\nsecond\r")));
     ASSERT_TRUE(waitFor([&] { return list->count() == 2; }));
     EXPECT_EQ(list->item(1)->text(), "second");
-    EXPECT_EQ(list->item(1)->data(TerminalWindow::kReceivedLineRole).toByteArray(), QByteArray("\nsecond"));
+    EXPECT_EQ(list->item(1)->data(ReceivedList::kLineRole).toByteArray(), QByteArray("\nsecond"));
     EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 }
 
@@ -192,7 +193,7 @@ TEST_F(TerminalWindowTest, ReceivedTextShowsAsUtf8WhereValidElseLatin1)
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x94"));
     EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("caf\xC3\xA9"));
     EXPECT_EQ(list->item(2)->text(), QString::fromUtf8("\xC3\x83"));  // a cut sequence is no UTF-8
-    EXPECT_EQ(list->item(1)->data(TerminalWindow::kReceivedLineRole).toByteArray(), QByteArray("caf\xE9"));
+    EXPECT_EQ(list->item(1)->data(ReceivedList::kLineRole).toByteArray(), QByteArray("caf\xE9"));
 }
 
 TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
@@ -220,6 +221,7 @@ TEST_F(TerminalWindowTest, ScrolledUpTheListStaysUntilScrolledBackToTheEnd)
     bar->setValue(3);  // reading back
     ASSERT_TRUE(pty.write(farFrame("while reading\r")));
     ASSERT_TRUE(waitFor([&] { return list->count() == 41; }));
+    QApplication::processEvents();  // the list lays the new line out once the window's events run
     EXPECT_EQ(topIndex(), 3);
 
     bar->setValue(bar->maximum());  // back at the end: the list follows again

@@ -282,7 +282,9 @@ int VirtualChannel::passFrame(const Station& from, const std::string& frame)
 void VirtualChannel::flush(Station& to)
 {
     // What does not go now waits: the fd is full (POLLOUT brings the rest) or gone (the next poll tells).
-    to.queued.erase(0, writeFully(to.fd.get(), to.queued.data(), to.queued.size()));
+    const int fd = to.fd.get();
+    to.queued.erase(0, to.isPty ? writeFully(fd, to.queued.data(), to.queued.size())
+                                : sendFully(fd, to.queued.data(), to.queued.size()));
 }
 
 void VirtualChannel::checkHungUpPtys()

@@ -31,6 +31,8 @@ TEST(GatewayCommandLine, AcceptedUses)
         {{"--help"}, Action::Help, false, 2000ms, 80, 60s},
         {{"--version"}, Action::Version, false, 2000ms, 80, 60s},
         {{"--version", "--help"}, Action::Help, false, 2000ms, 80, 60s},
+        {{"-h"}, Action::Help, false, 2000ms, 80, 60s},
+        {{"-V"}, Action::Version, false, 2000ms, 80, 60s},
         {{"--headless"}, Action::Run, true, 2000ms, 80, 60s},
         {{"--pause", "0"}, Action::Run, false, 0ms, 80, 60s},
         {{"--pause=150"}, Action::Run, false, 150ms, 80, 60s},
@@ -112,7 +114,7 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
 {
     const BadCase cases[] = {
         {{"--bogus"}, "corvgate: unknown option --bogus; run corvgate --help to see the options."},
-        {{"-h"}, "corvgate: unknown option -h; run corvgate --help to see the options."},
+        {{"-x"}, "corvgate: unknown option -x; run corvgate --help to see the options."},
         {{"file.txt"}, "corvgate: unexpected argument \"file.txt\"; run corvgate --help to see the options."},
         {{"--pause"}, "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000."},
         {{"--pause", "-5"},

@@ -102,7 +102,7 @@ TEST_F(ProfileFile, PartlyStoredProfileMixesStoredAndDefaults)
     const auto profile = profileWith("[CV2]\ncallsign=nocall\nbaudrate=4800\n");
     const Loaded got = load(*profile);
     EXPECT_EQ(got.port, 12);
-    EXPECT_EQ(got.callsign, "nocall");
+    EXPECT_EQ(got.callsign, "NOCALL");  // upper-cased when read
     EXPECT_EQ(got.ssid, "0");
     EXPECT_EQ(got.speed, 4800);
     EXPECT_EQ(got.tnc, "TAPR");

@@ -1,6 +1,7 @@
 // The shared start-up path on a real per-user profile in a temporary XDG folder: what an
 // unconfigured profile starts, the first-run step, and a radio with no port that still stops cleanly.
 #include "gateway_runtime.h"
+#include "location_check.h"
 
 #include <QSettings>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <mutex>
 #include <vector>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -114,7 +116,7 @@ TEST_F(GatewayStart, OnlyTheExactCallsignNocallIsUnconfigured)
     } cases[] = {
         {"", true},
         {"[CV2]\ncallsign=NOCALL\n", true},
-        {"[CV2]\ncallsign=nocall\n", false},
+        {"[CV2]\ncallsign=nocall\n", true},  // upper-cased when read: the same station
         {"[CV2]\ncallsign=NOCALL1\n", false},
     };
     for (const auto& c : cases) {
@@ -141,7 +143,8 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
     int prompts = 0;
     GatewayRuntime runtime({});
     runtime.services().setRow(0, {"old", "x", "", ""});
-    const auto result = startGateway(runtime, {[&] {
+    const auto result = startGateway(runtime, {[&](const std::string& problem) {
+                                                   EXPECT_EQ(problem, "");
                                                    ++prompts;
                                                    storeProfile("[CV2]\nport=12\ncallsign=N0GW\nssid=1\n");
                                                },
@@ -164,11 +167,58 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
 TEST_F(GatewayStart, CancelledFirstRunGoesOnWithTheDefaults)
 {
     GatewayRuntime runtime({});
-    EXPECT_EQ(startGateway(runtime, {[] {}, MissingFile::Leave}), GatewayStartResult::Serving);
+    EXPECT_EQ(startGateway(runtime, {[](const std::string&) {}, MissingFile::Leave}), GatewayStartResult::Serving);
     EXPECT_TRUE(runtime.isUnconfigured());
     EXPECT_EQ(runtime.settings().portIndex, 12);
     EXPECT_FALSE(std::filesystem::exists("allowed.txt"));  // Leave writes none of the files
     // The destructor stops the radio.
+}
+
+TEST_F(GatewayStart, ProfileCallsignAndSsidPassTheRuleOrStopTheStart)
+{
+    const struct {
+        const char* profile;
+        const char* callsign;  // as used
+        const char* refusal;
+    } cases[] = {
+        {"[CV2]\ncallsign=n0gw\nssid=12\n", "N0GW", ""},
+        {"[CV2]\ncallsign=G0HHR-1\nssid=15\n", "G0HHR-1",
+         "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"[CV2]\ncallsign=N0GATEWAY\n", "N0GATEWAY",
+         "The callsign \"N0GATEWAY\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"[CV2]\ncallsign=N0GW\nssid=16\n", "N0GW", "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15."},
+        {"[CV2]\ncallsign=N0GW\nssid=\n", "N0GW", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        storeProfile(c.profile);
+        GatewayRuntime runtime({});
+        const auto result = startGateway(runtime, {{}, MissingFile::Leave});
+        EXPECT_EQ(runtime.settings().station().callsign, c.callsign);
+        EXPECT_EQ(runtime.stationRefusal(), c.refusal);
+        EXPECT_EQ(result, *c.refusal ? GatewayStartResult::BadStation : GatewayStartResult::Serving);
+    }
+}
+
+TEST_F(GatewayStart, RefusedStationOpensThePortDialogWithTheRefusal)
+{
+    storeProfile("[CV2]\ncallsign=G0HHR-1\n");
+    std::vector<std::string> problems;
+    GatewayRuntime mended({});
+    EXPECT_EQ(startGateway(mended, {[&](const std::string& problem) {
+                                        problems.push_back(problem);
+                                        storeProfile("[CV2]\ncallsign=G0HHR\nssid=1\n");
+                                    },
+                                    MissingFile::Leave}),
+              GatewayStartResult::Serving);
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits."}));
+    EXPECT_EQ(mended.settings().station().callsign, "G0HHR");
+
+    storeProfile("[CV2]\ncallsign=G0HHR-1\n");
+    GatewayRuntime left({});
+    EXPECT_EQ(startGateway(left, {[](const std::string&) {}, MissingFile::Leave}), GatewayStartResult::BadStation);
+    EXPECT_EQ(left.portDescription(), "no port yet: the radio has not been started");
 }
 
 // The port's descriptions as the worker gives them; a test waits for the one it expects.
@@ -241,6 +291,88 @@ TEST_F(GatewayStart, ARefusedPortSettingIsNamedAndTheFileIsLeftAlone)
     }
     std::ifstream in("notes.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");
+}
+
+}  // namespace
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool mentions(const std::vector<FileNotice>& notices, const std::string& part)
+{
+    for (const FileNotice& notice : notices)
+        if (notice.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Once an unreadable banned.txt was an empty banned list: every banned host was fetched.
+TEST_F(GatewayStart, BannedListUnreadableAtStartFailsClosedUntilALoadReadsIt)
+{
+    writeText("allowed.txt", "*\r\n");
+    std::filesystem::create_directory("banned.txt");
+    GatewayRuntime runtime{GatewayOptions{}};
+    const auto notices = runtime.loadFiles(MissingFile::Leave);
+    EXPECT_TRUE(mentions(notices, "banned.txt could not be read whole (it is a folder)"));
+    EXPECT_TRUE(mentions(notices, "every request gets \"That page not allowed.\""));
+    EXPECT_FALSE(isLocationAllowed(runtime.lists(), "a.example"));
+
+    // Held back: the save leaves the folder alone and says so.
+    EXPECT_EQ(runtime.saveFiles().size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory("banned.txt"));
+    ASSERT_EQ(runtime.heldBackFiles().size(), 1u);
+    EXPECT_NE(runtime.heldBackFiles()[0].find("banned.txt was left as it is"), std::string::npos);
+
+    std::filesystem::remove("banned.txt");
+    writeText("banned.txt", "b.example\r\n");
+    EXPECT_TRUE(runtime.loadFiles(MissingFile::Leave).empty());
+    EXPECT_TRUE(isLocationAllowed(runtime.lists(), "a.example"));
+    EXPECT_FALSE(isLocationAllowed(runtime.lists(), "b.example"));
+    EXPECT_TRUE(runtime.heldBackFiles().empty());
+}
+
+// Once a reload that could not read a file emptied it and still said "reloaded".
+TEST_F(GatewayStart, ReloadThatCannotReadAFileKeepsItsPreviousContents)
+{
+    writeText("allowed.txt", "*\r\n");
+    writeText("banned.txt", "b.example\r\n");
+    writeText("services.txt", "wx\r\nwx.example/%1\r\n");
+    GatewayRuntime runtime{GatewayOptions{}};
+    ASSERT_TRUE(runtime.loadFiles(MissingFile::Leave).empty());
+
+    std::filesystem::remove("banned.txt");
+    ASSERT_EQ(::mkfifo("banned.txt", 0644), 0);
+    std::filesystem::remove("services.txt");
+    std::filesystem::create_directory("services.txt");
+    const auto notices = runtime.loadFiles(MissingFile::Leave);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_TRUE(mentions(notices, "banned.txt could not be read whole (it is not a regular file"));
+    EXPECT_TRUE(mentions(notices, "its previous contents stay in force"));
+    EXPECT_FALSE(mentions(notices, "That page not allowed."));
+    EXPECT_FALSE(isLocationAllowed(runtime.lists(), "b.example"));
+    EXPECT_TRUE(isLocationAllowed(runtime.lists(), "a.example"));
+    EXPECT_EQ(runtime.services().row(0).urlTemplate, "wx.example/%1");
+}
+
+TEST_F(GatewayStart, MissingFilesAreCreatedOrCountAsEmptyAndAreTold)
+{
+    GatewayRuntime headless{GatewayOptions{}};
+    const auto left = headless.loadFiles(MissingFile::Leave);
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0], (FileNotice{true, "allowed.txt does not exist, so the allowed list is empty: every host "
+                                         "will be refused until it lists some."}));
+    EXPECT_EQ(left[1], (FileNotice{false, "banned.txt does not exist; it counts as empty."}));
+    EXPECT_FALSE(std::filesystem::exists("allowed.txt"));
+
+    GatewayRuntime window{GatewayOptions{}};
+    const auto created = window.loadFiles(MissingFile::Create);
+    ASSERT_EQ(created.size(), 3u);
+    EXPECT_EQ(created[2], (FileNotice{false, "services.txt did not exist; it was created empty."}));
+    EXPECT_TRUE(std::filesystem::exists("allowed.txt"));
 }
 
 }  // namespace

@@ -19,9 +19,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,8 +33,9 @@ using namespace std::chrono_literals;
 // corvgate in the test's folder.
 class GatewayProcess : public ChildProcess {
 public:
-    GatewayProcess(const std::vector<std::string>& args, const ProgramFolder& folder)
-        : ChildProcess(command(args), folder.setup().withoutInput())
+    GatewayProcess(const std::vector<std::string>& args, const ProgramFolder& folder,
+                   const std::vector<std::pair<std::string, std::string>>& env = {})
+        : ChildProcess(command(args), withEnv(folder.setup().withoutInput(), env))
     {
     }
 
@@ -47,6 +50,13 @@ public:
     }
 
 private:
+    static ChildSetup withEnv(ChildSetup setup, const std::vector<std::pair<std::string, std::string>>& env)
+    {
+        for (const auto& [name, value] : env)
+            setup.withEnv(name, value);
+        return setup;
+    }
+
     static std::vector<std::string> command(const std::vector<std::string>& args)
     {
         std::vector<std::string> all{CORVGATE_PATH};
@@ -126,6 +136,41 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
               "them.\n");
     EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the process has ended: anything written is there
     EXPECT_FALSE(folder_.exists("allowed.txt") || folder_.exists("banned.txt") || folder_.exists("services.txt"));
+}
+
+TEST_F(HeadlessGateway, RefusedCallsignExitsTwoNamingValueAndRule)
+{
+    // Before, a callsign the air cannot carry started a gateway that silently answered nothing.
+    writeProfile("N0GATEWAY");
+    GatewayProcess process({"--headless", "--pause", "0"}, folder_);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.waitExit(), 2);
+    EXPECT_EQ(process.errors(),
+              "corvgate: The callsign \"N0GATEWAY\" is not allowed: a callsign is 1 to 6 letters and digits; "
+              "correct it in section [CV2] of " + folder_.profilePath("corvgate") +
+              ", or in the port dialog of corvgate's window.\n");
+    EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the port was never opened
+}
+
+// Not headless, but the same process start: the window's display named and not there, or Wayland
+// without its platform plugin, is bad use with the hint (Qt would abort with status 134).
+TEST_F(HeadlessGateway, WindowWithADisplayThatCannotBeReachedExitsTwoWithTheHint)
+{
+    writeProfile("N0GW");
+    const std::vector<std::pair<std::string, std::string>> displays[] = {
+        {{"DISPLAY", ":1234"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}},
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-1234"}, {"XDG_SESSION_TYPE", ""}, {"QT_QPA_PLATFORM", ""}},
+    };
+    for (const auto& env : displays) {
+        SCOPED_TRACE(env[0].second + env[1].second);
+        GatewayProcess process({"--pause", "0"}, folder_, env);
+        ASSERT_TRUE(process.started());
+        EXPECT_EQ(process.waitExit(), 2);
+        const std::string errors = process.errors();
+        EXPECT_EQ(errors.rfind("corvgate: the display (", 0), 0u) << errors;
+        EXPECT_NE(errors.find("run corvgate --headless to serve without a window.\n"), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;  // Qt's own lines held back
+    }
 }
 
 // Without --headless and with no display the window system's start would abort with a core dump.
@@ -267,6 +312,41 @@ TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
     EXPECT_EQ(window.waitExit(), 0);
 }
 
+// Once a stop signal during a failing save was ignored (two SIGTERMs did nothing) and SIGKILL lost
+// the edits. Now the window ends and the edits are kept under the state folder, named on stderr.
+TEST_F(HeadlessGateway, AWindowStoppedWhileItsSaveFailsKeepsTheEditsUnderTheStateFolder)
+{
+    writeProfile("N0GW");
+    folder_.writeFile("allowed.txt", "kept.example\r\n");
+    const std::string state = folder_.path() + "/state";
+    ChildProcess window({CORVGATE_PATH, "--pause", "0"}, folder_.setup()
+                                                              .withoutInput()
+                                                              .withEnv("QT_QPA_PLATFORM", "offscreen")
+                                                              .withEnv("XDG_STATE_HOME", state));
+    ASSERT_TRUE(window.started());
+    ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    // The last file is loaded (the set-up may go out before the files are read).
+    while (const auto line = window.readErrorLine())
+        if (*line == "corvgate: services.txt did not exist; it was created empty.")
+            break;
+    // From now on allowed.txt leads into a folder that does not exist: its save fails.
+    ASSERT_EQ(::unlink((folder_.path() + "/allowed.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("missing/allowed.txt", (folder_.path() + "/allowed.txt").c_str()), 0);
+    window.signal(SIGTERM);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(window.waitExit(), 0) << window.errors();
+
+    const std::string prefix = "corvgate: stopped by a signal with files unsaved; your lists and services as they "
+                               "were are kept in " + state + "/Corvina/unsaved-";
+    const std::string errors = window.errors();
+    const auto at = errors.find(prefix);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const std::string kept = errors.substr(at + prefix.size() - std::string("unsaved-").size());
+    const std::string folder = state + "/Corvina/" + kept.substr(0, kept.find('/'));
+    std::ifstream saved(folder + "/allowed.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "kept.example\r\n") << folder;
+}
+
 TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 {
     HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
@@ -281,7 +361,8 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
 
     folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
     gateway->signal(SIGHUP);
-    EXPECT_EQ(gateway->readErrorLine().value_or(""), "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: reloaded").value_or(""),
+              "corvgate: reloaded allowed.txt, banned.txt and services.txt");
 
     sendRequest("http://127.0.0.1/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
@@ -291,6 +372,49 @@ TEST_F(HeadlessGateway, SighupReloadsTheFilesAndSigintEndsIt)
     EXPECT_EQ(frame, "\x1a");
 
     gateway->signal(SIGINT);
+    EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
+}
+
+// Once an unreadable banned.txt was an empty banned list (the gateway failed open), and a FIFO put
+// there hung the reload and then SIGTERM too.
+TEST_F(HeadlessGateway, AnUnreadableBannedListFailsClosedAndAFifoNeitherHangsNorEmptiesIt)
+{
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<HTML>x</HTML>")});
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
+    ASSERT_EQ(::mkdir((folder_.path() + "/banned.txt").c_str(), 0755), 0);
+    auto gateway = startConfigured(server.port());
+    // Told before the start line, which the start has read.
+    EXPECT_NE(gateway->errors().find(
+                  "corvgate: warning: banned.txt could not be read whole (it is a folder); it is left as it is and "
+                  "will not be saved. Until it can be read, every request gets \"That page not allowed.\": the "
+                  "gateway fails closed.\n"),
+              std::string::npos)
+        << gateway->errors();
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+
+    ASSERT_EQ(::rmdir((folder_.path() + "/banned.txt").c_str()), 0);
+    folder_.writeFile("banned.txt", "10.0.0.1\r\n");
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: reloaded").value_or(""),
+              "corvgate: reloaded allowed.txt, banned.txt and services.txt");
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
+    std::optional<std::string> frame;
+    while ((frame = nextFrame()) && *frame != "\x1a") {
+    }
+
+    ASSERT_EQ(::unlink((folder_.path() + "/banned.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder_.path() + "/banned.txt").c_str(), 0644), 0);
+    gateway->signal(SIGHUP);
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: warning: banned.txt").value_or(""),
+              "corvgate: warning: banned.txt could not be read whole (it is not a regular file (a FIFO or a "
+              "device)); its previous contents stay in force, and the file is left as it is.");
+    sendRequest("http://10.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "N0CAL : That page not allowed.\r");
+
+    gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
 }

@@ -47,9 +47,3 @@ TEST(RequestJournal, StatusLinesNameCallerRequestAndFramesSoFar)
     EXPECT_EQ(formatServedStatus(record),
               "Served G4ABC: \"wx\\r\" -> \"OK G4ABC: wx.example/\", 4 frames sent; waiting for the next request");
 }
-
-TEST(RequestJournal, StationTextLeavesOutSsidZero)
-{
-    EXPECT_EQ(journalStationText({"N0GW  ", "0"}), "N0GW");
-    EXPECT_EQ(journalStationText({"N0GW", "12"}), "N0GW-12");
-}

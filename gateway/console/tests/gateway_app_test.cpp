@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,10 +138,10 @@ TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
                       "next request");
 }
 
-TEST_F(GatewayAppTest, ACallsignSpelledNocallInLowerCaseIsNotAFirstRun)
+TEST_F(GatewayAppTest, LowerCaseProfileCallsignIsUsedInCapitals)
 {
     auto profile = openGatewayProfile();
-    profile->setValue("CV2/callsign", "nocall");
+    profile->setValue("CV2/callsign", "n0gw");
     profile->sync();
     GatewayRuntime runtime{GatewayOptions{}};
     RecordingNotifier notifier;
@@ -147,10 +150,55 @@ TEST_F(GatewayAppTest, ACallsignSpelledNocallInLowerCaseIsNotAFirstRun)
     QString firstModal;
     onNextModal([&](QWidget* window) {
         firstModal = window->windowTitle();
+        EXPECT_EQ(runtime.settings().station().callsign, "N0GW");
         QTest::keyClick(window, Qt::Key_Escape);
     });
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(firstModal, "Corvina ver .9");
+}
+
+// Once the window opened on an empty banned list without a word, and served every banned host.
+TEST_F(GatewayAppTest, AtStartTheWindowSaysWhichFileCouldNotBeReadAndWhy)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/callsign", "N0GW");
+    profile->sync();
+    ASSERT_EQ(::mkdir("banned.txt", 0755), 0);
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    QStringList toldBeforeQuit;
+    onNextModal([&](QWidget* window) {
+        toldBeforeQuit = notifier.texts;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    ASSERT_EQ(toldBeforeQuit.size(), 1);
+    EXPECT_TRUE(toldBeforeQuit[0].contains("banned.txt could not be read whole (it is a folder)"));
+    EXPECT_TRUE(toldBeforeQuit[0].contains("every request gets \"That page not allowed.\""));
+    EXPECT_TRUE(fileExists("banned.txt/."));
+}
+
+TEST_F(GatewayAppTest, RefusedProfileCallsignShowsThePortDialogWithTheRefusal)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/callsign", "G0HHR-1");
+    profile->setValue("CV2/ssid", "15");
+    profile->sync();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    QString problem;
+    onNextModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Change Port Parameters");
+        problem = child<QLabel>(dialog, "problem")->text();
+        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+    });
+    // Cancelled: a station that would answer nothing does not start.
+    EXPECT_EQ(app.InitInstance(), 2);
+    EXPECT_EQ(problem, "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits.");
 }
 
 TEST_F(GatewayAppTest, SocketsThatCannotStartEndTheProgramWithTheMessageAndNoWindow)

@@ -165,15 +165,55 @@ TEST_F(PortDialogTest, ThreeCharacterSsidIsRefusedOncePerOk)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(notifier.texts.size(), 2);
 
-    // Shortened, it is taken.
+    // Shortened, it meets the SSID rule, which refuses it; a number is taken.
     ssid->setFocus();
     QTest::keyClick(ssid, Qt::Key_End);
     QTest::keyClick(ssid, Qt::Key_Backspace);
     EXPECT_EQ(ssid->text(), "AB");
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_EQ(notifier.texts.size(), 2);
+    ASSERT_EQ(notifier.texts.size(), 3);
+    EXPECT_EQ(notifier.texts.back(), "The SSID \"AB\" is not allowed: an SSID is a number from 0 to 15.");
+    ssid->clear();
+    QTest::keyClicks(ssid, "12");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(notifier.texts.size(), 3);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.chosen().ssid, "AB");
+    EXPECT_EQ(dialog.chosen().ssid, "12");
+}
+
+TEST_F(PortDialogTest, CallsignAndSsidFollowTheRule)
+{
+    const struct {
+        const char* callsign;
+        const char* ssid;
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"n0gw", "15", ""},
+        {"G0HHR-1", "15", "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"N0GATE1", "0", "The callsign \"N0GATE1\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"", "0", "The callsign \"\" is not allowed: a callsign is 1 to 6 letters and digits."},
+        {"N0GW", "16", "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15."},
+        {"N0GW", "05", "The SSID \"05\" is not allowed: an SSID is a number from 0 to 15."},
+        {"N0GW", "", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.callsign) + " / " + c.ssid);
+        RecordingNotifier notifier;
+        GatewayPortSettings values;
+        values.callsign = c.callsign;
+        values.ssid = c.ssid;
+        GatewayPortDialog dialog(values, notifier);
+        showActive(&dialog);
+        QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+        if (*c.refusal) {
+            EXPECT_EQ(notifier.texts, QStringList{c.refusal});
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        } else {
+            EXPECT_TRUE(notifier.texts.isEmpty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.chosen().callsign, "N0GW");
+        }
+    }
 }
 
 TEST_F(PortDialogTest, TypingKeepsTheSsidToTwoAndTheCallsignInCapitals)
@@ -242,7 +282,7 @@ TEST_F(PortDialogTest, DeviceFieldOffersTheDevicesThereAndStaysEditable)
     GatewayPortSettings values;
     values.portIndex = 0;
     RecordingNotifier notifier;
-    GatewayPortDialog dialog(values, notifier, nullptr, offered);
+    GatewayPortDialog dialog(values, notifier, nullptr, {}, offered);
     showActive(&dialog);
     auto* device = child<QLineEdit>(&dialog, "device");
     QCompleter* completer = device->completer();

@@ -193,6 +193,38 @@ TEST_F(GatewayWindowTest, DeleteRemovesTheSelectedEntryAndDoubleClickRemovesTheC
     EXPECT_EQ(runtime_.lists().banned.count(), 0);
 }
 
+// Once the entry after the deleted one was selected, so a second Delete removed an entry the
+// operator never chose: on the banned list, a host let through.
+TEST_F(GatewayWindowTest, AfterADeleteNothingIsSelectedSoASecondDeleteRemovesNothing)
+{
+    writeFile("banned.txt", "x\r\ny\r\nz\r\n");
+    auto window = openWindow();
+    auto* banned = child<QListWidget>(window.get(), "1020");
+    banned->setCurrentRow(0);
+    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    EXPECT_TRUE(banned->selectedItems().isEmpty());
+    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    EXPECT_EQ(held(runtime_.lists().banned), QStringList({"y", "z"}));
+    EXPECT_EQ(shown(window.get(), "1020"), QStringList({"y", "z"}));
+}
+
+// Once a list that could not be read was shown empty and written back empty at Quit.
+TEST_F(GatewayWindowTest, QuitLeavesAFileThatCouldNotBeReadAsItIsAndSaysSo)
+{
+    ASSERT_EQ(::mkdir("banned.txt", 0755), 0);
+    auto window = openWindow();
+    addEntry(window.get(), "1015", "1017", "kept.example");
+    addEntry(window.get(), "1016", "1021", "typed.example");
+    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(notifier_.texts.size(), 1);
+    EXPECT_TRUE(notifier_.texts[0].contains("banned.txt was left as it is and not saved: it could not be read "
+                                            "whole (it is a folder)."))
+        << notifier_.texts[0].toStdString();
+    EXPECT_TRUE(fileExists("banned.txt/."));
+    EXPECT_EQ(readFile("allowed.txt"), "kept.example\r\n");
+}
+
 TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
 {
     auto window = openWindow();
@@ -222,7 +254,8 @@ TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
 
 struct BlockedSave {
     const char* name;
-    const char* directory;  // stands where a file or its temporary file must go
+    void (*block)();    // done once the window is open
+    void (*unblock)();
     const char* fileNamed;
 };
 
@@ -240,8 +273,7 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
     auto window = openWindow();
     addEntry(window.get(), "1015", "1017", "kept.example");
     addEntry(window.get(), "1016", "1021", "banned.example");
-    ::unlink(c.directory);
-    ASSERT_EQ(::mkdir(c.directory, 0755), 0);
+    c.block();
 
     QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
@@ -252,7 +284,7 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
     EXPECT_EQ(shown(window.get(), "1020"), QStringList{"banned.example"});
     EXPECT_EQ(runtime_.services().row(0).urlTemplate, "wx.example/%1");
 
-    ASSERT_EQ(::rmdir(c.directory), 0);
+    c.unblock();
     QTest::keyClick(child<QListWidget>(window.get(), "1018"), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(notifier_.texts.size(), 1);
@@ -262,8 +294,20 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
-                         ::testing::Values(BlockedSave{"TemporaryFile", "allowed.txt.tmp", "allowed.txt"},
-                                           BlockedSave{"TheFileItself", "services.txt", "services.txt"}),
+                         ::testing::Values(
+                             // allowed.txt a link into a folder that is missing: no temporary file can go there
+                             BlockedSave{"TemporaryFile",
+                                         [] {
+                                             ::unlink("allowed.txt");
+                                             ASSERT_EQ(::symlink("later/allowed.txt", "allowed.txt"), 0);
+                                         },
+                                         [] { ASSERT_EQ(::mkdir("later", 0755), 0); }, "allowed.txt"},
+                             BlockedSave{"TheFileItself",
+                                         [] {
+                                             ::unlink("services.txt");
+                                             ASSERT_EQ(::mkdir("services.txt", 0755), 0);
+                                         },
+                                         [] { ASSERT_EQ(::rmdir("services.txt"), 0); }, "services.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)

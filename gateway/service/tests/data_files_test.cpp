@@ -130,44 +130,53 @@ TEST_F(DataFilesOnDisk, MissingFileIsCreatedEmptyOnlyWhenAsked)
     EXPECT_EQ(fs::file_size(path("services.txt")), 0u);
 }
 
-// CI runs as root, where permissions stop no write, so a directory stands in the way instead.
-TEST_F(DataFilesOnDisk, FailedSaveReportsAndLeavesTheOldFileWhole)
+// A save that fails must not leave its temporary file open, or every Quit the operator retries
+// costs a descriptor; nor may the temporary file stay behind.
+TEST_F(DataFilesOnDisk, SaveOverADirectoryFailsAndLeavesNoTemporaryFileOpenOrBehind)
 {
-    writeFile(path("allowed.txt"), "old\r\n");
-    fs::create_directory(path("allowed.txt.tmp"));
-    LocationList list;
-    list.add("new");
-    const SaveResult result = saveLocationFile(path("allowed.txt"), list);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(path("allowed.txt")), std::string::npos) << result.error;
-    EXPECT_EQ(readFile(path("allowed.txt")), "old\r\n");
-}
-
-// Nothing to write, so only the flush to disk can fail: /dev/null refuses it. A failed save must
-// not leave its temporary file open, or every Quit the operator retries costs a descriptor.
-TEST_F(DataFilesOnDisk, FailedFlushReportsAndClosesTheTemporaryFile)
-{
-    writeFile(path("banned.txt"), "old\r\n");
-    fs::create_symlink("/dev/null", path("banned.txt.tmp"));
+    fs::create_directories(path("services.txt") + "/inside");
     const auto openDescriptors = [] {
         return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
     };
     const auto before = openDescriptors();
-    const SaveResult result = saveLocationFile(path("banned.txt"), LocationList{});
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(path("banned.txt")), std::string::npos) << result.error;
-    EXPECT_EQ(readFile(path("banned.txt")), "old\r\n");
-    EXPECT_EQ(openDescriptors(), before);
-}
-
-TEST_F(DataFilesOnDisk, SaveOverADirectoryFailsAndLeavesNoTemporaryFile)
-{
-    fs::create_directory(path("services.txt"));
     const SaveResult result = saveServicesFile(path("services.txt"), ServiceTable{});
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_NE(result.error.find(path("services.txt")), std::string::npos) << result.error;
     EXPECT_TRUE(fs::is_directory(path("services.txt")));
-    EXPECT_FALSE(fs::exists(path("services.txt.tmp")));
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+}
+
+// Once a save wrote a fresh 0644 file in place of the link and of the file's own mode.
+TEST_F(DataFilesOnDisk, SaveKeepsTheModeAndASymlinkStaysALinkToTheReplacedTarget)
+{
+    fs::create_directory(path("real"));
+    writeFile(path("real/banned.txt"), "old\r\n");
+    ::chmod(path("real/banned.txt").c_str(), 0640);
+    fs::create_symlink("real/banned.txt", path("banned.txt"));
+    LocationList list;
+    list.add("new");
+    ASSERT_TRUE(saveLocationFile(path("banned.txt"), list).ok);
+    EXPECT_TRUE(fs::is_symlink(path("banned.txt")));
+    EXPECT_EQ(readFile(path("real/banned.txt")), "new\r\n");
+    EXPECT_EQ(fs::status(path("real/banned.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const mode_t previous = ::umask(027);
+    const SaveResult fresh = saveLocationFile(path("allowed.txt"), list);
+    ::umask(previous);
+    ASSERT_TRUE(fresh.ok);
+    EXPECT_EQ(fs::status(path("allowed.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(DataFilesOnDisk, SaveThroughALinkIntoAMissingFolderFailsAndLeavesTheLink)
+{
+    fs::create_symlink("gone/allowed.txt", path("allowed.txt"));
+    const SaveResult result = saveLocationFile(path("allowed.txt"), LocationList{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(path("allowed.txt")), std::string::npos) << result.error;
+    EXPECT_TRUE(fs::is_symlink(path("allowed.txt")));
 }
 
 }  // namespace

@@ -2,12 +2,22 @@
 #include "fetch_options.h"
 #include "fetch_socket.h"
 #include "http_test_server.h"
+#include "host_lookup.h"
 #include "loopback_port.h"
+#include "moved_clock.h"
 #include "stop_flag.h"
+#include "write_fully.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FetchCase{"Respond", {Behaviour::Respond, kPage}, FetchEnd::Closed, kPage},
                     FetchCase{"EmptyResponse", {Behaviour::Respond, ""}, FetchEnd::Closed, ""},
                     FetchCase{"Trickle", {Behaviour::Trickle, kPage, 3, 1ms}, FetchEnd::Closed, kPage},
-                    FetchCase{"ResetKeepsWhatArrived", {Behaviour::ResetMidResponse, kPage}, FetchEnd::Closed,
+                    FetchCase{"ResetKeepsWhatArrived", {Behaviour::ResetMidResponse, kPage}, FetchEnd::Broken,
                               kPage.substr(0, kPage.size() / 2)},
                     FetchCase{"MoreThan64KiBKeepsTheFirst", {Behaviour::NeverClose, kBig}, FetchEnd::PageFull,
                               kBig.substr(0, kPageBufferSize)},
@@ -128,6 +138,145 @@ TEST(FetchLimits, RaisedStopEndsTheWaitAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     raiser.join();
     EXPECT_TRUE(stop.raised());
+}
+
+// A name server that answers only when the test lets it, as one that does not answer at all.
+struct SilentResolver {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    HostResolver resolver()
+    {
+        return [gate = gate](const std::string& host, int port) {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+            return resolveHost(host, port);
+        };
+    }
+    ~SilentResolver()
+    {
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    }
+};
+
+// Once the lookup blocked the worker for as long as the system's resolver cared to take (about two
+// minutes for a silent name server), and a stop did not end it.
+TEST(HostLookup, ANameServerThatDoesNotAnswerEndsAtTheDeadlineOrAtAStop)
+{
+    SilentResolver silent;
+    HostAddress found;
+    MovedClock clock;
+    const auto deadline = clock.now() + 10s;
+    clock.advance(10s);
+    EXPECT_EQ(lookUpHost("quiet.example", 80, deadline, nullptr, found, silent.resolver(), clock.source()),
+              LookupEnd::TimedOut);
+    StopFlag stop;
+    stop.raise();
+    EXPECT_EQ(lookUpHost("quiet.example", 80, clock.now() + 10s, &stop, found, silent.resolver()), LookupEnd::Stopped);
+}
+
+TEST(HostLookup, AnAnswerInTimeIsTheAddress)
+{
+    HostAddress found;
+    ASSERT_EQ(lookUpHost("localhost", 8080, std::chrono::steady_clock::now() + 10s, nullptr, found), LookupEnd::Found);
+    EXPECT_GT(found.length, 0u);
+    EXPECT_EQ(lookUpHost("no-such-host.invalid", 80, std::chrono::steady_clock::now() + 10s, nullptr, found),
+              LookupEnd::NotFound);
+}
+
+// A listener whose queue is full drops further connection attempts unanswered: a silent host.
+// Once such a host held the worker until the system gave up, about two minutes.
+TEST(FetchLimits, ASilentHostEndsAtTheConnectLimitAsConnectFailed)
+{
+    LoopbackPort silent(1);
+    ASSERT_TRUE(silent.ok());
+    std::vector<int> queued;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(silent.port()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        queued.push_back(fd);
+    }
+    MovedClock clock;
+    FetchOptions options = optionsFor(silent.port(), 60s);
+    options.connectLimit = 10s;
+    FetchSocket socket("/", options, nullptr, clock.source());
+    ASSERT_TRUE(socket.open("127.0.0.1"));
+    clock.advance(10s);
+    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::ConnectFailed);
+    for (const int fd : queued)
+        ::close(fd);
+}
+
+// Once the fetch's limit ran from the connect on, across the "OK" line's pause: with a limit
+// shorter than the pause no fetch could succeed.
+TEST(FetchLimits, TheTimeLimitRunsFromTheRequestSentNotFromTheConnect)
+{
+    HttpTestServer server({Behaviour::Respond, "HTTP/1.0 200 OK\r\n\r\nwhole"});
+    MovedClock clock;
+    FetchSocket socket("/", optionsFor(server.port(), 1s), nullptr, clock.source());
+    ASSERT_TRUE(socket.open("127.0.0.1"));
+    clock.advance(2s);  // the pause after the "OK" line
+    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::Closed);
+    EXPECT_EQ(socket.page(), "HTTP/1.0 200 OK\r\n\r\nwhole");
+}
+
+}  // namespace
+
+namespace {
+
+// A bracketed IPv6 host is fetched over IPv6 from that address (it was looked up as a name).
+TEST(FetchIpv6, BracketedAddressIsFetchedOverIpv6)
+{
+    const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(listener);
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string page = httpTestResponse("over six");
+    std::string request;
+    std::thread server([&] {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        char chunk[512];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::read(connection, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            request.append(chunk, static_cast<std::size_t>(got));
+        }
+        writeFully(connection, page.data(), page.size());
+        ::close(connection);
+    });
+    FetchSocket socket("/v6/", optionsFor(ntohs(address.sin6_port)));
+    const bool opened = socket.open("[::1]");
+    const FetchEnd end = opened ? socket.waitUntilDone() : FetchEnd::ConnectFailed;
+    if (!opened)
+        ::shutdown(listener, SHUT_RDWR);  // the server thread's accept ends
+    server.join();
+    ::close(listener);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(end, FetchEnd::Closed);
+    EXPECT_EQ(socket.page(), page);
+    EXPECT_EQ(request, "GET /v6/ HTTP/1.0\r\nHost: [::1]\r\n\r\n");  // the host as the request wrote it
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The receive loop end to end: frames in, a real loopback web server, the exact reply frames out.
+#include "frame_bytes.h"
 #include "http_test_server.h"
 #include "kiss_frame.h"
 #include "loopback_port.h"
@@ -346,20 +347,46 @@ TEST_F(ReceiveLoop, RefusedConnectionGetsCantConnectAfterOk)
     EXPECT_EQ(records.at(0).outcome, "OK N0CAL: 127.0.0.1/p, then Can't Connect 127.0.0.1");
 }
 
-TEST_F(ReceiveLoop, PageOver64KiBRelaysItsFirst64KiB)
+// The station is told the page was cut; once it was relayed as if it were whole.
+TEST_F(ReceiveLoop, PageOver64KiBRelaysItsFirst64KiBAndSaysItWasCut)
 {
     const std::string response = httpTestResponse(std::string(70'000, 'x'));
     HttpTestServer server({Behaviour::NeverClose, response});
     const Replies replies = serve(frameTo(kGate, "http://127.0.0.1/\r"), server.port());
-    ASSERT_GE(replies.size(), 3u);
+    ASSERT_GE(replies.size(), 4u);
     EXPECT_EQ(replies.front(), "OK N0CAL: 127.0.0.1/\r");
+    EXPECT_EQ(replies[replies.size() - 2], "Page cut at 64 KiB.\r");
     EXPECT_EQ(replies.back(), "\x1a");
     std::string relayed;
-    for (std::size_t i = 1; i + 1 < replies.size(); ++i)
+    for (std::size_t i = 1; i + 2 < replies.size(); ++i)
         relayed += replies[i];
     EXPECT_EQ(relayed, extractPageText(std::string_view(response).substr(0, kPageBufferSize)));
     EXPECT_EQ(records.at(0).bytesRelayed, relayed.size());
 }
+
+struct CutCase {
+    const char* name;
+    std::string stopAt;
+    Replies tail;  // the frames after the OK line's and the page's
+};
+
+class PageCut : public ReceiveLoop, public testing::WithParamInterface<CutCase> {};
+
+// The cut line comes only when the text sent runs to the cut; a stop marker before it needs none.
+TEST_P(PageCut, ServiceTextThatRunsToTheCutIsFollowedByTheCutLine)
+{
+    HttpTestServer server({Behaviour::NeverClose, httpTestResponse("<html>[ab]" + std::string(70'000, 'y'))});
+    services.setRow(0, {"big", "127.0.0.1/b", "[", GetParam().stopAt});
+    const Replies replies = serve(frameTo(kGate, "big://\r"), server.port());
+    ASSERT_GE(replies.size(), 1 + GetParam().tail.size());
+    EXPECT_EQ(Replies(replies.end() - static_cast<std::ptrdiff_t>(GetParam().tail.size()), replies.end()),
+              GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageCut,
+                         testing::Values(CutCase{"StopMarkerFound", "]", {"ab", "\r", "\x1a"}},
+                                         CutCase{"NoStopMarker", "", {"Page cut at 64 KiB.\r", "\r", "\x1a"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveLoop, ServerThatNeverClosesIsCutOffAndTheNextRequestServed)
 {
@@ -412,6 +439,38 @@ TEST_F(ReceiveLoop, RaisedStopEndsAFetchUnderWayAndTheLoop)
     channel.end();
 }
 
+// Raises the stop from its third pause on, as a Quit arriving in the middle of a relay.
+struct StopOnThirdPause final : Pacer {
+    StopFlag& stop;
+    int pauses = 0;
+    explicit StopOnThirdPause(StopFlag& s) : stop(s) {}
+    void pauseAfterFrame(std::span<const std::uint8_t>) override
+    {
+        if (++pauses == 3)
+            stop.raise();
+    }
+};
+
+// Once a stop switched the pause off and the worker went on writing every remaining frame of the
+// page into the TNC; the journal counted them all too.
+TEST_F(ReceiveLoop, AStopDuringARelayWritesNoFurtherFrameAndTheJournalCountsWhatWent)
+{
+    const std::string page = std::string(2000, 'x');
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<HTML>" + page)});
+    MemoryChannel channel(frameTo(kGate, "http://127.0.0.1/\r"));
+    StopFlag stop;
+    StopOnThirdPause stopping(stop);
+    GatewayService service = serviceFor(channel, server.port());
+    GatewayService stoppable{channel, stopping, settings, services, lists, service.fetch, &stop,
+                             service.onRequestServed};
+    runReceiveLoop(stoppable);
+    EXPECT_EQ(repliesIn(channel.output()), (Replies{"OK N0CAL: 127.0.0.1/\r", page.substr(0, 255),
+                                                    page.substr(255, 255)}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].framesSent, 3);
+    EXPECT_EQ(records[0].bytesRelayed, 510u);
+}
+
 struct AddressCase {
     const char* name;
     std::string callsign;
@@ -440,7 +499,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"SsidZeroWithSettingOne", "GATE", "1", {"GATE", '0'}, false},
                     AddressCase{"SsidOneWithSettingOne", "GATE", "1", {"GATE", '1'}, true},
                     AddressCase{"SsidOneWithSettingZero", "GATE", "0", {"GATE", '1'}, false},
-                    AddressCase{"TwoDigitSsidNeverMatches", "GATE", "12", {"GATE", '<'}, false},
+                    AddressCase{"SsidTwelveMatchesTwelve", "GATE", "12", {"GATE", '<'}, true},
+                    AddressCase{"SsidTwelveIsNotOne", "GATE", "12", {"GATE", '1'}, false},
+                    AddressCase{"SsidFifteen", "GATE", "15", {"GATE", '?'}, true},
                     AddressCase{"CallLongerThanSixNeverMatches", "GATEWAY", "0", {"GATEWAY", '0'}, false},
                     AddressCase{"OtherStation", "GATE", "0", {"OTHER", '0'}, false},
                     AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false}),
@@ -454,6 +515,20 @@ TEST_F(ReceiveLoop, FramesOf254BytesAreDroppedAnd253Served)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, served + "\r");
     EXPECT_EQ(serve(frameTo(kGate, std::string(300, 'c'))), Replies{});
+}
+
+TEST_F(ReceiveLoop, RepeatedRequestIsServedOnceAllRepeatersHavePassedIt)
+{
+    // The caller goes through two repeaters: the copy heard straight from the caller and the one
+    // from the first repeater are still on their way; the last repeater's copy is served, once.
+    const StationId first{"RELAY", '1'}, second{"RELAY", '2'};
+    const auto via = [&](bool firstDone, bool secondDone) {
+        return repeatedFrame(repeatedHeader(kGate, kCaller, {{first, firstDone}, {second, secondDone}}), "x://y%\r");
+    };
+    EXPECT_EQ(serve(via(false, false) + via(true, false) + via(true, true)),
+              (Replies{"N0CAL : Service not found.\r"}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "x://y%\r");  // no repeater bytes in the request
 }
 
 TEST_F(ReceiveLoop, HtmlModeFromTheFirstFourBytesInAnyCase)

@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase{V{"*"}, V{"*.gamma"}, "x.gamma", false},
                     LocationCase{V{"news.alpha"}, V{"news"}, "news.alpha", false},
                     LocationCase{V{"news", "zzz"}, V{"aaa"}, "news", true},
-                    LocationCase{V{"NEWS.ALPHA"}, {}, "news.alpha", false},
+                    LocationCase{V{"NEWS.ALPHA"}, {}, "news.alpha", true},  // names ignore letter case
+                    LocationCase{V{"*"}, V{"LocalHost"}, "localhost", false},
                     LocationCase{V{"alpha "}, {}, "alpha.x", false},
                     LocationCase{V{"*"}, {}, "", true},
                     LocationCase{V{""}, {}, "", true},

@@ -1,0 +1,122 @@
+#include "host_lookup.h"
+
+#include "stop_flag.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+std::optional<HostAddress> resolveHost(const std::string& host, int port)
+{
+    HostAddress result;
+    // An IPv6 address in brackets ("[::1]") is that address, never a name to look up.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        sockaddr_in6 v6{};
+        if (::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6.sin6_addr) != 1)
+            return std::nullopt;
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+        std::memcpy(&result.address, &v6, sizeof v6);
+        result.length = sizeof v6;
+        return result;
+    }
+    sockaddr_in v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(static_cast<std::uint16_t>(port));
+        std::memcpy(&result.address, &v4, sizeof v4);
+        result.length = sizeof v4;
+        return result;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (host.empty() || ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+        return std::nullopt;
+    const addrinfo* chosen = found;
+    for (const addrinfo* a = found; a; a = a->ai_next)
+        if (a->ai_family == AF_INET) {
+            chosen = a;
+            break;
+        }
+    std::memcpy(&result.address, chosen->ai_addr, chosen->ai_addrlen);
+    result.length = chosen->ai_addrlen;
+    ::freeaddrinfo(found);
+    return result;
+}
+
+namespace {
+
+// Shared by the waiter and the lookup thread; the last of the two to let go frees it.
+struct PendingLookup {
+    PendingLookup() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~PendingLookup()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::mutex mutex;
+    bool done = false;
+    std::optional<HostAddress> result;
+    const int fd;  // readable once done
+};
+
+}  // namespace
+
+LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
+                     const StopFlag* stop, HostAddress& found, const HostResolver& resolver,
+                     const TimeSource& now)
+{
+    if (host.empty() || port <= 0 || port > 65535)
+        return LookupEnd::NotFound;
+    auto pending = std::make_shared<PendingLookup>();
+    if (pending->fd < 0)
+        return LookupEnd::NotFound;
+    try {
+        std::thread([pending, host, port, resolver] {
+            auto result = resolver(host, port);
+            {
+                std::lock_guard lock(pending->mutex);
+                pending->result = std::move(result);
+                pending->done = true;
+            }
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(pending->fd, &one, sizeof one);
+        }).detach();
+    } catch (const std::system_error&) {
+        return LookupEnd::NotFound;  // no thread to be had: as if the name gave nothing
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(pending->mutex);
+            if (pending->done) {
+                if (!pending->result)
+                    return LookupEnd::NotFound;
+                found = *pending->result;
+                return LookupEnd::Found;
+            }
+        }
+        if (stop && stop->raised())
+            return LookupEnd::Stopped;
+        const int timeout = pollTimeoutUntil(deadline, now());
+        pollfd fds[2] = {{pending->fd, POLLIN, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready == 0 && timeout == 0)
+            return LookupEnd::TimedOut;
+        if (ready > 0 && (fds[1].revents & POLLIN))
+            return LookupEnd::Stopped;
+    }
+}
