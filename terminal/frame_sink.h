@@ -14,6 +14,8 @@ struct ReceivedFrame {
     // The first frame read from a port opened (again): a line the lost port left unfinished ends
     // there, never joined to this text.
     bool firstOfPort = false;
+    // The address field names repeaters: the copy a repeater passed on, not the sender's own.
+    bool throughRepeaters = false;
 
     bool operator==(const ReceivedFrame&) const = default;
 };

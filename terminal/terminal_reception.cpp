@@ -38,6 +38,8 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
 {
     if (frame.firstOfPort)
         cutter_ = LineCutter{};
+    if (!repeats_.keep(frame, now))
+        return {};
     if (!repair_ || !fromServer(frame)) {
         ReceptionStep step;
         cut(frame.information, step);

@@ -3,6 +3,7 @@
 
 #include "ascii_case.h"
 #include "callsign_rule.h"
+#include "digipeater_path.h"
 #include "kiss_profile.h"
 #include "tnc_port.h"
 
@@ -45,6 +46,7 @@ const ProfileKey kProfileKeys[] = {
     {"tnc", &TerminalSettings::tnc},
     {"pace", &TerminalSettings::pace},
     {"airRate", &TerminalSettings::airRate},
+    {"via", &TerminalSettings::via},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)
@@ -92,6 +94,8 @@ TerminalSettings loadTerminalSettings()
         if (checkStationText(*text).value)
             *text = asciiUpperCased(*text);
     }
+    if (const auto path = checkViaText(s.via); path.value)
+        s.via = viaText(*path.value);
     return s;
 }
 
@@ -101,6 +105,8 @@ std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& set
         return StationTextRefusal{"server", std::move(check.refusal)};
     if (auto check = checkStationText(settings.callsign); !check.value)
         return StationTextRefusal{"callsign", std::move(check.refusal)};
+    if (auto check = checkViaText(settings.via); !check.value)
+        return StationTextRefusal{"via", std::move(check.refusal)};
     return std::nullopt;
 }
 
