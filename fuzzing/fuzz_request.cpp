@@ -1,6 +1,7 @@
 // One request through service lookup, expansion, direct-address parsing and the location check,
 // with an arbitrary service row and arbitrary location lists, step by step and through the resolver.
 #include "direct_address.h"
+#include "host_check_form.h"
 #include "fuzz_check.h"
 #include "location_check.h"
 #include "request_resolution.h"
@@ -8,16 +9,30 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
-bool referenceAllowed(const std::vector<std::string>& allowed, const std::vector<std::string>& banned,
-                      const std::string& host)
+std::string lowerAscii(std::string text)
 {
-    auto matches = [&](const std::string& entry) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Names compare without regard to ASCII letter case, entries and host alike.
+bool referenceAllowed(const std::vector<std::string>& allowed, const std::vector<std::string>& banned,
+                      const std::string& anyCaseHost)
+{
+    const std::string host = lowerAscii(anyCaseHost);
+    auto matches = [&](const std::string& anyCaseEntry) {
+        const std::string entry = lowerAscii(anyCaseEntry);
         if (!entry.empty() && entry[0] == '*')
             return host.size() >= entry.size() - 1 && host.compare(host.size() - (entry.size() - 1), std::string::npos,
                                                                   entry, 1, std::string::npos) == 0;
@@ -68,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RequestResolution resolution = resolveRequest({"N0CAL ", text}, table, lists);
     const auto* refusal = std::get_if<Refusal>(&resolution);
     const auto* plan = std::get_if<FetchPlan>(&resolution);
+    // "#n" follows a link of the caller's last page, before any keyword; this caller has none.
+    const std::size_t digitsEnd = std::min(text.find_first_not_of("0123456789", 1), text.size());
+    if (text.starts_with('#') && digitsEnd > 1 && text.find_first_not_of(" \r\n", digitsEnd) == std::string::npos) {
+        FUZZ_CHECK(refusal && refusal->reply == "N0CAL : No link " + text.substr(1, digitsEnd - 1) + ".\r");
+        return 0;
+    }
     if (!match && !isDirectAddress(text)) {
         FUZZ_CHECK(refusal && refusal->reply == "N0CAL : Service not found.\r");
         return 0;
@@ -79,7 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(expansion.host.find('/') == std::string::npos);
         FUZZ_CHECK(expansion.fetchAfter == row.fetchAfter && expansion.stopAt == row.stopAt);
         FUZZ_CHECK(expansion.text.size() <= text.size());
-        if (row.urlTemplate.find('/') != std::string::npos)
+        // A TLS template's scheme is no part of its host and path.
+        std::string_view hostAndPath = row.urlTemplate;
+        if (hostAndPath.starts_with("https://") || hostAndPath.starts_with("htmls://"))
+            hostAndPath.remove_prefix(8);
+        if (hostAndPath.find('/') != std::string::npos)
             FUZZ_CHECK(!expansion.path.empty() && expansion.path[0] == '/');
         host = expansion.host;
         rest = expansion.text;
@@ -91,8 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(address.host.find('/') == std::string::npos);
         host = address.host;
     }
-    const bool permitted = referenceAllowed(allowed, banned, host);
-    FUZZ_CHECK(isLocationAllowed(lists, host) == permitted);
+    // The lists judge the host's check form; a spelling without one (an odd numeric form) is refused.
+    const std::optional<std::string> checked = host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(host);
+    if (checked)
+        FUZZ_CHECK(isLocationAllowed(lists, *checked) == referenceAllowed(allowed, banned, *checked));
+    const bool permitted = checked && referenceAllowed(allowed, banned, *checked);
     if (!permitted) {
         FUZZ_CHECK(refusal && refusal->reply == "N0CAL : That page not allowed.\r");
         return 0;

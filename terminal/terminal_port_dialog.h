@@ -1,5 +1,5 @@
 // The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns,
-// and behind its Advanced button the KISS parameters. It
+// the repeaters to send through, and behind its Advanced button the KISS parameters. It
 // reads nothing and writes nothing itself; the caller gives the stored values and stores the result
 // after OK.
 #pragma once
@@ -33,8 +33,8 @@ public:
     // The values taken at OK (callsigns upper-cased and passing the rule); the stored ones until then.
     const TerminalPortSettings& chosen() const { return values_; }
 
-    // OK: controls to values, callsigns upper-cased, dialog closed. A callsign the rule refuses
-    // keeps the dialog open with the refusal shown and that field focused.
+    // OK: controls to values, callsigns and path upper-cased, dialog closed. A callsign or path the
+    // rule refuses keeps the dialog open with the refusal shown and that field focused.
     void OnOK();
     void accept() override;  // the OK button and Enter
 
@@ -52,6 +52,7 @@ private:
     QComboBox* tncTypes_ = nullptr;
     QLineEdit* server_ = nullptr;
     QLineEdit* callsign_ = nullptr;
+    QLineEdit* via_ = nullptr;
     QLineEdit* device_ = nullptr;
     QPushButton* advanced_ = nullptr;
     KissParameters kiss_;  // as the Advanced dialog last left them

@@ -38,6 +38,8 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
 {
     if (frame.firstOfPort)
         cutter_ = HeadedLineCutter{};
+    if (!repeats_.keep(frame, now))
+        return {};
     if (!repair_ || !fromServer(frame)) {
         ReceptionStep step;
         cut(FrameHeading{stationText(frame.source), frame.destination, frame.heard}, frame.information, step);

@@ -1,11 +1,13 @@
 // What the terminal makes of the frames it hears and the lines it sends, for the window and line
-// mode alike: every frame cut into lines as it comes, or, with repair on, the server's reply to the
+// mode alike: every frame cut into lines as it comes (a repeater's copy of one heard direct
+// dropped), or, with repair on, the server's reply to the
 // last request put in order and whole first (asking the server for what was lost). Pure: it is told
 // each frame, each line sent and the moment, and asked again by tick() at nextDeadline().
 #pragma once
 
 #include "frame_heading.h"
 #include "frame_sink.h"
+#include "repeated_copy_filter.h"
 #include "reply_repair.h"
 
 #include <optional>
@@ -58,6 +60,7 @@ private:
     std::optional<ReplyRepair> repair_;
     std::string repairCall_;  // the own call repair_ follows
     HeadedLineCutter cutter_;
+    RepeatedCopyFilter repeats_;
     bool headings_ = false;
     bool timeStamps_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "ascii_case.h"
 #include "callsign_rule.h"
+#include "digipeater_path.h"
 #include "kiss_profile.h"
 #include "profile_file.h"
 #include "tnc_port.h"
@@ -44,6 +45,7 @@ const ProfileKey kProfileKeys[] = {
     {"tnc", &TerminalSettings::tnc},
     {"pace", &TerminalSettings::pace},
     {"airRate", &TerminalSettings::airRate},
+    {"via", &TerminalSettings::via},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)
@@ -92,8 +94,8 @@ std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chos
 {
     const std::string file = terminalProfileFile();
     if (!windowMayWriteProfile(file))
-        return profileEditHint(file, "port, server, callsign, baudrate and tnc in group [Skerry] and COM1 to COM8 "
-                                     "in group [Devices]");
+        return profileEditHint(file, "port, server, callsign, via, baudrate and tnc in group [Skerry] and COM1 to "
+                                     "COM8 in group [Devices]");
     storeTerminalPortSettings(chosen);
     return {};
 }
@@ -142,6 +144,8 @@ TerminalSettings loadTerminalSettings()
         if (checkStationText(*text).value)
             *text = asciiUpperCased(*text);
     }
+    if (const auto path = checkViaText(s.via); path.value)
+        s.via = viaText(*path.value);
     return s;
 }
 
@@ -151,6 +155,8 @@ std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& set
         return StationTextRefusal{"server", std::move(check.refusal)};
     if (auto check = checkStationText(settings.callsign); !check.value)
         return StationTextRefusal{"callsign", std::move(check.refusal)};
+    if (auto check = checkViaText(settings.via); !check.value)
+        return StationTextRefusal{"via", std::move(check.refusal)};
     return std::nullopt;
 }
 

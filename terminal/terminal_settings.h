@@ -23,6 +23,7 @@ struct TerminalSettings {
     std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
     int airRate = 0;                   // bits a second for "air"; --air-rate wins
     KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
+    std::string via;                   // up to two repeaters, "WIDE1-1" or "RELAY,WIDE2-1"; "" direct
 
     bool operator==(const TerminalSettings&) const = default;
 };
@@ -38,6 +39,8 @@ struct TerminalPortSettings {
 
 // Texts entered in the port dialog are at most this long: "AB1CDE-12".
 inline constexpr int kMaxCallsignLength = 9;
+// A path typed there: two such texts and a comma, with a blank after it.
+inline constexpr int kMaxViaLength = 2 * kMaxCallsignLength + 2;
 
 class QSettings;
 
@@ -58,13 +61,13 @@ TerminalViewSettings loadTerminalViewSettings();
 // Writes them when a window may write the profile; else they hold for this run only.
 void storeTerminalViewSettings(const TerminalViewSettings& view);
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS
-// parameters; a missing or unreadable value reads as its default. A station text the callsign rule
-// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "via" and the KISS
+// parameters; a missing or unreadable value reads as its default. A station text or path the
+// callsign rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();
 
-// The first station text (server, then callsign) that the callsign rule refuses: its profile key
-// and the refusal naming value and rule.
+// The first station text (server, then callsign, then the via path) that the callsign rule
+// refuses: its profile key and the refusal naming value and rule.
 struct StationTextRefusal {
     const char* key;
     std::string refusal;

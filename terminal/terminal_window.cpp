@@ -260,7 +260,7 @@ void TerminalWindow::OnPort()
         return;
     const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
-    station_->setCallsigns(chosen.server, chosen.callsign);
+    station_->setStations(chosen.server, chosen.callsign, chosen.via);
     reception_->setStations(asciiUpperCased(chosen.server), asciiUpperCased(chosen.callsign));
     if (options_.notifier)
         options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));

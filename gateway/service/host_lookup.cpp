@@ -1,6 +1,7 @@
 #include "host_lookup.h"
 
 #include "stop_flag.h"
+#include "unique_fd.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -63,15 +64,10 @@ namespace {
 // Shared by the waiter and the lookup thread; the last of the two to let go frees it.
 struct PendingLookup {
     PendingLookup() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~PendingLookup()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
     std::mutex mutex;
     bool done = false;
     std::optional<HostAddress> result;
-    const int fd;  // readable once done
+    const UniqueFd fd;  // readable once done
 };
 
 }  // namespace
@@ -83,7 +79,7 @@ LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_cloc
     if (host.empty() || port <= 0 || port > 65535)
         return LookupEnd::NotFound;
     auto pending = std::make_shared<PendingLookup>();
-    if (pending->fd < 0)
+    if (!pending->fd.valid())
         return LookupEnd::NotFound;
     try {
         std::thread([pending, host, port, resolver] {
@@ -94,7 +90,7 @@ LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_cloc
                 pending->done = true;
             }
             const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(pending->fd, &one, sizeof one);
+            [[maybe_unused]] const auto written = ::write(pending->fd.get(), &one, sizeof one);
         }).detach();
     } catch (const std::system_error&) {
         return LookupEnd::NotFound;  // no thread to be had: as if the name gave nothing
@@ -112,7 +108,7 @@ LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_cloc
         if (stop && stop->raised())
             return LookupEnd::Stopped;
         const int timeout = pollTimeoutUntil(deadline, now());
-        pollfd fds[2] = {{pending->fd, POLLIN, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
+        pollfd fds[2] = {{pending->fd.get(), POLLIN, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready == 0 && timeout == 0)
             return LookupEnd::TimedOut;

@@ -1,6 +1,7 @@
 #include "receive_loop.h"
 
 #include "caller_memory.h"
+#include "digipeater_path.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
@@ -70,6 +71,8 @@ public:
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
+        // Every frame of the answer goes back the way the request came.
+        path_ = replyPath(frame.address);
         numbering_ = service_.settings.numberPieces();
         record_.caller = request.caller;
         record_.text = request.text;
@@ -285,7 +288,7 @@ private:
     {
         if (lost_ || stopped_)
             return false;
-        switch (sendGatewayPiece(service_.channel, pacer_, ownStation(), to, piece, service_.stop)) {
+        switch (sendGatewayPiece(service_.channel, pacer_, ownStation(), to, path_, piece, service_.stop)) {
         case PieceSent::Sent:
             return true;
         case PieceSent::ChannelEnded:
@@ -322,6 +325,7 @@ private:
     GatewayService& service_;
     CallerMemory& memory_;
     StationId caller_;
+    RepeaterPath path_;
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     RequestRecord record_;

@@ -1,6 +1,6 @@
 # Shell helpers shared by the scripts: messages, bounded waits, ending processes, loopback ports,
-# profile folders and a build that shows its errors. Source it; set say_prefix first to name the
-# messages' sender.
+# a web folder on loopback, profile folders and a build that shows its errors. Source it; set
+# say_prefix first to name the messages' sender.
 
 # A console that has gone (hang-up) must not stop a clean-up half way: messages never fail.
 say() { printf '%s: %s\n' "${say_prefix:-corvina}" "$*" >&2 2>/dev/null || true; }
@@ -46,6 +46,32 @@ stop_process() {  # pid, seconds, signal
     kill -KILL "$pid" 2>/dev/null || true
   fi
   wait "$pid" 2>/dev/null || ended_status=$?
+}
+
+# Serves folder $1 under lighttpd on a free loopback port: $http_port (its pid in $site_pid, its
+# configuration and log in $work).
+serve_folder() {  # folder
+  local waited
+  for _ in 1 2 3 4 5; do
+    http_port=$(free_port) || break
+    cat >"$work/lighttpd.conf" <<CONF
+server.document-root = "$1"
+server.bind = "127.0.0.1"
+server.port = $http_port
+server.errorlog = "$work/lighttpd.log"
+server.modules = ( "mod_indexfile", "mod_staticfile" )
+index-file.names = ( "index.html" )
+mimetype.assign = ( ".html" => "text/html; charset=utf-8" )
+CONF
+    setsid lighttpd -D -f "$work/lighttpd.conf" </dev/null >/dev/null 2>>"$work/lighttpd.log" &
+    site_pid=$!
+    waited=0
+    while alive "$site_pid" && ! port_answers "$http_port" && [ "$waited" -lt 50 ]; do sleep 0.1; waited=$((waited + 1)); done
+    port_answers "$http_port" && break
+    stop_process "$site_pid" 2 TERM
+    site_pid=""
+  done
+  [ -n "$site_pid" ] || fail "the web server would not start; see $work/lighttpd.log."
 }
 
 # A program's own settings folder under $1 ($XDG_CONFIG_HOME/Corvina when $1 is XDG_CONFIG_HOME).

@@ -8,29 +8,9 @@ term_status=0 gate_status=0 cleanup_done=0
 first_request="http://127.0.0.1/"
 wait_hint="see the logs in $work"
 
-# The web site, on a free loopback port: $http_port.
+# The club web site, on a free loopback port: $http_port.
 start_site() {
-  local waited
-  for _ in 1 2 3 4 5; do
-    http_port=$(free_port) || break
-    cat >"$work/lighttpd.conf" <<CONF
-server.document-root = "$root/demo/site"
-server.bind = "127.0.0.1"
-server.port = $http_port
-server.errorlog = "$work/lighttpd.log"
-server.modules = ( "mod_indexfile", "mod_staticfile" )
-index-file.names = ( "index.html" )
-mimetype.assign = ( ".html" => "text/html; charset=utf-8" )
-CONF
-    setsid lighttpd -D -f "$work/lighttpd.conf" </dev/null >/dev/null 2>>"$work/lighttpd.log" &
-    site_pid=$!
-    waited=0
-    while alive "$site_pid" && ! port_answers "$http_port" && [ "$waited" -lt 50 ]; do sleep 0.1; waited=$((waited + 1)); done
-    port_answers "$http_port" && break
-    stop_process "$site_pid" 2 TERM
-    site_pid=""
-  done
-  [ -n "$site_pid" ] || fail "the web server would not start; see $work/lighttpd.log."
+  serve_folder "$root/demo/site"
   say "web site demo/site served on 127.0.0.1:$http_port"
 }
 

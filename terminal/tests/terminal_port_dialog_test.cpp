@@ -360,6 +360,63 @@ TEST_F(PortDialogTest, OkRefusesAStationTextOutsideTheRule)
     }
 }
 
+TEST_F(PortDialogTest, ViaFieldIsStoredInItsOneSpellingOrRefused)
+{
+    const struct {
+        const char* typed;
+        const char* stored;   // when taken
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"", "", ""},
+        {"wide1-1", "WIDE1-1", ""},
+        {"relay, wide2-1", "RELAY,WIDE2-1", ""},
+        {"A,B,C", "", "The path \"A,B,C\" names more than 2 repeaters; give one or two, separated by a comma."},
+        {"WIDE2-16", "",
+         "In the path \"WIDE2-16\", the SSID \"16\" is not allowed: an SSID is a number from 0 to 15."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clearProfile();
+        TerminalPortDialog dialog(readTerminalPortSettings());
+        dialog.show();
+        edit(dialog, "1018")->setText("GATE");
+        edit(dialog, "1001")->setText("ME");
+        edit(dialog, "via")->setText(c.typed);
+        ok(dialog);
+        auto* problem = dialog.findChild<QLabel*>("problem");
+        if (*c.refusal) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_TRUE(problem->isVisible());
+            EXPECT_EQ(problem->text(), c.refusal);
+            EXPECT_EQ(dialog.focusWidget(), edit(dialog, "via"));
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(loadTerminalSettings().via, c.stored);
+            TerminalPortDialog again(readTerminalPortSettings());
+            EXPECT_EQ(edit(again, "via")->text(), c.stored);
+        }
+    }
+}
+
+TEST_F(PortDialogTest, ProfileViaIsReadInCapitalsAndARefusedOneNamesItsKey)
+{
+    {
+        QSettings profile("Corvina", "corvterm");
+        profile.setValue("Skerry/via", "wide1-1");
+        profile.sync();
+    }
+    EXPECT_EQ(loadTerminalSettings().via, "WIDE1-1");
+    EXPECT_FALSE(refusedStationText(loadTerminalSettings()));
+    {
+        QSettings profile("Corvina", "corvterm");
+        profile.setValue("Skerry/via", "A,B,C");
+        profile.sync();
+    }
+    const auto refused = refusedStationText(loadTerminalSettings());
+    ASSERT_TRUE(refused);
+    EXPECT_STREQ(refused->key, "via");
+}
+
 TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
 {
     RecordingNotifier notifier;

@@ -531,6 +531,36 @@ TEST_F(ReceiveLoop, RepeatedRequestIsServedOnceAllRepeatersHavePassedIt)
     EXPECT_EQ(records[0].text, "x://y%\r");  // no repeater bytes in the request
 }
 
+// Each row: the repeaters the request came through, and the path every frame of the answer names.
+TEST_F(ReceiveLoop, AnswerGoesBackThroughTheRepeatersOwnCallsigns)
+{
+    struct PathCase {
+        const char* name;
+        std::vector<Repeater> heard;
+        std::vector<StationId> back;
+    };
+    const std::vector<PathCase> cases = {
+        {"callsigns put in by two repeaters",
+         {{{"DIGI1", '0'}, true}, {{"WIDE1", '0'}, true}, {{"DIGI2", '4'}, true}, {{"WIDE2", '0'}, true}},
+         {{"DIGI2", '4'}, {"DIGI1", '0'}}},
+        {"a repeater that kept the alias", {{{"RELAY", '0'}, true}}, {}},
+    };
+    for (const PathCase& c : cases) {
+        MemoryChannel channel(repeatedFrame(repeatedHeader(kGate, kCaller, c.heard), "y://z%\r"));
+        GatewayService service = serviceFor(channel, 1);
+        runReceiveLoop(service);
+        const std::string expectedHeader = buildUiHeader(kHttpStation, kGate, c.back);
+        MemoryChannel written(channel.output());
+        UiFrameReader reader(KissCommandRule::TakeOne);
+        int frames = 0;
+        while (const auto frame = reader.readUiFrame(written)) {
+            EXPECT_EQ(frame->header, expectedHeader) << c.name;
+            ++frames;
+        }
+        EXPECT_EQ(frames, 1) << c.name;
+    }
+}
+
 TEST_F(ReceiveLoop, HtmlModeFromTheFirstFourBytesInAnyCase)
 {
     const std::string response = httpTestResponse("<html>a</html>");

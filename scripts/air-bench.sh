@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The relay's pacing measured on the air: two software modems (direwolf) joined by a simulated
+# channel, the headless gateway on one, the line-mode terminal on the other. Prints one Markdown
+# table: pacing x bit rate x page -> text bytes a second at the far modem, % of 20 frames written back
+# to back in the same run, % of the fixed pause. Takes about 13 minutes (23 with air pacing), the
+# bit rates side by side.
+# Usage: scripts/air-bench.sh [--rates "300 1200 9600"] [--pages "3k 16k"] [--ber RATE]
+#                             [--programs DIR] [--keep]
+#   --ber RATE      bit errors at both receivers (direwolf -e), e.g. 1e-4
+#   --programs DIR  measure the corvgate and corvterm in DIR (another build) instead of build/bin
+#   --keep          keep the logs (otherwise kept only when something failed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+say_prefix=air-bench
+source scripts/lib/common.sh
+
+rates="300 1200 9600" pages="3k 16k" ber="" programs="" keep=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rates) rates=${2:?--rates needs a list such as "1200 9600"}; shift 2 ;;
+    --pages) pages=${2:?--pages needs a list such as "3k 16k"}; shift 2 ;;
+    --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; shift 2 ;;
+    --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
+  esac
+done
+command -v direwolf >/dev/null || fail "direwolf is not installed; install the Debian package direwolf."
+command -v lighttpd >/dev/null || fail "lighttpd is not installed; run scripts/deps.sh."
+
+build_showing_errors build || exit 1
+bin=$root/build/bin
+programs=${programs:-$bin}
+airlink=$bin/airlink gate_bin=$programs/corvgate term_bin=$programs/corvterm
+for program in "$airlink" "$gate_bin" "$term_bin"; do
+  [ -x "$program" ] || fail "there is no program $program; build it first."
+done
+pacings="fixed"
+if "$gate_bin" --help | grep -q -- '--pace'; then pacings="fixed air"; fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-air.XXXXXX")
+channels=()
+finish() {
+  local status=$? pid
+  trap '' INT TERM
+  for pid in "${channels[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${channels[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_process "${site_pid:-}" 5 TERM
+  if [ "$status" -ne 0 ] || [ "$keep" -eq 1 ]; then say "logs are in $work"; else rm -rf "$work"; fi
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM
+
+# Pages whose text is 3 KB and 16 KB: 64-byte lines (63 characters and the CR each line break
+# becomes).
+mkdir -p "$work/site"
+for page in $pages; do
+  case $page in
+    3k) lines=48 ;;
+    16k) lines=256 ;;
+    *) fail "no page $page; use 3k or 16k." ;;
+  esac
+  { echo "<HTML><BODY>"
+    for n in $(seq 1 "$lines"); do printf 'Line %03d of the bench page, the same length as every line here.\n' "$n"; done
+    echo "</BODY></HTML>"; } >"$work/site/$page.html"
+done
+serve_folder "$work/site"
+
+# One channel at one bit rate, all its measurements; each result line goes to $dir/results:
+# PACING RATE PAGE FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE.
+measure_channel() {  # bit rate
+  local rate=$1 pacing page
+  dir=$work/r$rate
+  mkdir -p "$dir"
+  source scripts/lib/air_stack.sh
+  trap stop_air_stack EXIT
+  trap 'exit 1' TERM
+  start_channel "$rate"
+  write_air_profiles
+  say "$rate bit/s: 20 frames back to back"
+  echo "back-to-back $rate - $(measure_back_to_back)" >>"$dir/results"
+  start_air_terminal
+  for pacing in $pacings; do
+    if [ "$pacing" = air ]; then start_air_gateway --pace air --air-rate "$rate"; else start_air_gateway; fi
+    for page in $pages; do
+      say "$rate bit/s: $pacing pacing, $page page"
+      echo "$pacing $rate $page $(measure_reply "$pacing-$page" "http://127.0.0.1/$page.html")" >>"$dir/results"
+    done
+    stop_air_gateway
+  done
+}
+
+say "measuring at $rates bit/s side by side (logs in $work)"
+for rate in $rates; do
+  (measure_channel "$rate") &
+  channels+=($!)
+done
+failed=0
+for pid in "${channels[@]}"; do wait "$pid" || failed=1; done
+channels=()
+[ "$failed" -eq 0 ] || fail "a channel failed; see its logs."
+
+for rate in $rates; do cat "$work/r$rate/results"; done >"$work/results"
+awk -v pacings="$pacings" '
+  function pct(a, b) { return b > 0 ? sprintf("%.0f %%", 100 * a / b) : "-" }
+  { row[NR] = $0 }
+  $1 == "back-to-back" { b2b[$2] = $7 }
+  $1 == "fixed" { fixed[$2 " " $3] = $7 }
+  END {
+    print "| Pacing | Bit rate | Page | Frames | Text B/s | % of back to back | % of fixed pause |"
+    print "|---|---|---|---|---|---|---|"
+    for (i = 1; i <= NR; ++i) {
+      split(row[i], f, " ")
+      name = f[1] == "back-to-back" ? "back to back (20 frames)" : f[1] == "fixed" ? "fixed 2000 ms pause" : "air (--pace air)"
+      frames = f[4] (f[8] == "complete" ? "" : " (" f[8] ")")
+      vsFixed = f[1] == "back-to-back" ? "-" : pct(f[7], fixed[f[2] " " f[3]])
+      printf "| %s | %s | %s | %s | %.1f | %s | %s |\n", name, f[2], f[3], frames, f[7], pct(f[7], b2b[f[2]]), vsFixed
+    }
+    if (pacings !~ /air/) print "| air (--pace air) | - | - | not run: this corvgate has no --pace air | - | - | - |"
+  }' "$work/results"

@@ -1,0 +1,168 @@
+# One simulated radio channel on loopback: two software modems (direwolf) whose played audio the
+# airlink channel carries to each other in real time, the headless gateway on modem A's KISS TCP
+# port, the line-mode terminal on modem B's pty, and the listener that times frames at modem B.
+# Source scripts/lib/common.sh first. Set before use: dir (an empty folder for this channel), airlink,
+# gate_bin, term_bin (the programs), http_port (the web site), and optionally ber (direwolf's -e).
+# Every process started is stopped by stop_air_stack.
+
+gate_call=GATE
+air_pids=() gate_pid="" term_pid="" term_input_open=0
+
+# Modem settings for a bit rate: its MODEM line and sample rate.
+modem_rate_for() {  # bit rate
+  case $1 in
+    300|1200) sample_rate=44100 ;;
+    9600) sample_rate=48000 ;;
+    *) fail "no modem set-up for $1 bit/s; use 300, 1200 or 9600." ;;
+  esac
+}
+
+# A modem's folder: HOME for it alone, whose .asoundrc makes ALSA's default output a raw file (the
+# FIFO the channel reads) in front of the null device, and its direwolf configuration.
+write_modem() {  # name, bit rate, UDP audio port, KISS TCP port, callsign
+  local home=$dir/$1
+  mkdir -p "$home"
+  mkfifo "$home/tx.fifo"
+  cat >"$home/.asoundrc" <<CONF
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$home/tx.fifo"
+  format "raw"
+}
+CONF
+  cat >"$home/direwolf.conf" <<CONF
+ADEVICE udp:$3 default
+ARATE $sample_rate
+ACHANNELS 1
+CHANNEL 0
+MYCALL $5
+MODEM $2
+AGWPORT 0
+KISSPORT $4
+CONF
+}
+
+start_modem() {  # name, extra direwolf options...
+  local name=$1 home=$dir/$1
+  shift
+  (cd "$home" && HOME=$home exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
+    </dev/null >"$home/direwolf.log" 2>&1 &
+  air_pids+=($!)
+  wait_for "modem $name's start" 15 grep -qs "Ready to accept KISS TCP client" "$home/direwolf.log"
+}
+
+# The channel and its two modems at a bit rate. Leaves the KISS TCP ports in $a_kiss and $b_kiss and
+# modem B's pty in $b_pty.
+start_channel() {  # bit rate
+  local rate=$1 a_audio b_audio
+  modem_rate_for "$rate"
+  a_kiss=$(free_port) b_kiss=$(free_port) a_audio=$(free_port) b_audio=$(free_port)
+  write_modem a "$rate" "$a_audio" "$a_kiss" AIRA
+  write_modem b "$rate" "$b_audio" "$b_kiss" AIRB
+  # The channel opens the FIFOs first: a modem opening its audio output would wait for a reader.
+  setsid "$airlink" channel --sample-rate "$sample_rate" "$dir/a/tx.fifo" "$a_audio" "$dir/b/tx.fifo" "$b_audio" \
+    </dev/null >"$dir/channel.log" 2>&1 &
+  air_pids+=($!)
+  wait_for "the channel's start" 10 grep -qs ready "$dir/channel.log"
+  start_modem a
+  start_modem b -p
+  b_pty=$(sed -n 's|^Virtual KISS TNC is available on \(/dev/pts/[0-9]*\).*|\1|p' "$dir/b/direwolf.log")
+  [ -n "$b_pty" ] || fail "modem B named no pty; see $dir/b/direwolf.log."
+}
+
+write_air_profiles() {
+  local profile
+  profile=$(profile_folder "$dir/config")
+  cat >"$profile/corvgate.conf" <<CONF
+[CV2]
+port=0
+callsign=$gate_call
+ssid=0
+baudrate=9600
+tnc=TAPR
+
+[Devices]
+COM1=tcp:127.0.0.1:$a_kiss
+CONF
+  cat >"$profile/corvterm.conf" <<CONF
+[Skerry]
+port=0
+server=$gate_call
+callsign=AIRB-1
+baudrate=3
+tnc=0
+
+[Devices]
+COM1=$b_pty
+CONF
+  mkdir -p "$dir/gateway"
+  cp "$root"/demo/services.txt "$root"/demo/allowed.txt "$root"/demo/banned.txt "$dir/gateway/"
+}
+
+modem_a_clients() { grep -c "Attached to KISS TCP client" "$dir/a/direwolf.log" || true; }
+attached_since() { [ "$(modem_a_clients)" -gt "$1" ]; }
+
+# The headless gateway on modem A with the given options; back once it has attached.
+start_air_gateway() {  # gateway options...
+  local before
+  before=$(modem_a_clients)
+  (cd "$dir/gateway" && XDG_CONFIG_HOME=$dir/config exec setsid "$gate_bin" --headless --http-port "$http_port" "$@") \
+    </dev/null >/dev/null 2>>"$dir/gateway.log" &
+  gate_pid=$!
+  wait_for "the gateway's start on modem A" 15 attached_since "$before"
+}
+
+stop_air_gateway() { stop_process "$gate_pid" 10 TERM; gate_pid=""; }
+
+# The line-mode terminal on modem B's pty, its input on fd 3; lines it shows go to terminal.out.
+start_air_terminal() {
+  mkfifo "$dir/terminal-input"
+  XDG_CONFIG_HOME=$dir/config setsid "$term_bin" --cli <"$dir/terminal-input" >>"$dir/terminal.out" 2>>"$dir/terminal.log" &
+  term_pid=$!
+  exec 3>"$dir/terminal-input"
+  term_input_open=1
+}
+
+# Starts the listener for frames from $1 at modem B (more options go to it) and waits until it is
+# attached; its result line will be in $2.
+start_listener() {  # source call, result file, listener options...
+  local from=$1 out=$2
+  shift 2
+  "$airlink" listen --kiss "$b_kiss" --from "$from" "$@" >"$out" 2>"${out%.out}.arrivals" &
+  listener_pid=$!
+  wait_for "the listener's start" 10 grep -qs ready "$out"
+}
+
+# Waits for the listener; prints "FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE".
+listener_result() {  # result file
+  local state=complete
+  wait "$listener_pid" || state=incomplete
+  awk -v state="$state" '/^frames/ { print $2, $4, $6, $8, state; found = 1 } END { if (!found) print 0, 0, 0, 0, "failed" }' "$1"
+}
+
+# 20 frames of 255 text bytes written to modem A at once: the fastest the modem can be fed.
+measure_back_to_back() {
+  start_listener BLAST "$dir/back-to-back.out" --frames 20 --quiet 60
+  "$airlink" send --kiss "$a_kiss" --from BLAST --to HTTP --frames 20 2>>"$dir/listener.log"
+  listener_result "$dir/back-to-back.out"
+}
+
+# One request from the terminal and the gateway's whole reply as modem B hears it.
+measure_reply() {  # label, request line
+  start_listener "$gate_call" "$dir/$1.out" --reply --quiet 90
+  printf '%s\n' "$2" >&3
+  listener_result "$dir/$1.out"
+}
+
+stop_air_stack() {
+  if [ "$term_input_open" -eq 1 ]; then
+    exec 3>&-
+    term_input_open=0
+    stop_process "$term_pid" 10 0
+  fi
+  [ -z "$gate_pid" ] || stop_air_gateway
+  local pid
+  for pid in "${air_pids[@]}"; do stop_process "$pid" 5 TERM; done
+  air_pids=()
+}

@@ -1,0 +1,298 @@
+// airlink: the over-the-air bench's own tools around two software modems.
+//   channel  carries each modem's played audio (a FIFO) to the other modem's UDP input in real time
+//   listen   times the frames one station's reply brings to a modem and prints their throughput
+//   send     writes frames of full length back to back to a modem, the reference pace
+#include "arrival_log.h"
+#include "audio_path.h"
+
+#include "kiss_frame.h"
+#include "station_id.h"
+#include "tnc_port.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTickMicroseconds = 5000;
+constexpr char kUsage[] =
+    "Usage: airlink channel --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
+    "         modem 1 plays into FIFO1 and hears UDP port UDPPORT1 on 127.0.0.1; modem 2 likewise.\n"
+    "       airlink listen --kiss PORT --from CALL (--frames N | --reply) [--quiet SECONDS]\n"
+    "         prints 'ready' once connected, then 'frames N text_bytes B seconds S bytes_per_second R'.\n"
+    "       airlink send --kiss PORT --from CALL --to CALL --frames N\n";
+
+int usageError(const std::string& what)
+{
+    std::cerr << "airlink: " << what << "; run airlink --help for the usage.\n";
+    return 2;
+}
+
+int toNumber(const std::string& text, int low, int high, const char* what)
+{
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size() && value >= low && value <= high)
+            return value;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument(std::string(what) + " must be a number from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not '" + text + "'");
+}
+
+// ---- channel -----------------------------------------------------------------------------------
+
+struct Direction {
+    int fifo = -1;           // what the sending modem plays
+    sockaddr_in to{};        // the hearing modem's audio input
+    SampleQueue queue;
+};
+
+int runChannel(const std::vector<std::string>& args)
+{
+    if (args.size() != 6 || args[0] != "--sample-rate")
+        return usageError("channel takes --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2");
+    const int rate = toNumber(args[1], 8000, 192000, "the sample rate");
+    std::array<Direction, 2> directions;
+    for (std::size_t m = 0; m < 2; ++m) {
+        const std::string& fifo = args[2 + 2 * m];
+        // Read-write keeps a writer on the FIFO, so the modem may open and close its audio device
+        // without the reader seeing an end; non-blocking, since the clock must never wait for it.
+        directions[m].fifo = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (directions[m].fifo < 0) {
+            std::cerr << "airlink: cannot open the FIFO " << fifo << " (" << std::strerror(errno)
+                      << "); make it with mkfifo first.\n";
+            return 1;
+        }
+        // Modem m's audio goes to the other modem's input.
+        sockaddr_in& to = directions[m].to;
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(toNumber(args[3 + 2 * (1 - m)], 1, 65535, "a UDP port")));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (udp < 0 || timer < 0) {
+        std::cerr << "airlink: cannot make a UDP socket or a timer (" << std::strerror(errno) << ").\n";
+        return 1;
+    }
+    itimerspec every{};
+    every.it_interval.tv_nsec = kTickMicroseconds * 1000L;
+    every.it_value.tv_nsec = kTickMicroseconds * 1000L;
+    ::timerfd_settime(timer, 0, &every, nullptr);
+    std::cout << "ready" << std::endl;
+
+    std::array<pollfd, 3> watched{{{timer, POLLIN, 0}, {directions[0].fifo, POLLIN, 0}, {directions[1].fifo, POLLIN, 0}}};
+    std::vector<std::uint8_t> buffer(65536);
+    std::uint64_t tick = 0;
+    for (;;) {
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            std::cerr << "airlink: poll failed (" << std::strerror(errno) << ").\n";
+            return 1;
+        }
+        for (std::size_t m = 0; m < 2; ++m) {
+            if (!(watched[1 + m].revents & POLLIN))
+                continue;
+            const ssize_t got = ::read(directions[m].fifo, buffer.data(), buffer.size());
+            if (got > 0)
+                directions[m].queue.append(std::span(buffer.data(), static_cast<std::size_t>(got)));
+        }
+        if (!(watched[0].revents & POLLIN))
+            continue;
+        std::uint64_t expired = 0;
+        if (::read(timer, &expired, sizeof expired) != sizeof expired)
+            continue;
+        // A late wake-up sends every tick it missed, so the channel keeps real time on average.
+        for (; expired > 0; --expired, ++tick) {
+            const std::size_t samples = samplesInTick(tick, rate, kTickMicroseconds);
+            for (Direction& d : directions) {
+                const std::vector<std::uint8_t> bytes = d.queue.take(samples);
+                ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+            }
+        }
+    }
+}
+
+// ---- listen and send ---------------------------------------------------------------------------
+
+struct KissOptions {
+    int port = 0;
+    std::string from;
+    std::string to;
+    int frames = 0;
+    bool reply = false;
+    int quietSeconds = 120;
+};
+
+KissOptions parseKissOptions(const std::vector<std::string>& args)
+{
+    KissOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--kiss")
+            o.port = toNumber(value(), 1, 65535, "the KISS port");
+        else if (a == "--from")
+            o.from = value();
+        else if (a == "--to")
+            o.to = value();
+        else if (a == "--frames")
+            o.frames = toNumber(value(), 1, 10000, "the frame count");
+        else if (a == "--quiet")
+            o.quietSeconds = toNumber(value(), 1, 36000, "the quiet limit");
+        else if (a == "--reply")
+            o.reply = true;
+        else
+            throw std::invalid_argument("unknown option " + a);
+    }
+    if (o.port == 0 || o.from.empty())
+        throw std::invalid_argument("--kiss PORT and --from CALL are needed");
+    return o;
+}
+
+std::unique_ptr<TncPort> openModem(int port)
+{
+    auto modem = openTncDevice("tcp:127.0.0.1:" + std::to_string(port), 0);
+    if (!modem->isOpen())
+        std::cerr << "airlink: cannot reach the modem's KISS port " << port << " (" << modem->failure()
+                  << "); is the modem running?\n";
+    return modem;
+}
+
+int runListen(const KissOptions& o)
+{
+    if (o.reply == (o.frames > 0))
+        return usageError("listen takes either --frames N or --reply");
+    auto modem = openModem(o.port);
+    if (!modem->isOpen())
+        return 1;
+    std::cout << "ready" << std::endl;
+
+    // The watch ends the wait when the channel has been quiet too long (a lost last frame).
+    std::mutex mutex;
+    std::condition_variable changed;
+    auto lastHeard = std::chrono::steady_clock::now();
+    bool done = false;
+    bool timedOut = false;
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        while (!done) {
+            const auto limit = lastHeard + std::chrono::seconds(o.quietSeconds);
+            if (changed.wait_until(lock, limit) == std::cv_status::timeout && !done &&
+                std::chrono::steady_clock::now() >= lastHeard + std::chrono::seconds(o.quietSeconds)) {
+                timedOut = true;
+                modem->close();
+                return;
+            }
+        }
+    });
+
+    ArrivalLog log;
+    std::optional<std::chrono::steady_clock::time_point> first;
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    const std::string wanted = stationText(parseStationText(o.from));
+    for (;;) {
+        const auto frame = reader.readUiFrame(*modem);
+        if (!frame)
+            break;
+        const auto at = std::chrono::steady_clock::now();
+        if (stationText(sourceStation(frame->header)) != wanted)
+            continue;
+        {
+            std::lock_guard lock(mutex);
+            lastHeard = at;
+        }
+        changed.notify_all();
+        if (!first)
+            first = at;
+        log.arrived(at, frame->information.size());
+        // Each arrival on standard error, so a split transmission shows as a gap.
+        std::fprintf(stderr, "frame %zu at %.3f s, %zu bytes\n", log.frames(),
+                     std::chrono::duration<double>(at - first.value_or(at)).count(), frame->information.size());
+        const bool replyEnded = o.reply && frame->information.find('\x1A') != std::string::npos;
+        if (replyEnded || (o.frames > 0 && log.frames() == static_cast<std::size_t>(o.frames)))
+            break;
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    watch.join();
+
+    const auto t = log.throughput();
+    std::printf("frames %zu text_bytes %zu seconds %.3f bytes_per_second %.1f%s\n", log.frames(),
+                t ? t->textBytes : 0, t ? static_cast<double>(t->span.count()) / 1e6 : 0.0,
+                t ? t->bytesPerSecond() : 0.0, timedOut ? " incomplete" : "");
+    return timedOut || !t ? 1 : 0;
+}
+
+int runSend(const KissOptions& o)
+{
+    if (o.to.empty() || o.frames == 0)
+        return usageError("send takes --kiss PORT --from CALL --to CALL --frames N");
+    auto modem = openModem(o.port);
+    if (!modem->isOpen())
+        return 1;
+    const auto header = buildUiHeader(parseStationText(o.to), parseStationText(o.from));
+    std::string all;
+    for (int n = 1; n <= o.frames; ++n) {
+        std::string text = "frame " + std::to_string(n) + " of " + std::to_string(o.frames) + " ";
+        for (std::size_t i = 0; text.size() < kMaxStoredInformation; ++i)
+            text += static_cast<char>('a' + i % 26);
+        all += buildKissFrame(header, kissEscape(text));
+    }
+    // One write: the modem has every frame before it keys up, as a writer without pauses gives it.
+    modem->writeBytes(reinterpret_cast<const std::uint8_t*>(all.data()), all.size());
+    modem->close();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usageError("a command is needed (channel, listen or send)");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    try {
+        if (args[0] == "channel")
+            return runChannel(rest);
+        if (args[0] == "listen")
+            return runListen(parseKissOptions(rest));
+        if (args[0] == "send")
+            return runSend(parseKissOptions(rest));
+    } catch (const std::invalid_argument& e) {
+        return usageError(e.what());
+    }
+    return usageError("unknown command " + args[0]);
+}
