@@ -104,6 +104,20 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
     }
 }
 
+// The sentence names the file the settings came from: the --config one, not the per-user profile.
+TEST_F(LineModeTest, ARefusedStationNamesTheConfigFileGiven)
+{
+    const std::string file = home + "/station.conf";
+    std::ofstream(file) << "[Skerry]\nserver=GATE-16\nport=0\n";
+    auto child = corvterm({"--cli", "--config", file});
+    ASSERT_TRUE(child->started());
+    child->closeInput();
+    EXPECT_EQ(child->waitExit(), 2);
+    const auto error = child->readErrorLine();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("correct the key server in section [Skerry] of " + file + ","), std::string::npos) << *error;
+}
+
 TEST_F(LineModeTest, HelpAndVersion)
 {
     auto help = corvterm({"--help"});
