@@ -10,7 +10,8 @@ void receiveFrames(ByteChannel& port, FrameSink& sink)
     while (auto frame = reader.readUiFrame(port)) {
         const int number = frame->address.destination.ssid;
         const bool repeated = !frame->address.repeaters.empty();
-        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first, repeated});
+        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first, repeated,
+                          destinationText(frame->header), std::chrono::system_clock::now()});
         first = false;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "ascii_case.h"
 #include "callsign_rule.h"
+#include "device_field.h"
 #include "dialog_units.h"
 #include "digipeater_path.h"
 #include "kiss_parameters_dialog.h"
@@ -46,7 +47,8 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem,
+                                       const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -117,6 +119,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     device_->setToolTip(QStringLiteral("The serial device or the KISS-over-TCP address (tcp:HOST:PORT) that "
                                        "the checked COM button stands for."));
     du.place(device_, 67, 112, 199, 12);
+    offerTncDevices(device_, offered);
 
     advanced_ = new QPushButton(KissParametersDialog::summary(kiss_), this);
     advanced_->setObjectName(QStringLiteral("advanced"));

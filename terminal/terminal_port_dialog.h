@@ -5,11 +5,13 @@
 #pragma once
 
 #include "terminal_settings.h"
+#include "tnc_device_list.h"
 
 #include <QDialog>
 
 #include <array>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QPushButton;
@@ -22,9 +24,11 @@ public:
     inline static const QString kCaption = QStringLiteral("Change Port Parameters");
 
     // `stored` is what the profile holds, not the running settings. `problem`, when given, is shown
-    // below the controls: why the dialog opens before the window.
+    // below the controls: why the dialog opens before the window. `offered`: what the Device field
+    // lists (the machine's devices unless a test gives others).
     explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr,
-                                const QString& problem = {});
+                                const QString& problem = {},
+                                const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
     // The values taken at OK (callsigns upper-cased and passing the rule); the stored ones until then.
     const TerminalPortSettings& chosen() const { return values_; }

@@ -6,6 +6,7 @@
 #include "kiss_parameters.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,25 @@ inline constexpr int kMaxCallsignLength = 9;
 // A path typed there: two such texts and a comma, with a blank after it.
 inline constexpr int kMaxViaLength = 2 * kMaxCallsignLength + 2;
 
+class QSettings;
+
+// The terminal's profile: the --config file, else organization "Corvina", application "corvterm".
+std::unique_ptr<QSettings> openTerminalProfile();
+std::string terminalProfileFile();
+
+// How the window shows the received text, each off by default: Show My Lines, Show Stations and
+// Time Stamps (keys showMine, showStations, timeStamps in group Skerry).
+struct TerminalViewSettings {
+    bool showMine = false;
+    bool showStations = false;
+    bool timeStamps = false;
+
+    bool operator==(const TerminalViewSettings&) const = default;
+};
+TerminalViewSettings loadTerminalViewSettings();
+// Writes them when a window may write the profile; else they hold for this run only.
+void storeTerminalViewSettings(const TerminalViewSettings& view);
+
 // Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "via" and the KISS
 // parameters; a missing or unreadable value reads as its default. A station text or path the
 // callsign rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
@@ -53,9 +73,6 @@ struct StationTextRefusal {
     std::string refusal;
 };
 std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings);
-
-// The profile's file, for messages that say where to mend a value.
-std::string terminalProfilePath();
 
 // Writes the five settings and flushes to disk.
 void storeTerminalSettings(const TerminalSettings& settings);
@@ -81,3 +98,8 @@ TerminalPortSettings readTerminalPortSettings();
 
 // Writes the five settings, then each device that differs from what its field showed on reading.
 void storeTerminalPortSettings(const TerminalPortSettings& chosen);
+
+// The window's OK: stores the values and returns "", or, when a window may not write the profile
+// (a system file, or one it cannot write), stores nothing and returns the sentence that names the
+// file and the keys to edit.
+std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chosen);

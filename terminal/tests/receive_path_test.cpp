@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,13 @@ TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel
     MemoryChannel channel(stream);
     RecordingSink sink;
     receiveFrames(channel, sink);
+    // The monitor's heading parts: each destination as text and a time heard; then the rest.
+    std::vector<std::string> destinations;
+    for (ReceivedFrame& frame : sink.frames) {
+        destinations.push_back(std::exchange(frame.destination, {}));
+        EXPECT_NE(std::exchange(frame.heard, {}), std::chrono::system_clock::time_point{});
+    }
+    EXPECT_EQ(destinations, (std::vector<std::string>{"ANY", "", "HTTP-15", "ANY", "HTTP-11"}));
     const StationId gate{"GATE  ", '5'};
     EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r", true},
                                                        {{"      ", ' '}, 0, "sec"},

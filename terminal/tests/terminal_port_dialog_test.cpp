@@ -6,10 +6,13 @@
 #include "terminal_station.h"
 #include "terminal_window.h"
 
-#include <QDialog>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +26,13 @@
 #include <unistd.h>
 
 namespace {
+
+TerminalOptions noPause()
+{
+    TerminalOptions options;
+    options.pace.pause = std::chrono::milliseconds(0);
+    return options;
+}
 
 class PortDialogTest : public testing::Test {
 protected:
@@ -212,6 +222,24 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedButtonAndIsStoredWithOk)
     EXPECT_EQ(configuredDevice("COM3"), "/dev/ttyUSB0");
     EXPECT_EQ(configuredDevice("COM2"), "");  // unchanged defaults are not written
     EXPECT_EQ(loadTerminalSettings().port, 2);
+}
+
+TEST_F(PortDialogTest, DeviceTakenFromTheListIsStoredForTheCheckedPort)
+{
+    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr, {},
+                              {{"/dev/ttyACM0", "USB modem-class device"}, {"tcp:localhost:8001", "KISS over TCP"}});
+    dialog.show();
+    QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
+    QLineEdit* device = edit(dialog, "device");
+    ASSERT_NE(device->completer(), nullptr);
+    device->findChild<QAction*>("showDevices")->trigger();
+    QAbstractItemView* list = device->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(device->text(), "/dev/ttyACM0");
+    ok(dialog);
+    EXPECT_EQ(configuredDevice("COM1"), "/dev/ttyACM0");
 }
 
 TEST_F(PortDialogTest, ProfileValuesReadBackWithDefaultsForMissingOrUnreadable)
@@ -407,7 +435,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -437,7 +465,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
     EXPECT_TRUE(notifier.texts.empty());
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
@@ -465,7 +493,7 @@ TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindo
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_FALSE(windowRan);
     ::close(stop[0]);
@@ -495,7 +523,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_TRUE(notifier.texts.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);

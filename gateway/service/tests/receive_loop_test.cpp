@@ -122,7 +122,8 @@ protected:
                                   std::lock_guard lock(recordsMutex);
                                   records.push_back(record);
                                   recordsChanged.notify_all();
-                              }};
+                              },
+                              [this](const RequestProgress& step) { progress.push_back(step); }};
     }
 
     // Serves the frames given, all queued at once, until the channel ends; the replies sent.
@@ -152,6 +153,7 @@ protected:
     std::mutex recordsMutex;
     std::condition_variable recordsChanged;
     std::vector<RequestRecord> records;
+    std::vector<RequestProgress> progress;  // the worker's alone until the loop has ended
 };
 
 TEST_F(ReceiveLoop, NoServiceNoAddressGetsOnlyTheNotFoundLine)
@@ -213,6 +215,9 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
     EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/a/");
     EXPECT_EQ(records[0].bytesRelayed, 11u);
     EXPECT_EQ(records[0].framesSent, 3);
+    const std::string asked = "http://127.0.0.1/a\r";
+    EXPECT_EQ(progress, (std::vector<RequestProgress>{{"N0CAL ", asked, 0}, {"N0CAL ", asked, 1},
+                                                      {"N0CAL ", asked, 2}, {"N0CAL ", asked, 3}}));
 }
 
 // A TNC lost in the middle of a relay: the write that fails is the last one tried. The rest of the
