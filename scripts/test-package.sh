@@ -23,6 +23,9 @@ fi
 say "building the package"
 deb=$(scripts/package.sh | tail -n 1)
 [ -f "$deb" ] || fail "scripts/package.sh left no package."
+# apt-get takes a file only by a path with a slash in front ("./x.deb" or absolute); a bare relative
+# path reads as a package name.
+deb=$(realpath "$deb")
 say "built $(basename "$deb")"
 # Read whole first: grep -q stops reading early, and under pipefail dpkg-deb's broken pipe would fail.
 info=$(dpkg-deb --info "$deb")
