@@ -80,12 +80,12 @@ channel_quiet_for() {  # seconds
 }
 
 # The terminal is done with a request once the channel has stayed quiet longer than any of its
-# waits: with repair, one frame's time and 12 s before a request is sent again (6 s before an ask
-# once the reply's last line is shown); without, it waits for nothing. Then the lines it showed
-# since $1 go to $2.
+# waits: with repair, one frame's time and 12 s before a request or ask is sent again, even once
+# the reply's last line is shown (an ask for the Ctrl-Z may be lost); without, it waits for
+# nothing. Then the lines it showed since $1 go to $2.
 wait_for_reply() {  # offset in terminal.out, reply file, repairing (0 or 1), transmissions before
   local from=$1 out=$2 tail_quiet any_quiet
-  if [ "$3" -eq 1 ]; then tail_quiet=10 any_quiet=17; else tail_quiet=3 any_quiet=10; fi
+  if [ "$3" -eq 1 ]; then tail_quiet=17 any_quiet=17; else tail_quiet=3 any_quiet=10; fi
   # The request itself must be on the air before the channel's quiet counts.
   wait_for "$name: request $request on the air" 10 transmissions_since "$4"
   for _ in $(seq 1 3000); do
