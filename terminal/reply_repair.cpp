@@ -167,7 +167,9 @@ void ReplyRepair::place(int number, std::string_view text, TimePoint now, Repair
         });
         if (listed != pass.listed.end())
             piece = *listed;
-    } else if (!ctrlZ && repeatsAPiece(number, text)) {
+    } else if (!ctrlZ && (repeatsAPiece(number, text) || repeatsTheLastCounted(pass.cursor, number))) {
+        // The same number again at once is a copy of the piece just counted (one the modem heard
+        // twice, once with an error its check missed), not 15 lost frames.
         return;
     } else {
         piece = countedOn(pass.cursor, number);
@@ -310,6 +312,11 @@ void ReplyRepair::forget()
     pieces_.clear();
     released_ = 0;
     end_.reset();
+}
+
+bool ReplyRepair::repeatsTheLastCounted(std::size_t cursor, int number)
+{
+    return cursor > 0 && static_cast<int>((cursor - 1) % kNumbers) == number;
 }
 
 bool ReplyRepair::repeatsAPiece(int number, std::string_view text) const

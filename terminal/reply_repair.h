@@ -72,6 +72,7 @@ private:
     void finish();  // the reply is done with; what it held is kept
     void forget();
     bool repeatsAPiece(int number, std::string_view text) const;
+    static bool repeatsTheLastCounted(std::size_t cursor, int number);
     // The piece after the last one held, and the pieces missing before the end (or before that piece).
     std::size_t nextAfterHeld() const;
     std::vector<std::size_t> missing() const;

@@ -52,12 +52,22 @@ start_modem() {  # name, extra direwolf options...
   wait_for "modem $name's start" 15 grep -qs "Ready to accept KISS TCP client" "$home/direwolf.log"
 }
 
+# A free TCP port direwolf takes for KISSPORT: it refuses those from 49152 up and falls back to 8001.
+free_kiss_port() {
+  local port
+  for _ in $(seq 1 20); do
+    port=$(free_port) || break
+    [ "$port" -ge 49152 ] || { echo "$port"; return 0; }
+  done
+  return 1
+}
+
 # The channel and its two modems at a bit rate. Leaves the KISS TCP ports in $a_kiss and $b_kiss and
 # modem B's pty in $b_pty.
 start_channel() {  # bit rate
   local rate=$1 a_audio b_audio
   modem_rate_for "$rate"
-  a_kiss=$(free_port) b_kiss=$(free_port) a_audio=$(free_port) b_audio=$(free_port)
+  a_kiss=$(free_kiss_port) b_kiss=$(free_kiss_port) a_audio=$(free_port) b_audio=$(free_port)
   write_modem a "$rate" "$a_audio" "$a_kiss" AIRA
   write_modem b "$rate" "$b_audio" "$b_kiss" AIRB
   # The channel opens the FIFOs first: a modem opening its audio output would wait for a reader.
@@ -115,10 +125,11 @@ start_air_gateway() {  # gateway options...
 
 stop_air_gateway() { stop_process "$gate_pid" 10 TERM; gate_pid=""; }
 
-# The line-mode terminal on modem B's pty, its input on fd 3; lines it shows go to terminal.out.
-start_air_terminal() {
+# The line-mode terminal on modem B's pty with the given options, its input on fd 3; lines it
+# shows go to terminal.out.
+start_air_terminal() {  # terminal options...
   mkfifo "$dir/terminal-input"
-  XDG_CONFIG_HOME=$dir/config setsid "$term_bin" --cli <"$dir/terminal-input" >>"$dir/terminal.out" 2>>"$dir/terminal.log" &
+  XDG_CONFIG_HOME=$dir/config setsid "$term_bin" --cli "$@" <"$dir/terminal-input" >>"$dir/terminal.out" 2>>"$dir/terminal.log" &
   term_pid=$!
   exec 3>"$dir/terminal-input"
   term_input_open=1

@@ -247,6 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Repeat",
                      {{2s, 0, "OK G0HHR: x/\r"}, {4s, 1, "a\r"}, {4100ms, 1, "a\r"}, {6s, 2, kCtrlZ}},
                      "OK G0HHR: x/\ra\r\x1a", {}},
+        // A piece heard twice, the second copy altered (an error the modem's check missed): the
+        // number again at once is that piece, not a jump of 15.
+        SequenceCase{"RepeatAltered",
+                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 1, "a\r"}, {4100ms, 1, "A\r"}, {6s, 2, "b\r"}, {8s, 3, kCtrlZ}},
+                     "OK G0HHR: x/\ra\rb\r\x1a", {}},
         // Text after a gap waits for it; the answer fills it and lets the rest through.
         SequenceCase{"HeldBackUntilFilled",
                      {{2s, 0, "OK G0HHR: x/\r"}, {6s, 2, "b\r"}, {8s, 3, kCtrlZ}, {12s, 1, "a\r"}, {14s, 3, kCtrlZ}},

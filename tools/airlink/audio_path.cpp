@@ -26,5 +26,6 @@ std::vector<std::uint8_t> SampleQueue::take(std::size_t samples)
     const std::size_t queued = std::min(samples, queuedSamples()) * 2;
     std::copy_n(bytes_.begin(), queued, out.begin());
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(queued));
+    played_ += queued / 2;
     return out;
 }

@@ -24,6 +24,10 @@ public:
     // Whole samples queued (a lone trailing byte waits for its partner).
     std::size_t queuedSamples() const { return bytes_.size() / 2; }
 
+    // Samples the modem played that have been taken so far, silence apart: its time on the air.
+    std::uint64_t playedSamples() const { return played_; }
+
 private:
     std::deque<std::uint8_t> bytes_;
+    std::uint64_t played_ = 0;
 };

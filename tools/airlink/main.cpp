@@ -35,6 +35,8 @@ constexpr int kTickMicroseconds = 5000;
 constexpr char kUsage[] =
     "Usage: airlink channel --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
     "         modem 1 plays into FIFO1 and hears UDP port UDPPORT1 on 127.0.0.1; modem 2 likewise.\n"
+    "         prints 'ready', then 'keyed M' as modem M begins a transmission and 'played M SECONDS'\n"
+    "         as it ends (the modem's air time so far).\n"
     "       airlink listen --kiss PORT --from CALL (--frames N | --reply) [--quiet SECONDS]\n"
     "         prints 'ready' once connected, then 'frames N text_bytes B seconds S bytes_per_second R'.\n"
     "       airlink send --kiss PORT --from CALL --to CALL --frames N\n";
@@ -64,6 +66,7 @@ struct Direction {
     int fifo = -1;           // what the sending modem plays
     sockaddr_in to{};        // the hearing modem's audio input
     SampleQueue queue;
+    bool onAir = false;
 };
 
 int runChannel(const std::vector<std::string>& args)
@@ -125,9 +128,21 @@ int runChannel(const std::vector<std::string>& args)
         // A late wake-up sends every tick it missed, so the channel keeps real time on average.
         for (; expired > 0; --expired, ++tick) {
             const std::size_t samples = samplesInTick(tick, rate, kTickMicroseconds);
-            for (Direction& d : directions) {
+            for (std::size_t m = 0; m < 2; ++m) {
+                Direction& d = directions[m];
+                // Each transmission's start and end, the end with the modem's air time so far: the
+                // bench tells a quiet channel and sums air time from these.
+                if (!d.onAir && d.queue.queuedSamples() > 0) {
+                    d.onAir = true;
+                    std::printf("keyed %zu\n", m + 1);
+                }
                 const std::vector<std::uint8_t> bytes = d.queue.take(samples);
                 ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+                if (d.onAir && d.queue.queuedSamples() == 0) {
+                    d.onAir = false;
+                    std::printf("played %zu %.3f\n", m + 1, static_cast<double>(d.queue.playedSamples()) / rate);
+                }
+                std::fflush(stdout);
             }
         }
     }

@@ -39,6 +39,7 @@ TEST(SampleQueue, GivesQueuedSamplesInOrderThenSilence)
     EXPECT_EQ(q.take(3), (std::vector<std::uint8_t>{5, 6, 0, 0, 0, 0}));
     EXPECT_EQ(q.take(1), (std::vector<std::uint8_t>{0, 0}));
     EXPECT_EQ(q.queuedSamples(), 0u);
+    EXPECT_EQ(q.playedSamples(), 3u);  // the silence given is no air time
 }
 
 TEST(SampleQueue, KeepsALoneByteUntilItsPartnerArrives)

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Whole pages over a lossy channel, measured on two software modems (direwolf) at 1200 bit/s with
+# air pacing on both programs: N requests for the 3 KB page from the line-mode terminal, each run on
+# a channel of its own, side by side. Prints one Markdown table: run -> replies whole (the lines
+# shown equal the lossless plain run's), air time of both modems, frames the gateway sent, full
+# frames lost. Takes about 20 minutes.
+# Usage: scripts/lossy-air-bench.sh [--ber RATE] [--requests N] [--lossy-runs N] [--programs DIR] [--keep]
+#   --ber RATE       bit errors at both receivers of the lossy runs (direwolf -e); default 1.15e-3, where about a tenth
+#                    of full frames is lost
+#   --requests N     requests in each run (default 20)
+#   --lossy-runs N   runs of each lossy kind (default 1), to see how much they vary
+#   --programs DIR   measure the corvgate and corvterm in DIR (another build) instead of build/bin
+#   --keep           keep the logs (otherwise kept only when something failed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+say_prefix=lossy-air-bench
+source scripts/lib/common.sh
+
+lossy_ber=1.15e-3 requests=20 lossy_runs=1 programs="" keep=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --ber) lossy_ber=${2:?--ber needs a bit error rate such as 2e-4}; shift 2 ;;
+    --requests) requests=${2:?--requests needs a number}; shift 2 ;;
+    --lossy-runs) lossy_runs=${2:?--lossy-runs needs a number}; shift 2 ;;
+    --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "lossy-air-bench.sh: unknown option $1; run scripts/lossy-air-bench.sh --help." >&2; exit 2 ;;
+  esac
+done
+command -v direwolf >/dev/null || fail "direwolf is not installed; install the Debian package direwolf."
+command -v lighttpd >/dev/null || fail "lighttpd is not installed; run scripts/deps.sh."
+
+build_showing_errors build || exit 1
+bin=$root/build/bin
+programs=${programs:-$bin}
+airlink=$bin/airlink gate_bin=$programs/corvgate term_bin=$programs/corvterm
+for program in "$airlink" "$gate_bin" "$term_bin"; do
+  [ -x "$program" ] || fail "there is no program $program; build it first."
+done
+"$term_bin" --help | grep -q -- '--repair' || fail "this corvterm has no --repair."
+
+rate=1200
+air=(--pace air --air-rate "$rate")
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-lossy-air.XXXXXX")
+channels=()
+finish() {
+  local status=$? pid
+  trap '' INT TERM
+  for pid in "${channels[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${channels[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_process "${site_pid:-}" 5 TERM
+  if [ "$status" -ne 0 ] || [ "$keep" -eq 1 ]; then say "logs are in $work"; else rm -rf "$work"; fi
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM
+
+# The 3 KB page of the air bench: 48 lines of 64 bytes, the last one known, so a reply's end shows.
+mkdir -p "$work/site"
+{ echo "<HTML><BODY>"
+  for n in $(seq 1 48); do printf 'Line %03d of the bench page, the same length as every line here.\n' "$n"; done
+  echo "</BODY></HTML>"; } >"$work/site/3k.html"
+last_line="Line 048 of the bench page"
+serve_folder "$work/site"
+
+now() { date +%s.%N; }
+# True once $2 seconds have passed since the time $1 (seconds since the epoch).
+passed_since() { awk -v now="$(now)" -v since="$1" -v seconds="$2" 'BEGIN { exit !(now > since + seconds) }'; }
+
+transmissions() { grep -c '^keyed' "$dir/channel.log" || true; }
+transmissions_since() { [ "$(transmissions)" -gt "$1" ]; }
+
+# Nobody on the air, and no transmission has ended for $1 s.
+channel_quiet_for() {  # seconds
+  local log=$dir/channel.log keyed played
+  keyed=$(grep -c '^keyed' "$log" || true) played=$(grep -c '^played' "$log" || true)
+  [ "$keyed" -eq "$played" ] && passed_since "$(date -r "$log" +%s.%N)" "$1"
+}
+
+# The terminal is done with a request once the channel has stayed quiet longer than any of its
+# waits: with repair, one frame's time and 12 s before a request or ask is sent again, even once
+# the reply's last line is shown (an ask for the Ctrl-Z may be lost); without, it waits for
+# nothing. Then the lines it showed since $1 go to $2.
+wait_for_reply() {  # offset in terminal.out, reply file, repairing (0 or 1), transmissions before
+  local from=$1 out=$2 tail_quiet any_quiet
+  if [ "$3" -eq 1 ]; then tail_quiet=17 any_quiet=17; else tail_quiet=3 any_quiet=10; fi
+  # The request itself must be on the air before the channel's quiet counts.
+  wait_for "$name: request $request on the air" 10 transmissions_since "$4"
+  for _ in $(seq 1 3000); do
+    tail -c +"$((from + 1))" "$dir/terminal.out" >"$out"
+    if grep -qs -e "$last_line" -e '^\[lost' "$out"; then
+      channel_quiet_for "$tail_quiet" && return 0
+    else
+      channel_quiet_for "$any_quiet" && return 0
+    fi
+    sleep 0.2
+  done
+  fail "$name: request $request had no end within 10 minutes; see $dir."
+}
+
+# Frames the gateway sent (modem A's log), and its full frames (255 information bytes) sent and
+# heard by modem B. Direwolf writes a CR and some other bytes as <0xHH>.
+frame_counts() {
+  local full='{ s = $0; sub(/^[^:]*:/, "", s); gsub(/<0x[0-9a-f][0-9a-f]>/, "_", s); if (length(s) == 255) ++n } END { print n + 0 }'
+  echo "$(grep -c '^\[0L\] GATE>' "$dir/a/direwolf.log" || true)" \
+       "$(grep '^\[0L\] GATE>' "$dir/a/direwolf.log" | awk "$full")" \
+       "$(grep -E '^\[0(\.[0-9]+)?\] GATE>' "$dir/b/direwolf.log" | awk "$full")"
+}
+
+# One run on a channel of its own: its replies to $dir/reply.N, its figures to $dir/result:
+# AIR_SECONDS FRAMES_SENT FULL_FRAMES_SENT FULL_FRAMES_HEARD.
+measure_run() {  # name, bit error rate (empty: none), repair (0 or 1)
+  local name=$1 repair=$3 gate_options=() term_options=() from keyed
+  ber=$2
+  dir=$work/$name
+  mkdir -p "$dir"
+  source scripts/lib/air_stack.sh
+  trap stop_air_stack EXIT
+  trap 'exit 1' TERM
+  start_channel "$rate"
+  write_air_profiles
+  if [ "$repair" -eq 1 ]; then gate_options=(--number-pieces) term_options=(--repair); fi
+  [ "$name" != lossless-numbered ] || gate_options=(--number-pieces)
+  start_air_gateway "${air[@]}" "${gate_options[@]}"
+  : >"$dir/terminal.out"
+  start_air_terminal "${air[@]}" "${term_options[@]}"
+  for request in $(seq 1 "$requests"); do
+    from=$(stat -c %s "$dir/terminal.out") keyed=$(transmissions)
+    # Each request its own address: the same request again within a minute would not be served.
+    printf 'http://127.0.0.1/3k.html?%s\n' "$request" >&3
+    wait_for_reply "$from" "$dir/reply.$request" "$repair" "$keyed"
+  done
+  stop_air_stack
+  echo "$(awk '$1 == "played" { t[$2] = $3 } END { printf "%.1f", t[1] + t[2] }' "$dir/channel.log") $(frame_counts)" >"$dir/result"
+}
+
+runs="lossless-plain lossless-numbered lossless-repair"
+for n in $(seq 1 "$lossy_runs"); do runs+=" lossy-plain-$n lossy-repair-$n"; done
+say "$requests requests in each of: $runs, side by side (logs in $work)"
+for name in $runs; do
+  case $name in
+    lossless-plain|lossless-numbered) (measure_run "$name" "" 0) & ;;
+    lossless-repair) (measure_run "$name" "" 1) & ;;
+    lossy-plain-*) (measure_run "$name" "$lossy_ber" 0) & ;;
+    lossy-repair-*) (measure_run "$name" "$lossy_ber" 1) & ;;
+  esac
+  channels+=($!)
+done
+failed=0
+for pid in "${channels[@]}"; do wait "$pid" || failed=1; done
+channels=()
+[ "$failed" -eq 0 ] || fail "a run failed; see its logs."
+
+reference=$work/lossless-plain
+grep -qs "$last_line" "$reference/reply.1" || fail "the lossless run's first reply has no last line; see $reference."
+reference_air=$(cut -d' ' -f1 "$reference/result")
+echo "| Run | Whole | Air time | vs lossless plain | Frames sent by the gateway | Full frames lost |"
+echo "|---|---|---|---|---|---|"
+for name in $runs; do
+  whole=0
+  for request in $(seq 1 "$requests"); do
+    cmp -s "$reference/reply.$request" "$work/$name/reply.$request" && whole=$((whole + 1))
+  done
+  read -r air_time sent sent_full heard_full <"$work/$name/result"
+  case $name in
+    lossless-plain) label="lossless, plain programs" ;;
+    lossless-numbered) label="lossless, --number-pieces, terminal without repair" ;;
+    lossless-repair) label="lossless, --number-pieces and --repair" ;;
+    lossy-plain-*) label="-e $lossy_ber, plain programs" ;;
+    lossy-repair-*) label="-e $lossy_ber, --number-pieces and --repair" ;;
+  esac
+  [ "$lossy_runs" -eq 1 ] || case $name in lossy-*) label+=", run ${name##*-}" ;; esac
+  awk -v label="$label" -v whole="$whole" -v n="$requests" -v air="$air_time" -v ref="$reference_air" \
+      -v sent="$sent" -v full="$sent_full" -v heard="$heard_full" 'BEGIN {
+    lost = full - heard
+    printf "| %s | %d of %d | %.1f s | %+.1f %% | %d | %d of %d (%.1f %%) |\n", label, whole, n, air,
+           100 * (air - ref) / ref, sent, lost, full, (full > 0 ? 100 * lost / full : 0)
+  }'
+done
