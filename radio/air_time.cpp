@@ -60,9 +60,7 @@ void AirSchedule::written(TimePoint at, std::size_t bits)
     const bool onTheAir = framesWritten_ > 0 && at < lastEnd_;
     const TimePoint start = onTheAir ? lastEnd_ : std::max(at, framesWritten_ > 0 ? quietAt() : at);
     previousEnd_ = lastEnd_;
-    previousBitsTime_ = lastBitsTime_;
-    lastBitsTime_ = bitsTime(bits, timing_.bitRate);
-    lastEnd_ = start + (onTheAir ? std::chrono::microseconds{0} : timing_.txDelay) + lastBitsTime_;
+    lastEnd_ = start + (onTheAir ? std::chrono::microseconds{0} : timing_.txDelay) + bitsTime(bits, timing_.bitRate);
     ++framesWritten_;
 }
 

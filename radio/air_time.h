@@ -45,26 +45,17 @@ std::chrono::microseconds frameAirTime(std::string_view frame, const AirTiming& 
 // transmission: every fifth bit stuffed, TXDELAY included. A listener's measure of "one frame's time".
 std::chrono::microseconds fullFrameAirTime(const AirTiming& timing);
 
-// When each frame may be written under air-time pacing. Frame n+1 may go a little before frame n-1
-// leaves the air, so the modem always holds one frame behind the one it sends (back to back, one
-// transmission) and never more than one. A modem builds a frame's signal ahead of sending it and
-// looks for the next frame soon after the one before starts; a frame that arrives later opens a
-// transmission of its own (TX tail, key-up, TXDELAY). The lead covers the writer's and the
-// modem's lateness.
+// When each frame may be written under air-time pacing. Frame n+1 may go once frame n-1 has left
+// the air, so the modem always holds one frame behind the one it sends (back to back, one
+// transmission) and never more than one.
 class AirSchedule {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    // How much of frame n-1's own bits are still to go when frame n+1 may be written.
-    static constexpr int kLeadDivisor = 4;
-
     explicit AirSchedule(AirTiming timing) : timing_(timing) {}
 
     // The earliest moment for the next frame; a moment in the past means at once.
-    TimePoint nextWriteAt() const
-    {
-        return framesWritten_ < 2 ? TimePoint::min() : previousEnd_ - previousBitsTime_ / kLeadDivisor;
-    }
+    TimePoint nextWriteAt() const { return framesWritten_ < 2 ? TimePoint::min() : previousEnd_; }
 
     // A frame of `bits` HDLC bits was written at `at`: it follows the one on the air, or opens a
     // new transmission (with TXDELAY) when nothing is on the air any more.
@@ -78,9 +69,7 @@ private:
     AirTiming timing_;
     std::size_t framesWritten_ = 0;
     TimePoint previousEnd_{};
-    std::chrono::microseconds previousBitsTime_{};
     TimePoint lastEnd_{};
-    std::chrono::microseconds lastBitsTime_{};
 };
 
 // The air-time policy behind a pacer: told each KISS frame just written and the moment it was

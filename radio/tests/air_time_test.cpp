@@ -150,24 +150,18 @@ const AirTiming k1200Tail{1200, 300ms, 100ms};
 INSTANTIATE_TEST_SUITE_P(
     Writes, Schedule,
     testing::Values(
-        // The first two go at once; the third once the first has a quarter of its bits to go.
+        // The first two go at once; the third waits for the first to leave the air.
         ScheduleCase{"BackToBack", k1200, {{0us, 1200}, {0us, 1200}, {1300ms, 600}},
-                     {-1us, 1050ms, 2050ms}, {1300ms, 2300ms, 2800ms}},
-        // Written as early as allowed: still behind the one on the air.
-        ScheduleCase{"AtTheLead", k1200, {{0us, 1200}, {0us, 1200}, {1050ms, 1200}},
-                     {-1us, 1050ms, 2050ms}, {1300ms, 2300ms, 3300ms}},
+                     {-1us, 1300ms, 2300ms}, {1300ms, 2300ms, 2800ms}},
         // Written after the air went quiet: TXDELAY again, and the next may go at once.
         ScheduleCase{"AfterSilence", k1200, {{0us, 1200}, {5s, 1200}, {5s, 1200}},
-                     {-1us, 1050ms, 6050ms}, {1300ms, 6300ms, 7300ms}},
+                     {-1us, 1300ms, 6300ms}, {1300ms, 6300ms, 7300ms}},
         // Written during the tail: a new transmission after the tail, with its TXDELAY.
         ScheduleCase{"DuringTheTail", k1200Tail, {{0us, 1200}, {1350ms, 1200}},
-                     {-1us, 1050ms}, {1300ms, 1400ms + 300ms + 1s}},
-        // The lead is a quarter of the frame before the last, however short the last.
-        ScheduleCase{"ShortThenLong", k1200, {{0us, 120}, {0us, 1200}, {350ms, 1200}},
-                     {-1us, 375ms, 1150ms}, {400ms, 1400ms, 2400ms}},
+                     {-1us, 1300ms}, {1300ms, 1400ms + 300ms + 1s}},
         // At 9600 bit/s 9600 bits take one second.
         ScheduleCase{"Fast", AirTiming{9600, 100ms, 0us}, {{0us, 4800}, {0us, 4800}, {600ms, 9600}},
-                     {-1us, 475ms, 975ms}, {600ms, 1100ms, 2100ms}}),
+                     {-1us, 600ms, 1100ms}, {600ms, 1100ms, 2100ms}}),
     [](const auto& info) { return info.param.name; });
 
 std::span<const std::uint8_t> asSpan(const std::string& s)
@@ -192,14 +186,13 @@ TEST(AirPacing, KeepsARelayInOneTransmissionWithOneFrameQueued)
         written.push_back(now);
         now += pacing.pauseAfterFrame(asSpan(kiss), now);
     }
-    // Frame n is written a quarter frame before frame n-2 leaves the air (TXDELAY once, then back
-    // to back): after the modem took frame n-1, so it never holds more than one waiting.
-    const microseconds lead = frameTime / AirSchedule::kLeadDivisor;
+    // Frame n is written the moment frame n-2 leaves the air (TXDELAY once, then back to back),
+    // so the modem never holds more than one waiting.
     EXPECT_EQ(written[1], t0);
     for (std::size_t n = 2; n < written.size(); ++n)
-        EXPECT_EQ(written[n], t0 + timing.txDelay + frameTime * static_cast<int>(n - 1) - lead) << n;
-    // After the last, the pause lasts until the one before it is as nearly off the air.
-    EXPECT_EQ(now, t0 + timing.txDelay + frameTime * 19 - lead);
+        EXPECT_EQ(written[n], t0 + timing.txDelay + frameTime * static_cast<int>(n - 1)) << n;
+    // After the last, the pause lasts until the one before it has left the air.
+    EXPECT_EQ(now, t0 + timing.txDelay + frameTime * 19);
 }
 
 TEST(AirPacing, CountsTheFrameUnescapedAndIgnoresParameterFrames)
@@ -213,7 +206,7 @@ TEST(AirPacing, CountsTheFrameUnescapedAndIgnoresParameterFrames)
 
     EXPECT_EQ(pacing.pauseAfterFrame(asSpan(kiss), t0), 0us);
     EXPECT_EQ(pacing.pauseAfterFrame(asSpan(bytes({0xC0, 0x01, 0x1E, 0xC0})), t0), 0us);
-    EXPECT_EQ(pacing.pauseAfterFrame(asSpan(kiss), t0), timing.txDelay + frameTime - frameTime / AirSchedule::kLeadDivisor);
+    EXPECT_EQ(pacing.pauseAfterFrame(asSpan(kiss), t0), timing.txDelay + frameTime);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ std::span<const std::uint8_t> asBytes(const std::string& s)
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-TEST(AirPacer, WaitsOnItsClockUntilTheFrameBeforeTheLastIsNearlyOffTheAir)
+TEST(AirPacer, WaitsOnItsClockUntilTheFrameBeforeTheLastHasLeftTheAir)
 {
     std::vector<std::chrono::microseconds> waits;
     const AirTiming timing{1200, 300ms, 0us};
@@ -75,10 +75,10 @@ TEST(AirPacer, WaitsOnItsClockUntilTheFrameBeforeTheLastIsNearlyOffTheAir)
     const auto frameTime = bitsTime(hdlcBitCount(std::string(16, '\x60') + std::string(255, 'a')), 1200);
     for (int n = 0; n < 4; ++n)
         pacer.pauseAfterFrame(asBytes(frame));
-    // The first two go at once; the third once the first is nearly off the air (TXDELAY and three
-    // quarters of a frame), every later one a frame's time after the one before.
+    // The first two go at once; the third once the first is off the air (TXDELAY and one frame),
+    // every later one a frame's time after the one before.
     ASSERT_EQ(waits.size(), 3u);
-    EXPECT_EQ(waits[0], 300ms + frameTime - frameTime / AirSchedule::kLeadDivisor);
+    EXPECT_EQ(waits[0], 300ms + frameTime);
     EXPECT_EQ(waits[1], frameTime);
     EXPECT_EQ(waits[2], frameTime);
     // A parameter frame does not go on the air and costs no wait.
