@@ -58,7 +58,7 @@ void BM_ServeOneRequest(benchmark::State& state)
     for (auto _ : state) {
         MemoryChannel channel(frame);
         GatewayService service{channel, pacer, settings, services, lists, FetchOptions{server.port()}, nullptr,
-                               [&](const RequestRecord& record) { frames += static_cast<std::size_t>(record.framesSent); }};
+                               [&](const RequestRecord& record) { frames += static_cast<std::size_t>(record.framesSent); }, {}};
         runReceiveLoop(service);
     }
     state.counters["frames/request"] = static_cast<double>(frames) / static_cast<double>(state.iterations());

@@ -27,7 +27,12 @@ std::string kissEscape(std::string_view bytes)
 
 std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation)
 {
-    const std::string escapedHeader = kissEscape({reinterpret_cast<const char*>(header.data()), header.size()});
+    return buildKissFrame({reinterpret_cast<const char*>(header.data()), header.size()}, escapedInformation);
+}
+
+std::string buildKissFrame(std::string_view header, std::string_view escapedInformation)
+{
+    const std::string escapedHeader = kissEscape(header);
     std::string frame;
     frame.reserve(escapedHeader.size() + escapedInformation.size() + 3);
     frame += static_cast<char>(FEND);

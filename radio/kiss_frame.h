@@ -62,4 +62,5 @@ std::string kissEscape(std::string_view bytes);
 
 // One whole KISS data frame as it goes on the line: FEND, 0x00, the escaped header, the escaped
 // information, FEND. The header is escaped too, so no address byte can end the frame.
+std::string buildKissFrame(std::string_view header, std::string_view escapedInformation);
 std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation);

@@ -2,6 +2,8 @@
 
 #include "callsign_rule.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string_view trimRight(std::string_view text)
@@ -58,15 +60,27 @@ std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, 
     return bytes;
 }
 
+std::string buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via)
+{
+    std::string header;
+    const auto append = [&](const StationId& station, bool last) {
+        const auto bytes = encodeAddress(station.callsign, station.ssid, last);
+        header.append(bytes.begin(), bytes.end());
+    };
+    append(destination, false);
+    append(source, via.empty());
+    for (std::size_t i = 0; i < via.size(); ++i)
+        append(via[i], i + 1 == via.size());
+    header += '\x03';  // UI
+    header += '\xF0';  // no layer 3
+    return header;
+}
+
 std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source)
 {
+    const std::string bytes = buildUiHeader(destination, source, {});
     std::array<std::uint8_t, 16> header{};
-    const auto dest = encodeAddress(destination.callsign, destination.ssid, false);
-    const auto src = encodeAddress(source.callsign, source.ssid, true);
-    std::copy(dest.begin(), dest.end(), header.begin());
-    std::copy(src.begin(), src.end(), header.begin() + 7);
-    header[14] = 0x03;  // UI
-    header[15] = 0xF0;  // no layer 3
+    std::copy(bytes.begin(), bytes.end(), header.begin());
     return header;
 }
 

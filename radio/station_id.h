@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct StationId {
     std::string callsign;  // on the air only its first six characters, padded with spaces
@@ -37,6 +38,9 @@ std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, 
 
 // The 16-byte UI header: destination, source, control 0x03, PID 0xF0.
 std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source);
+// The same with repeaters after the source, each with its H bit clear; 7 bytes more for each.
+// Without repeaters, the 16 bytes above.
+std::string buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via);
 
 // The destination of a received header (at least its first 7 bytes): callsign without trailing
 // white space, then "-" and the SSID value in decimal unless it is 0. The command/response and

@@ -120,7 +120,7 @@ TEST(CrowdedLine, EveryWellFormedRequestIsAnsweredInOrder)
     MemoryChannel channel(line);
     std::vector<std::string> served;
     GatewayService service{channel, pacer, settings, services, lists, FetchOptions{server.port(), 10s}, nullptr,
-                           [&](const RequestRecord& record) { served.push_back(record.caller); }};
+                           [&](const RequestRecord& record) { served.push_back(record.caller); }, {}};
     runReceiveLoop(service);
 
     const auto answers = answersHeard(framesHeard(channel.output()));

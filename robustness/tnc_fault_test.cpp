@@ -189,7 +189,8 @@ TEST_P(TncGoesAway, GatewayWorkerEndsWithThePort)
                                std::lock_guard lock(mutex);
                                ++requests;
                                served.notify_all();
-                           }};
+                           },
+                           {}};
     WatchedThread worker([&] { runReceiveLoop(service); });
 
     tnc->send(requestFrame("W1ABC", "nothing here\r"));

@@ -35,7 +35,7 @@ struct TestGateway {
                               std::function<void(const RequestRecord&)> onServed = {})
     {
         MemoryChannel channel(line);
-        GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, std::move(onServed)};
+        GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, std::move(onServed), {}};
         runReceiveLoop(service);
         return answersHeard(framesHeard(channel.output()));
     }

@@ -3,6 +3,7 @@
 
 #include "station_id.h"
 
+#include <chrono>
 #include <string>
 
 // What the terminal needs of a received frame: who sent it, the number in its destination SSID
@@ -14,6 +15,11 @@ struct ReceivedFrame {
     // The first frame read from a port opened (again): a line the lost port left unfinished ends
     // there, never joined to this text.
     bool firstOfPort = false;
+    // The address field names repeaters: the copy a repeater passed on, not the sender's own.
+    bool throughRepeaters = false;
+    // For the monitor's heading: the destination as text (CALL or CALL-S) and when it was heard.
+    std::string destination = {};
+    std::chrono::system_clock::time_point heard = {};
 
     bool operator==(const ReceivedFrame&) const = default;
 };

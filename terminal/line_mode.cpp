@@ -73,9 +73,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
 {
     const TerminalSettings settings = loadTerminalSettings();
     if (isFirstRun(settings)) {
-        std::fputs("corvterm: The terminal is not configured (the server callsign is NOCALL); run corvterm "
-                   "without --cli once and set the port and callsigns with the Port button.\n",
-                   err);
+        std::fprintf(err, "corvterm: The terminal is not configured (the server callsign is NOCALL); set server, "
+                          "callsign and port in group [Skerry] of %s, or run corvterm once without --cli and set "
+                          "them with the Port button.\n",
+                     terminalProfileFile().c_str());
         return 2;
     }
     if (const auto refused = refusedStationText(settings)) {
@@ -83,13 +84,13 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
         refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
         std::fprintf(err, "corvterm: %s; correct the key %s in section [Skerry] of %s, or set it with the Port "
                           "button of corvterm's window.\n",
-                     refusal.c_str(), refused->key, terminalProfilePath().c_str());
+                     refusal.c_str(), refused->key, terminalProfileFile().c_str());
         return 2;
     }
     if (!comPortName(settings.port)) {
-        std::fputs("corvterm: No COM port is chosen; run corvterm without --cli and check one with the Port "
-                   "button.\n",
-                   err);
+        std::fprintf(err, "corvterm: No COM port is chosen; set port (0 to 7 for COM1 to COM8) in group [Skerry] of "
+                          "%s.\n",
+                     terminalProfileFile().c_str());
         return 2;
     }
     // Standard output may be a pipe whose reader leaves (corvterm --cli | head -1): a line written
@@ -114,6 +115,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     TerminalReception reception(station.settings().server, station.settings().callsign,
                                 terminalFrameTime(options.pace, station.settings()),
                                 repairAtStart(options.repair));
+    reception.showHeadings(options.monitor, options.monitor);
     LineOutput output(out);
     const auto carryOut = [&](ReceptionStep step) {
         for (std::string& shown : step.lines)

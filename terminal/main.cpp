@@ -2,6 +2,7 @@
 #include "line_mode.h"
 #include "missing_display.h"
 #include "notifier.h"
+#include "profile_file.h"
 #include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     case TerminalCommandLine::Action::Run:
         break;
     }
+    useProfileFile(commandLine.options.configFile);
     // Qt must not take our arguments for its own.
     int qtArgc = 1;
     if (commandLine.options.lineMode) {

@@ -9,7 +9,9 @@ void receiveFrames(ByteChannel& port, FrameSink& sink)
     bool first = true;
     while (auto frame = reader.readUiFrame(port)) {
         const int number = frame->address.destination.ssid;
-        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first});
+        const bool repeated = !frame->address.repeaters.empty();
+        sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first, repeated,
+                          destinationText(frame->header), std::chrono::system_clock::now()});
         first = false;
     }
 }

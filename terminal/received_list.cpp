@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCache>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStaticText>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
@@ -13,7 +14,7 @@ namespace {
 
 // Readable text may come in UTF-8 and older pages in Latin-1: a line that is valid UTF-8 shows as
 // such, any other as Latin-1 (which shows every byte).
-QString shownText(const std::string& line)
+QString displayedText(const std::string& line)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
@@ -92,8 +93,38 @@ void ReceivedList::appendLines(const std::vector<std::string>& lines)
 {
     if (lines.empty())
         return;
+    const bool following = showsTheEnd();
     for (const std::string& line : lines)
         appendLine(line);
+    if (following)
+        bringTheEndIntoView();
+    // No repaint here: the view repaints once when the window's events run, for all the lines.
+}
+
+void ReceivedList::appendOwnLine(const QString& shown)
+{
+    const bool following = showsTheEnd();
+    addItem(new QListWidgetItem(shown));
+    if (following)
+        bringTheEndIntoView();
+}
+
+QString ReceivedList::shownText() const
+{
+    QString text;
+    for (int i = 0; i < count(); ++i)
+        text += item(i)->text() + QLatin1Char('\n');
+    return text;
+}
+
+bool ReceivedList::showsTheEnd() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void ReceivedList::bringTheEndIntoView()
+{
     const int n = count();
     // The last 20 items in view: item count - 20 on top, item 0 while there are fewer.
     if (QListWidgetItem* top = item(std::max(n, 20) - 20))
@@ -101,7 +132,6 @@ void ReceivedList::appendLines(const std::vector<std::string>& lines)
     // Where fewer than 20 rows fit (a small screen, a large font), the newest line still comes into
     // view at the bottom rather than below the edge.
     scrollToItem(item(n - 1), QAbstractItemView::EnsureVisible);
-    // No repaint here: the view repaints once when the window's events run, for all the lines.
 }
 
 void ReceivedList::clearLines()
@@ -116,7 +146,7 @@ void ReceivedList::appendLine(const std::string& line)
     // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
     // would break the item into two rows and hide the text, so the item shows the line without LF;
     // the line exactly as received stays with the item.
-    QString shown = shownText(line);
+    QString shown = displayedText(line);
     shown.remove(QLatin1Char('\n'));
     auto* added = new QListWidgetItem(shown);
     added->setData(kLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));

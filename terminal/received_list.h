@@ -1,5 +1,5 @@
 // The received-text list (control 1005): every line in order of arrival, never sorted, never
-// selected, never trimmed, and the newest lines in view.
+// selected, never trimmed, and the newest lines in view unless the user has scrolled up to read back.
 #pragma once
 
 #include <QListWidget>
@@ -15,8 +15,13 @@ public:
     explicit ReceivedList(QWidget* parent);
 
     // Adds the lines (one frame's, or a repaired reply's) as new last items and brings the last 20
-    // items into view.
+    // items into view; scrolled up, the view stays where it is until scrolled back to the end.
     void appendLines(const std::vector<std::string>& lines);
+    // Adds a line of the user's own (Show My Lines) as it is to be shown, with no line received behind
+    // it; in view as appendLines brings lines into view.
+    void appendOwnLine(const QString& shown);
+    // The lines as shown, each ended by a line feed (Copy All, Save As).
+    QString shownText() const;
     // Empties the list (Clear Buffer).
     void clearLines();
 
@@ -24,6 +29,8 @@ private:
     class LineDelegate;
 
     void appendLine(const std::string& line);
+    bool showsTheEnd() const;
+    void bringTheEndIntoView();
 
     LineDelegate* lineDelegate_;
 };

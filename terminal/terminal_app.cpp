@@ -19,15 +19,18 @@ TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
 {
 }
 
-std::optional<TerminalSettings> TerminalApp::startupSettings()
+std::optional<TerminalSettings> TerminalApp::startupSettings(Notifier* notifier)
 {
     TerminalSettings settings = loadTerminalSettings();
     const auto refused = refusedStationText(settings);
     if (isFirstRun(settings) || refused) {
         TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
                                   refused ? QString::fromStdString(refused->refusal) : QString());
-        if (dialog.exec() == QDialog::Accepted)
-            storeTerminalPortSettings(dialog.chosen());
+        if (dialog.exec() == QDialog::Accepted) {
+            const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
+            if (!unsaved.empty() && notifier)
+                notifier->warn(nullptr, QString::fromStdString(unsaved));
+        }
         settings = loadTerminalSettings();
     }
     // A refused station text left in place would send to, or from, a station the air cannot name.
@@ -61,7 +64,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
                                  closeDialogsOver(nullptr);  // the first-run dialog
                          });
     }
-    const auto settings = startupSettings();
+    const auto settings = startupSettings(&notifier_);
     if (stopped)
         return 0;  // nothing opened yet
     if (!settings)

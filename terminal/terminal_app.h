@@ -19,8 +19,9 @@ public:
     // The settings the window starts with: read from the profile and, on a first run or when a
     // station text is refused (the dialog then shows the refusal), read again after the port
     // dialog, whichever way it ended. Empty when a refused text is still there (written to
-    // standard error): the program ends with status 2.
-    static std::optional<TerminalSettings> startupSettings();
+    // standard error): the program ends with status 2. A profile the window may not write is named
+    // to `notifier` with the keys to edit.
+    static std::optional<TerminalSettings> startupSettings(Notifier* notifier = nullptr);
 
 private:
     TerminalOptions options_;

@@ -5,14 +5,15 @@
 #include <string>
 
 TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const StationId& destination,
-                                    const StationId& source, std::string_view text)
+                                    const StationId& source, std::string_view text,
+                                    const std::vector<StationId>& via)
 {
     std::string information(text);
     information += '\r';
     const std::string escaped = kissEscape(information);
     if (escaped.size() > kTerminalFrameBuffer)
         return TerminalSendResult::TooLong;
-    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source), escaped)))
+    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source, via), escaped)))
         return TerminalSendResult::NotSent;
     return TerminalSendResult::Sent;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 // The terminal's frame buffer: the escaped line with its carriage return must fit.
 inline constexpr std::size_t kTerminalFrameBuffer = 200;
@@ -17,6 +18,8 @@ enum class TerminalSendResult {
     NotSent,  // the TNC is not open (lost, or not yet opened again): the frame went nowhere
 };
 
-// One frame holding the text and a carriage return, then a pause.
+// One frame holding the text and a carriage return, through the repeaters `via` (none: direct),
+// then a pause.
 TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const StationId& destination,
-                                    const StationId& source, std::string_view text);
+                                    const StationId& source, std::string_view text,
+                                    const std::vector<StationId>& via = {});

@@ -45,6 +45,19 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
         }
         if (argument == "--cli") {
             line.options.lineMode = true;
+        } else if (argument == "--monitor") {
+            line.options.monitor = true;
+        } else if (argument == "--config" || argument.rfind("--config=", 0) == 0) {
+            std::string value;
+            if (argument == "--config") {
+                if (i + 1 < arguments.size())
+                    value = arguments[++i];
+            } else {
+                value = argument.substr(9);
+            }
+            if (value.empty())
+                return badUse("The option --config needs the profile's file, for example --config ~/radio/corvterm.conf.");
+            line.options.configFile = value;
         } else if (argument == "--repair") {
             line.options.repair = true;
         } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
@@ -78,6 +91,9 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }
     }
+    if (line.options.monitor && !line.options.lineMode)
+        return badUse("The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the "
+                      "window's menu on the received text (Show Stations, Time Stamps).");
     if (const std::string error = line.options.pace.error("corvterm"); !error.empty())
         return badUse(error);
     return line;
@@ -85,12 +101,16 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli] [--pause MS] [--pace air --air-rate BITS] [--repair] [-h|--help] [-V|--version]\n"
+    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--pace air --air-rate BITS] [--repair]\n"
+           "               [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
            "  --cli            no window: lines read from standard input are sent, lines heard are\n"
            "                   written to standard output; end of input ends the program\n"
+           "  --monitor        with --cli: a line HH:MM:SS FROM>TO (UTC) before each frame's lines\n"
+           "  --config FILE    read the settings from FILE (an INI file, groups [Skerry] and\n"
+           "                   [Devices]) instead of ~/.config/Corvina/corvterm.conf\n"
            "  --pause MS       the pause after every frame written, in milliseconds (default 2000)\n"
            "  --pace MODE      fixed (default: the pause after every frame) or air (each frame written\n"
            "                   once the one before the last has left the air; --pause is then not used)\n"

@@ -10,6 +10,8 @@
 struct TerminalOptions {
     PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS
     bool lineMode = false;   // --cli: no window
+    bool monitor = false;    // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
+    std::string configFile;  // --config FILE: the profile instead of the per-user one
     bool repair = false;     // --repair: on whatever the profile's repair key says
 };
 

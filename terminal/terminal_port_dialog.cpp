@@ -3,7 +3,9 @@
 
 #include "ascii_case.h"
 #include "callsign_rule.h"
+#include "device_field.h"
 #include "dialog_units.h"
+#include "digipeater_path.h"
 #include "kiss_parameters_dialog.h"
 #include "tnc_setup.h"
 
@@ -45,7 +47,8 @@ void placeDropDown(QComboBox* box, const DialogUnits& du, int x, int y, int w)
 
 }  // namespace
 
-TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem)
+TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent, const QString& problem,
+                                       const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), values_(stored), kiss_(stored.settings.kiss), devices_(stored.devices)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -100,6 +103,15 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     callsign_->setObjectName(QStringLiteral("1001"));
     du.place(callsign_, 67, 92, 46, 12);
 
+    label(this, du, "Via:", 120, 94, 16, 8);
+    via_ = new QLineEdit(this);
+    via_->setObjectName(QStringLiteral("via"));
+    via_->setMaxLength(kMaxViaLength);
+    via_->setPlaceholderText(QStringLiteral("direct"));
+    via_->setToolTip(QStringLiteral("Up to two repeaters to send through, separated by a comma: WIDE1-1 or "
+                                    "RELAY,WIDE2-1. Empty: direct."));
+    du.place(via_, 137, 92, 74, 12);
+
     label(this, du, "Device:", 15, 114, 48, 9);
     device_ = new QLineEdit(this);
     device_->setObjectName(QStringLiteral("device"));
@@ -107,6 +119,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     device_->setToolTip(QStringLiteral("The serial device or the KISS-over-TCP address (tcp:HOST:PORT) that "
                                        "the checked COM button stands for."));
     du.place(device_, 67, 112, 199, 12);
+    offerTncDevices(device_, offered);
 
     advanced_ = new QPushButton(KissParametersDialog::summary(kiss_), this);
     advanced_->setObjectName(QStringLiteral("advanced"));
@@ -126,7 +139,8 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setTabOrder(speeds_, tncTypes_);
     setTabOrder(tncTypes_, server_);
     setTabOrder(server_, callsign_);
-    setTabOrder(callsign_, device_);
+    setTabOrder(callsign_, via_);
+    setTabOrder(via_, device_);
     setTabOrder(device_, advanced_);
 
     showSettings();
@@ -174,6 +188,8 @@ void TerminalPortDialog::showSettings()
     };
     showWhole(server_, stored.server);
     showWhole(callsign_, stored.callsign);
+    via_->setMaxLength(std::max(kMaxViaLength, static_cast<int>(stored.via.size())));
+    via_->setText(fromBytes(stored.via));
 }
 
 TerminalSettings TerminalPortDialog::chosenSettings() const
@@ -186,6 +202,7 @@ TerminalSettings TerminalPortDialog::chosenSettings() const
     chosen.tnc = tncTypes_->currentIndex();
     chosen.server = toBytes(server_->text());
     chosen.callsign = toBytes(callsign_->text());
+    chosen.via = toBytes(via_->text());
     return chosen;
 }
 
@@ -212,8 +229,15 @@ void TerminalPortDialog::OnOK()
             return;
         }
     }
+    const RuleCheck<RepeaterPath> path = checkViaText(chosen.via);
+    if (!path.value) {
+        showProblem(QString::fromStdString(path.refusal));
+        via_->setFocus();
+        return;
+    }
     chosen.server = asciiUpperCased(chosen.server);
     chosen.callsign = asciiUpperCased(chosen.callsign);
+    chosen.via = viaText(*path.value);
     values_ = {std::move(chosen), devices_};
     QDialog::accept();
 }

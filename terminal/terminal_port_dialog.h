@@ -1,15 +1,17 @@
 // The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns,
-// and behind its Advanced button the KISS parameters. It
+// the repeaters to send through, and behind its Advanced button the KISS parameters. It
 // reads nothing and writes nothing itself; the caller gives the stored values and stores the result
 // after OK.
 #pragma once
 
 #include "terminal_settings.h"
+#include "tnc_device_list.h"
 
 #include <QDialog>
 
 #include <array>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QPushButton;
@@ -22,15 +24,17 @@ public:
     inline static const QString kCaption = QStringLiteral("Change Port Parameters");
 
     // `stored` is what the profile holds, not the running settings. `problem`, when given, is shown
-    // below the controls: why the dialog opens before the window.
+    // below the controls: why the dialog opens before the window. `offered`: what the Device field
+    // lists (the machine's devices unless a test gives others).
     explicit TerminalPortDialog(const TerminalPortSettings& stored, QWidget* parent = nullptr,
-                                const QString& problem = {});
+                                const QString& problem = {},
+                                const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
     // The values taken at OK (callsigns upper-cased and passing the rule); the stored ones until then.
     const TerminalPortSettings& chosen() const { return values_; }
 
-    // OK: controls to values, callsigns upper-cased, dialog closed. A callsign the rule refuses
-    // keeps the dialog open with the refusal shown and that field focused.
+    // OK: controls to values, callsigns and path upper-cased, dialog closed. A callsign or path the
+    // rule refuses keeps the dialog open with the refusal shown and that field focused.
     void OnOK();
     void accept() override;  // the OK button and Enter
 
@@ -48,6 +52,7 @@ private:
     QComboBox* tncTypes_ = nullptr;
     QLineEdit* server_ = nullptr;
     QLineEdit* callsign_ = nullptr;
+    QLineEdit* via_ = nullptr;
     QLineEdit* device_ = nullptr;
     QPushButton* advanced_ = nullptr;
     KissParameters kiss_;  // as the Advanced dialog last left them

@@ -37,10 +37,12 @@ bool TerminalReception::fromServer(const ReceivedFrame& frame) const
 ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now)
 {
     if (frame.firstOfPort)
-        cutter_ = LineCutter{};
+        cutter_ = HeadedLineCutter{};
+    if (!repeats_.keep(frame, now))
+        return {};
     if (!repair_ || !fromServer(frame)) {
         ReceptionStep step;
-        cut(frame.information, step);
+        cut(FrameHeading{stationText(frame.source), frame.destination, frame.heard}, frame.information, step);
         return step;
     }
     const std::string_view information(frame.information);
@@ -81,13 +83,17 @@ ReceptionStep TerminalReception::shown(RepairStep repaired)
 {
     ReceptionStep step;
     for (const std::string& text : repaired.show)
-        cut(text, step);
+        cut(std::nullopt, text, step);
     step.send = std::move(repaired.send);
     return step;
 }
 
-void TerminalReception::cut(std::string_view text, ReceptionStep& step)
+void TerminalReception::cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step)
 {
-    for (std::string& line : cutter_.cut(text))
-        step.lines.push_back(std::move(line));
+    for (ShownLine& shown : cutter_.cut(heading, text)) {
+        if (!shown.isHeading)
+            step.lines.push_back(std::move(shown.text));
+        else if (headings_)
+            step.lines.push_back(headingText(shown.heading, timeStamps_));
+    }
 }

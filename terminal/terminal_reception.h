@@ -1,11 +1,13 @@
 // What the terminal makes of the frames it hears and the lines it sends, for the window and line
-// mode alike: every frame cut into lines as it comes, or, with repair on, the server's reply to the
+// mode alike: every frame cut into lines as it comes (a repeater's copy of one heard direct
+// dropped), or, with repair on, the server's reply to the
 // last request put in order and whole first (asking the server for what was lost). Pure: it is told
 // each frame, each line sent and the moment, and asked again by tick() at nextDeadline().
 #pragma once
 
+#include "frame_heading.h"
 #include "frame_sink.h"
-#include "line_cutter.h"
+#include "repeated_copy_filter.h"
 #include "reply_repair.h"
 
 #include <optional>
@@ -35,11 +37,19 @@ public:
     // Repair on or off from the next request sent; a reply under repair is finished as it began.
     void setRepair(bool on) { repairWanted_ = on; }
     bool repair() const { return repairWanted_; }
+    // The monitor's headings (FROM>TO, with HH:MM:SS UTC before it) among the lines, from the next
+    // frame on; off by default. A reply under repair is shown without them: its frames come in
+    // another order than its lines.
+    void showHeadings(bool stations, bool timeStamps)
+    {
+        headings_ = stations;
+        timeStamps_ = timeStamps;
+    }
     // The port dialog's new station texts, from the next request sent.
     void setStations(std::string_view server, std::string_view own);
 
 private:
-    void cut(std::string_view text, ReceptionStep& step);
+    void cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step);
     ReceptionStep shown(RepairStep repaired);
     bool fromServer(const ReceivedFrame& frame) const;
 
@@ -49,5 +59,8 @@ private:
     bool repairWanted_;
     std::optional<ReplyRepair> repair_;
     std::string repairCall_;  // the own call repair_ follows
-    LineCutter cutter_;
+    HeadedLineCutter cutter_;
+    RepeatedCopyFilter repeats_;
+    bool headings_ = false;
+    bool timeStamps_ = false;
 };

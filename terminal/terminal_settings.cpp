@@ -3,7 +3,9 @@
 
 #include "ascii_case.h"
 #include "callsign_rule.h"
+#include "digipeater_path.h"
 #include "kiss_profile.h"
+#include "profile_file.h"
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -13,8 +15,6 @@
 
 namespace {
 
-constexpr char kOrganization[] = "Corvina";
-constexpr char kApplication[] = "corvterm";
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
 constexpr char kRepairKey[] = "repair";
@@ -45,6 +45,7 @@ const ProfileKey kProfileKeys[] = {
     {"tnc", &TerminalSettings::tnc},
     {"pace", &TerminalSettings::pace},
     {"airRate", &TerminalSettings::airRate},
+    {"via", &TerminalSettings::via},
 };
 
 int readValue(const QSettings& profile, const char* key, int fallback)
@@ -79,9 +80,60 @@ std::string effectiveDevice(int index)
 
 }  // namespace
 
+std::unique_ptr<QSettings> openTerminalProfile()
+{
+    return openProfile(QStringLiteral("corvterm"));
+}
+
+std::string terminalProfileFile()
+{
+    return openTerminalProfile()->fileName().toStdString();
+}
+
+std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chosen)
+{
+    const std::string file = terminalProfileFile();
+    if (!windowMayWriteProfile(file))
+        return profileEditHint(file, "port, server, callsign, via, baudrate and tnc in group [Skerry] and COM1 to "
+                                     "COM8 in group [Devices]");
+    storeTerminalPortSettings(chosen);
+    return {};
+}
+
+namespace {
+
+// The view's keys, each with the member it holds.
+const std::pair<const char*, bool TerminalViewSettings::*> kViewKeys[] = {
+    {"showMine", &TerminalViewSettings::showMine},
+    {"showStations", &TerminalViewSettings::showStations},
+    {"timeStamps", &TerminalViewSettings::timeStamps},
+};
+
+}  // namespace
+
+TerminalViewSettings loadTerminalViewSettings()
+{
+    const auto profile = openTerminalProfile();
+    TerminalViewSettings view;
+    for (const auto& [key, member] : kViewKeys)
+        view.*member = profile->value(QString::fromLatin1(kGroup) + '/' + QLatin1String(key), false).toBool();
+    return view;
+}
+
+void storeTerminalViewSettings(const TerminalViewSettings& view)
+{
+    const auto profile = openTerminalProfile();
+    if (!windowMayWriteProfile(profile->fileName().toStdString()))
+        return;
+    for (const auto& [key, member] : kViewKeys)
+        profile->setValue(QString::fromLatin1(kGroup) + '/' + QLatin1String(key), view.*member);
+    profile->sync();
+}
+
 TerminalSettings loadTerminalSettings()
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kGroup);
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
@@ -92,6 +144,8 @@ TerminalSettings loadTerminalSettings()
         if (checkStationText(*text).value)
             *text = asciiUpperCased(*text);
     }
+    if (const auto path = checkViaText(s.via); path.value)
+        s.via = viaText(*path.value);
     return s;
 }
 
@@ -101,17 +155,15 @@ std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& set
         return StationTextRefusal{"server", std::move(check.refusal)};
     if (auto check = checkStationText(settings.callsign); !check.value)
         return StationTextRefusal{"callsign", std::move(check.refusal)};
+    if (auto check = checkViaText(settings.via); !check.value)
+        return StationTextRefusal{"via", std::move(check.refusal)};
     return std::nullopt;
-}
-
-std::string terminalProfilePath()
-{
-    return QSettings(kOrganization, kApplication).fileName().toStdString();
 }
 
 void storeTerminalSettings(const TerminalSettings& settings)
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kGroup);
     for (const ProfileKey& key : kProfileKeys)
         std::visit([&](auto member) { profile.setValue(key.name, storedForm(settings.*member)); }, key.member);
@@ -141,18 +193,21 @@ void storeTerminalPortSettings(const TerminalPortSettings& chosen)
 
 bool loadTerminalRepair()
 {
-    QSettings profile(kOrganization, kApplication);
-    profile.beginGroup(kGroup);
-    return profile.value(kRepairKey, false).toBool();
+    const auto profile = openTerminalProfile();
+    profile->beginGroup(kGroup);
+    return profile->value(kRepairKey, false).toBool();
 }
 
 void storeTerminalRepair(bool on)
 {
-    QSettings profile(kOrganization, kApplication);
-    profile.beginGroup(kGroup);
-    profile.setValue(kRepairKey, on);
-    profile.endGroup();
-    profile.sync();
+    const auto profile = openTerminalProfile();
+    // A profile the window may not write keeps its value; the box holds for this run.
+    if (!windowMayWriteProfile(profile->fileName().toStdString()))
+        return;
+    profile->beginGroup(kGroup);
+    profile->setValue(kRepairKey, on);
+    profile->endGroup();
+    profile->sync();
 }
 
 bool isFirstRun(const TerminalSettings& settings)
@@ -162,14 +217,16 @@ bool isFirstRun(const TerminalSettings& settings)
 
 std::string configuredDevice(const std::string& comName)
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kDevicesGroup);
     return profile.value(QString::fromStdString(comName)).toString().toStdString();
 }
 
 void storeConfiguredDevice(const std::string& comName, const std::string& device)
 {
-    QSettings profile(kOrganization, kApplication);
+    const auto owned = openTerminalProfile();
+    QSettings& profile = *owned;
     profile.beginGroup(kDevicesGroup);
     // Device paths are file names, so UTF-8 rather than bytes of the link.
     profile.setValue(QString::fromStdString(comName), QString::fromStdString(device));

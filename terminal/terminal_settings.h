@@ -6,6 +6,7 @@
 #include "kiss_parameters.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct TerminalSettings {
     std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
     int airRate = 0;                   // bits a second for "air"; --air-rate wins
     KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
+    std::string via;                   // up to two repeaters, "WIDE1-1" or "RELAY,WIDE2-1"; "" direct
 
     bool operator==(const TerminalSettings&) const = default;
 };
@@ -37,22 +39,40 @@ struct TerminalPortSettings {
 
 // Texts entered in the port dialog are at most this long: "AB1CDE-12".
 inline constexpr int kMaxCallsignLength = 9;
+// A path typed there: two such texts and a comma, with a blank after it.
+inline constexpr int kMaxViaLength = 2 * kMaxCallsignLength + 2;
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate" and the KISS
-// parameters; a missing or unreadable value reads as its default. A station text the callsign rule
-// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
+class QSettings;
+
+// The terminal's profile: the --config file, else organization "Corvina", application "corvterm".
+std::unique_ptr<QSettings> openTerminalProfile();
+std::string terminalProfileFile();
+
+// How the window shows the received text, each off by default: Show My Lines, Show Stations and
+// Time Stamps (keys showMine, showStations, timeStamps in group Skerry).
+struct TerminalViewSettings {
+    bool showMine = false;
+    bool showStations = false;
+    bool timeStamps = false;
+
+    bool operator==(const TerminalViewSettings&) const = default;
+};
+TerminalViewSettings loadTerminalViewSettings();
+// Writes them when a window may write the profile; else they hold for this run only.
+void storeTerminalViewSettings(const TerminalViewSettings& view);
+
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "via" and the KISS
+// parameters; a missing or unreadable value reads as its default. A station text or path the
+// callsign rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();
 
-// The first station text (server, then callsign) that the callsign rule refuses: its profile key
-// and the refusal naming value and rule.
+// The first station text (server, then callsign, then the via path) that the callsign rule
+// refuses: its profile key and the refusal naming value and rule.
 struct StationTextRefusal {
     const char* key;
     std::string refusal;
 };
 std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings);
-
-// The profile's file, for messages that say where to mend a value.
-std::string terminalProfilePath();
 
 // Writes the five settings and flushes to disk.
 void storeTerminalSettings(const TerminalSettings& settings);
@@ -78,3 +98,8 @@ TerminalPortSettings readTerminalPortSettings();
 
 // Writes the five settings, then each device that differs from what its field showed on reading.
 void storeTerminalPortSettings(const TerminalPortSettings& chosen);
+
+// The window's OK: stores the values and returns "", or, when a window may not write the profile
+// (a system file, or one it cannot write), stores nothing and returns the sentence that names the
+// file and the keys to edit.
+std::string storeTerminalPortSettingsFromWindow(const TerminalPortSettings& chosen);

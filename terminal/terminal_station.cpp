@@ -2,6 +2,7 @@
 #include "terminal_station.h"
 
 #include "ascii_case.h"
+#include "digipeater_path.h"
 #include "station_id.h"
 #include "tnc_setup.h"
 
@@ -55,13 +56,16 @@ TerminalSendResult TerminalStation::sendLine(std::string_view text)
 {
     const StationId server = parseStationText(settings_.server);
     const StationId own = parseStationText(settings_.callsign);
-    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server, own, text);
+    // The start and the dialog refuse a path outside the rule, so a refused one is never running.
+    const RepeaterPath via = checkViaText(settings_.via).value.value_or(RepeaterPath{});
+    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server, own, text, via);
 }
 
-void TerminalStation::setCallsigns(std::string_view server, std::string_view own)
+void TerminalStation::setStations(std::string_view server, std::string_view own, std::string_view via)
 {
     settings_.server = asciiUpperCased(server);
     settings_.callsign = asciiUpperCased(own);
+    settings_.via = via;
 }
 
 bool TerminalStation::portOpen() const

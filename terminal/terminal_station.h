@@ -41,13 +41,14 @@ public:
     TerminalStation(const TerminalStation&) = delete;
     TerminalStation& operator=(const TerminalStation&) = delete;
 
-    // One frame from the own station to the server with the text and a CR, then the pause. Both
-    // stations are formed afresh from the running texts. TooLong: nothing sent, no pause. NotSent:
+    // One frame from the own station to the server with the text and a CR, through the path when
+    // there is one, then the pause. Both stations and the path are formed afresh from the running texts. TooLong: nothing sent, no pause. NotSent:
     // no port is open now.
     TerminalSendResult sendLine(std::string_view text);
 
-    // The port dialog's OK: the next frame carries these (upper-cased here).
-    void setCallsigns(std::string_view server, std::string_view own);
+    // The port dialog's OK: the next frame carries these (upper-cased here; `via` as checkViaText
+    // accepts it, else no path).
+    void setStations(std::string_view server, std::string_view own, std::string_view via);
 
     const TerminalSettings& settings() const { return settings_; }
     bool portOpen() const;

@@ -10,15 +10,21 @@
 #include "notifier.h"
 #include "window_link.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -137,6 +143,9 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
             [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
+    view_ = loadTerminalViewSettings();
+    reception_->showHeadings(view_.showStations, view_.timeStamps);
+    buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
     portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(
         this, [this](const TncPortEvent& event) { showPortInCaption(event); });
@@ -164,8 +173,47 @@ void TerminalWindow::showPortInCaption(const TncPortEvent& event)
                               QString::fromStdString(describeTncPortEvent(event)));
 }
 
+void TerminalWindow::buildReceivedTextMenu()
+{
+    menu_ = new QMenu(this);
+    QAction* copyAll = menu_->addAction(QStringLiteral("Copy All"));
+    copyAll->setObjectName(QStringLiteral("copyAll"));
+    connect(copyAll, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(shownText()); });
+    QAction* saveAs = menu_->addAction(QStringLiteral("Save As..."));
+    saveAs->setObjectName(QStringLiteral("saveAs"));
+    connect(saveAs, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the Received Text"));
+        if (!path.isEmpty() && !saveShownText(path) && options_.notifier)
+            options_.notifier->warn(this, QStringLiteral("%1 could not be written; choose a folder you can write to "
+                                                         "and save again.").arg(path));
+    });
+    menu_->addSeparator();
+    const auto addToggle = [this](const char* id, const QString& text, bool TerminalViewSettings::*member) {
+        QAction* toggle = menu_->addAction(text);
+        toggle->setObjectName(QString::fromLatin1(id));
+        toggle->setCheckable(true);
+        toggle->setChecked(view_.*member);
+        connect(toggle, &QAction::toggled, this, [this, member](bool on) {
+            view_.*member = on;
+            reception_->showHeadings(view_.showStations, view_.timeStamps);
+            storeTerminalViewSettings(view_);
+        });
+    };
+    addToggle("showMine", QStringLiteral("Show My Lines"), &TerminalViewSettings::showMine);
+    addToggle("showStations", QStringLiteral("Show Stations"), &TerminalViewSettings::showStations);
+    addToggle("timeStamps", QStringLiteral("Time Stamps"), &TerminalViewSettings::timeStamps);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
+}
+
 void TerminalWindow::keyPressEvent(QKeyEvent* event)
 {
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && focusWidget() == textToSend_) {
+        recall(event->key() == Qt::Key_Up ? -1 : +1);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         send_->click();
         event->accept();
@@ -179,8 +227,14 @@ void TerminalWindow::OnSend()
     const QByteArray text = textToSend_->text().toLatin1();
     const std::string_view line(text.constData(), static_cast<std::size_t>(text.size()));
     const auto result = station_->sendLine(line);
-    if (result == TerminalSendResult::Sent)
+    if (result == TerminalSendResult::Sent) {
+        if (sentLines_.empty() || sentLines_.back() != textToSend_->text())
+            sentLines_.push_back(textToSend_->text());
+        recallAt_ = sentLines_.size();
+        if (view_.showMine)
+            list_->appendOwnLine(QStringLiteral("> ") + textToSend_->text());
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
+    }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
                                                      "sent. It is opened again by itself; press Enter again once the "
@@ -204,12 +258,12 @@ void TerminalWindow::OnPort()
     TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    storeTerminalPortSettings(dialog.chosen());
+    const std::string unsaved = storeTerminalPortSettingsFromWindow(dialog.chosen());
     const TerminalSettings& chosen = dialog.chosen().settings;
-    station_->setCallsigns(chosen.server, chosen.callsign);
+    station_->setStations(chosen.server, chosen.callsign, chosen.via);
     reception_->setStations(asciiUpperCased(chosen.server), asciiUpperCased(chosen.callsign));
     if (options_.notifier)
-        options_.notifier->warn(this, kPortChangesMessage);
+        options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
 }
 
 void TerminalWindow::OnRepairToggled(bool on)
@@ -234,4 +288,29 @@ void TerminalWindow::CarryOut(ReceptionStep step)
     } else {
         repairTimer_->stop();
     }
+}
+
+void TerminalWindow::recall(int step)
+{
+    if (step < 0 && recallAt_ > 0)
+        --recallAt_;
+    else if (step > 0 && recallAt_ < sentLines_.size())
+        ++recallAt_;
+    else
+        return;
+    textToSend_->setText(recallAt_ < sentLines_.size() ? sentLines_[recallAt_] : QString());
+}
+
+QString TerminalWindow::shownText() const
+{
+    return list_->shownText();
+}
+
+bool TerminalWindow::saveShownText(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(shownText().toUtf8());
+    return file.commit();
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -25,6 +26,7 @@ struct ReceivedFrame;
 struct ReceptionStep;
 struct TncPortEvent;
 class WindowLink;
+class QMenu;
 
 // The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
 int listFontPixelHeight(int logicalDpiY);
@@ -57,10 +59,20 @@ public:
     void OnPort();
     void OnRepairToggled(bool on);
 
+    // The received text's context menu: Copy All, Save As, and the three view toggles (object
+    // names copyAll, saveAs, showMine, showStations, timeStamps).
+    QMenu* receivedTextMenu() const { return menu_; }
+    // The list's lines as shown, each ended by a line feed.
+    QString shownText() const;
+    // Save As without its file dialog: writes shownText() (UTF-8) whole or not at all; false on failure.
+    bool saveShownText(const QString& path);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void recall(int step);  // Up (-1) and Down (+1) in Text to Send
+    void buildReceivedTextMenu();
     void OnFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
     void CarryOut(ReceptionStep step);
@@ -72,6 +84,10 @@ private:
     QPushButton* send_ = nullptr;
     QCheckBox* repair_ = nullptr;
     QTimer* repairTimer_ = nullptr;
+    QMenu* menu_ = nullptr;
+    TerminalViewSettings view_;
+    std::vector<QString> sentLines_;  // what Up and Down recall, oldest first
+    std::size_t recallAt_ = 0;        // sentLines_.size(): the line being typed
     std::unique_ptr<TerminalReception> reception_;
     std::unique_ptr<WindowLink> link_;
     // The worker's port events, shown in the caption; it outlives the station that posts to it.

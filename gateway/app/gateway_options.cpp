@@ -20,6 +20,17 @@ constexpr NumberOption kAirRate{"--air-rate", kMinAirRate, kMaxAirRate,
                                "a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
+// The value of the option at args[i]: written after "=", else the next argument (then i moves on).
+std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       const std::optional<std::string>& inlineValue)
+{
+    if (inlineValue)
+        return inlineValue;
+    if (i + 1 < args.size())
+        return args[++i];
+    return std::nullopt;
+}
+
 GatewayCommandLine badUse(std::string error)
 {
     GatewayCommandLine result;
@@ -48,9 +59,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 number = option;
         }
         if (number) {
-            std::optional<std::string> text = inlineValue;
-            if (!text && i + 1 < args.size())
-                text = args[++i];
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
             const auto value = text ? parseNumberOption(*text, number->low, number->high) : std::nullopt;
             if (!value) {
                 return badUse(std::string("corvgate: ") + number->name + " needs " + number->what +
@@ -68,10 +77,20 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
         }
+        if (arg == "--config" || arg == "--data-dir") {
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
+            const bool config = arg == "--config";
+            if (!text || text->empty()) {
+                return badUse("corvgate: " + arg + (config ? " needs the profile's file, for example --config "
+                                                             "/etc/corvina/corvgate.conf."
+                                                           : " needs the folder of allowed.txt, banned.txt and "
+                                                             "services.txt, for example --data-dir /var/lib/corvgate."));
+            }
+            (config ? result.configFile : result.options.dataDir) = *text;
+            continue;
+        }
         if (arg == "--web" || arg == "--ca-file") {
-            std::optional<std::string> text = inlineValue;
-            if (!text && i + 1 < args.size())
-                text = args[++i];
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
             if (arg == "--ca-file") {
                 if (!text || text->empty())
                     return badUse("corvgate: --ca-file needs a file of trusted certificates (PEM), for example "
@@ -98,9 +117,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             continue;
         }
         if (arg == "--text" || arg == "--air-charset") {
-            std::optional<std::string> text = inlineValue;
-            if (!text && i + 1 < args.size())
-                text = args[++i];
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
             const bool isText = arg == "--text";
             const bool known = text && (isText ? textModeFromName(*text).has_value()
                                                : airCharsetFromName(*text).has_value());
@@ -146,8 +163,12 @@ std::string gatewayUsage()
            "The packet-radio web gateway: serves web pages to stations that ask for them over the air.\n"
            "\n"
            "  --headless               run without a window (settings from the profile, files from\n"
-           "                           the current folder); SIGHUP reloads the files, SIGINT or\n"
+           "                           the data folder); SIGHUP reloads the files, SIGINT or\n"
            "                           SIGTERM ends it\n"
+           "  --config FILE            read the settings from FILE (an INI file, groups [CV2] and\n"
+           "                           [Devices]) instead of ~/.config/Corvina/corvgate.conf\n"
+           "  --data-dir DIR           the folder of allowed.txt, banned.txt and services.txt\n"
+           "                           (default: the current folder)\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
            "  --pace MODE              fixed (default: the pause after every frame) or air (each\n"
            "                           frame written once the one before the last has left the\n"

@@ -11,6 +11,7 @@ struct GatewayCommandLine {
     Action action = Action::Run;
     bool headless = false;
     GatewayOptions options;
+    std::string configFile;  // --config FILE: the profile instead of the per-user one ("" for that)
     std::string error;  // for BadUse: one sentence naming the fault and the fix
 };
 

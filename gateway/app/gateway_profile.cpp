@@ -2,6 +2,7 @@
 
 #include "callsign_rule.h"
 #include "kiss_profile.h"
+#include "profile_file.h"
 
 #include <QSettings>
 #include <QString>
@@ -114,8 +115,7 @@ GatewayPortSettings readPortKeys(QSettings& profile)
 
 std::unique_ptr<QSettings> openGatewayProfile()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvina"),
-                                       QStringLiteral("corvgate"));
+    return openProfile(QStringLiteral("corvgate"));
 }
 
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
@@ -196,4 +196,17 @@ void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
     }
     // The next start reads these, even if this run ends without a clean exit.
     profile.sync();
+}
+
+std::string storeGatewayPortSettingsFromWindow(QSettings& profile, GatewayRadioSettings& running,
+                                               const GatewayPortSettings& chosen)
+{
+    const std::string file = profile.fileName().toStdString();
+    if (windowMayWriteProfile(file)) {
+        storeGatewayPortSettings(profile, running, chosen);
+        return {};
+    }
+    running.setStation({chosen.callsign, chosen.ssid});
+    return profileEditHint(file, "port, callsign, ssid, baudrate and tnc in group [CV2] and COM1 to COM8 in group "
+                                 "[Devices]");
 }

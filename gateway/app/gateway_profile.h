@@ -41,7 +41,8 @@ struct GatewayPaceSettings {
     int airRate = 0;             // bits a second for "air"; 0 for none
 };
 
-// The gateway's profile: organization "Corvina", application "corvgate", native format.
+// The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
+// native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
@@ -68,3 +69,9 @@ void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, Pa
 // KISS parameters (an unset one's key removed) and every Devices value that changed ("" removes it).
 void storeGatewayPortSettings(QSettings& profile, GatewayRadioSettings& running,
                               const GatewayPortSettings& chosen);
+
+// The window's OK: stores as above and returns "", or, when a window may not write the profile (a
+// system file, or one it cannot write), only replaces the running callsign and SSID and returns the
+// sentence that names the file and the keys to edit.
+std::string storeGatewayPortSettingsFromWindow(QSettings& profile, GatewayRadioSettings& running,
+                                               const GatewayPortSettings& chosen);

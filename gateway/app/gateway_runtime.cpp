@@ -52,6 +52,7 @@ struct GatewayRuntime::State {
 
     std::mutex observerMutex;
     std::function<void(const RequestRecord&)> observer;
+    std::function<void(const RequestProgress&)> progressObserver;
 
     void setPortLabel(std::string label)
     {
@@ -68,16 +69,21 @@ struct GatewayRuntime::State {
             portObserver(portDescription);
     }
 
-    void notifyObserver(const RequestRecord& record)
+    // The observer is copied under the lock and called outside it, so a setter never waits for a
+    // call in progress.
+    template <class Event>
+    void notify(std::function<void(const Event&)> State::*slot, const Event& event)
     {
-        std::function<void(const RequestRecord&)> current;
+        std::function<void(const Event&)> current;
         {
             std::lock_guard lock(observerMutex);
-            current = observer;
+            current = this->*slot;
         }
         if (current)
-            current(record);
+            current(event);
     }
+    void notifyObserver(const RequestRecord& record) { notify(&State::observer, record); }
+    void notifyProgress(const RequestProgress& step) { notify(&State::progressObserver, step); }
 };
 
 namespace {
@@ -113,20 +119,30 @@ std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool 
     return FileNotice{true, text};
 }
 
-std::string noPortDescription(int portIndex)
+// The fix names what this console has: the window's Change Port button, else the profile's key.
+std::string noPortDescription(int portIndex, bool window)
 {
-    return "no port: the port setting " + std::to_string(portIndex) +
-           " selects none of COM1 to COM8; choose a port in the port dialog";
+    return "no port: the port setting " + std::to_string(portIndex) + " selects none of COM1 to COM8; " +
+           (window ? std::string("choose a port with Change Port")
+                   : "set port (0 to 7 for COM1 to COM8) in group [CV2] of " +
+                         openGatewayProfile()->fileName().toStdString());
 }
 
 // The port's state for the window and the journal, with the fix where the operator has one to make.
-std::string describePortEvent(const TncPortEvent& event, const std::string& comName)
+std::string describePortEvent(const TncPortEvent& event, const std::string& comName, bool window)
 {
     std::string text = describeTncPortEvent(event);
-    if (event.kind == TncPortEvent::Kind::NotOpened || event.kind == TncPortEvent::Kind::Refused)
-        text += "; set Devices/" + comName + " in the profile to the TNC's device or tcp:HOST:PORT";
-    if (event.kind == TncPortEvent::Kind::Refused)
-        text += ", or choose another speed in the port dialog";
+    const bool notOpened = event.kind == TncPortEvent::Kind::NotOpened;
+    const bool refused = event.kind == TncPortEvent::Kind::Refused;
+    if (!notOpened && !refused)
+        return text;
+    const std::string profile = window ? std::string{} : openGatewayProfile()->fileName().toStdString();
+    if (window)
+        text += "; give " + comName + " the TNC's device or tcp:HOST:PORT" +
+                (refused ? ", or choose another speed," : "") + " with Change Port";
+    else
+        text += "; set " + comName + " in group [Devices] of " + profile + " to the TNC's device or tcp:HOST:PORT" +
+                (refused ? ", or baudrate in group [CV2] to another speed" : "");
     return text;
 }
 
@@ -181,8 +197,8 @@ void GatewayRuntime::startRadio()
     s.running = true;
     const auto comName = comPortName(s.settings.portIndex);
     if (!comName) {
-        s.setPortLabel(noPortDescription(s.settings.portIndex));
-        s.setPortDescription(noPortDescription(s.settings.portIndex));
+        s.setPortLabel(noPortDescription(s.settings.portIndex, s.options.window));
+        s.setPortDescription(noPortDescription(s.settings.portIndex, s.options.window));
         return;
     }
     const std::string device = tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName));
@@ -195,14 +211,17 @@ void GatewayRuntime::startRadio()
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
         TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
-        [&s, comName = *comName](const TncPortEvent& event) { s.setPortDescription(describePortEvent(event, comName)); });
+        [&s, comName = *comName](const TncPortEvent& event) {
+            s.setPortDescription(describePortEvent(event, comName, s.options.window));
+        });
     FetchOptions fetch = s.options.fetch;
     fetch.caFile = s.settings.caFile;
     s.worker = std::thread([&s, fetch] {
         s.keeper->run([&s, &fetch](ByteChannel& port) {
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
             GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
-                                   s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); }};
+                                   s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
+                                   [&s](const RequestProgress& step) { s.notifyProgress(step); }};
             runReceiveLoop(service, s.callers);
         });
     });
@@ -230,9 +249,9 @@ std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)
     std::array<bool, 3> heldContents{};
     for (int i = 0; i < 3; ++i)
         heldContents[i] = s.loads[i].state != FileLoad::State::Unreadable && !s.loads[i].path.empty();
-    s.loads = {loadLocationFile(kAllowedFile, s.lists.allowed, missing),
-               loadLocationFile(kBannedFile, s.lists.banned, missing),
-               loadServicesFile(kServicesFile, s.services, missing)};
+    s.loads = {loadLocationFile(dataFile(kAllowedFile), s.lists.allowed, missing),
+               loadLocationFile(dataFile(kBannedFile), s.lists.banned, missing),
+               loadServicesFile(dataFile(kServicesFile), s.services, missing)};
     if (s.loads[kBanned].state != FileLoad::State::Unreadable)
         s.bannedEverRead = true;
     s.lists.bannedUnknown = !s.bannedEverRead;
@@ -254,12 +273,19 @@ std::vector<SaveResult> GatewayRuntime::saveFiles()
     const auto readable = [&](FileIndex index) { return s.loads[index].state != FileLoad::State::Unreadable; };
     std::vector<SaveResult> results;
     if (readable(kAllowed))
-        results.push_back(saveLocationFile(kAllowedFile, s.lists.allowed));
+        results.push_back(saveLocationFile(dataFile(kAllowedFile), s.lists.allowed));
     if (readable(kBanned))
-        results.push_back(saveLocationFile(kBannedFile, s.lists.banned));
+        results.push_back(saveLocationFile(dataFile(kBannedFile), s.lists.banned));
     if (readable(kServices))
-        results.push_back(saveServicesFile(kServicesFile, s.services));
+        results.push_back(saveServicesFile(dataFile(kServicesFile), s.services));
     return results;
+}
+
+std::string GatewayRuntime::dataFile(const char* name) const
+{
+    // The default folder keeps the bare names, so messages read as they always did.
+    const std::string& folder = state_->options.dataDir;
+    return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
 }
 
 std::vector<std::string> GatewayRuntime::heldBackFiles() const
@@ -338,6 +364,12 @@ void GatewayRuntime::setRequestObserver(std::function<void(const RequestRecord&)
 {
     std::lock_guard lock(state_->observerMutex);
     state_->observer = std::move(observer);
+}
+
+void GatewayRuntime::setProgressObserver(std::function<void(const RequestProgress&)> observer)
+{
+    std::lock_guard lock(state_->observerMutex);
+    state_->progressObserver = std::move(observer);
 }
 
 GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& startup)

@@ -29,6 +29,8 @@ struct FileNotice {
 struct GatewayOptions {
     PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS
     FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
+    std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
+    bool window = false;                    // run with the operator's window: messages name its buttons
     // Each given one wins over its profile key (web, caFile, text, airCharset).
     std::optional<WebMode> web;             // --web MODE
     std::optional<std::string> caFile;      // --ca-file FILE
@@ -64,7 +66,7 @@ public:
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
 
-    // The three files in the current folder. A file that cannot be read whole keeps what was in
+    // The three files in the data folder. A file that cannot be read whole keeps what was in
     // force (at start: nothing; banned.txt then refuses every host until a load reads it) and is
     // held back from saving until a load reads it. Returns what the operator should be told.
     std::vector<FileNotice> loadFiles(MissingFile missing);
@@ -78,6 +80,7 @@ public:
     // into a new folder under `folder` (created as needed). The folder written, or empty and
     // `error` set.
     std::string keepEditsUnder(const std::string& folder, std::string& error) const;
+    std::string dataFile(const char* name) const;  // "allowed.txt" as it lies in the data folder
 
     // Which device the port stands for and its state (being opened, opened, lost, ...), for the
     // window and the journal.
@@ -92,6 +95,9 @@ public:
     // Called on the worker thread after every request (the headless gateway's journal). May be set
     // or replaced at any time.
     void setRequestObserver(std::function<void(const RequestRecord&)> observer);
+    // Called on the worker thread at a request's start and after every frame it sends (the
+    // window's status line). May be set or replaced at any time.
+    void setProgressObserver(std::function<void(const RequestProgress&)> observer);
 
     struct State;
 

@@ -1,5 +1,6 @@
 #include "headless_gateway.h"
 
+#include "profile_file.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
 #include "station_id.h"
@@ -10,24 +11,22 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
-
-// One write per line, so the worker's lines and the main thread's never interleave.
-void journal(const std::string& line)
-{
-    const std::string text = line + "\n";
-    writeFully(STDERR_FILENO, text.data(), text.size());
-}
 
 void journalNotices(const std::vector<FileNotice>& notices)
 {
     for (const FileNotice& notice : notices)
-        journal((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
+        writeJournalLine((notice.needsOperator ? "corvgate: warning: " : "corvgate: ") + notice.text);
+}
+
+// Where the operator mends the profile: as root for a system file, which no window writes.
+std::string whereToMend(const std::string& file, const std::string& fromWindow)
+{
+    return isSystemFile(file) ? " as root (sudoedit " + file + "), then start it again." : fromWindow;
 }
 
 }  // namespace
@@ -36,29 +35,39 @@ int runHeadlessGateway(const GatewayOptions& options)
 {
     const SignalWatcher watch(SignalWatcher::HangUp::Reload);
     if (!watch.ok()) {
-        journal(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
+        writeJournalLine(std::string("corvgate: cannot watch for stop signals (") + std::strerror(errno) +
                 "); the headless gateway needs signalfd, available on every current Linux kernel.");
         return 1;
     }
 
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.dataDir, error)) {
+        writeJournalLine("corvgate: the data folder " + options.dataDir +
+                " is not there; create it (with allowed.txt, banned.txt and services.txt) or give another "
+                "--data-dir.");
+        return 2;
+    }
     GatewayRuntime runtime(options);
-    runtime.setRequestObserver([](const RequestRecord& record) { journal(formatRequestJournalLine(record)); });
+    runtime.setRequestObserver([](const RequestRecord& record) { writeJournalLine(formatRequestJournalLine(record)); });
 
     switch (startGateway(runtime, GatewayStartup{{}, MissingFile::Leave})) {
     case GatewayStartResult::SocketsFailed:
-        journal("corvgate: network sockets cannot be created on this system; allow this program network "
+        writeJournalLine("corvgate: network sockets cannot be created on this system; allow this program network "
                 "access and start it again.");
         return 1;
-    case GatewayStartResult::Unconfigured:
-        journal("corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in "
-                "section [CV2] of " + openGatewayProfile()->fileName().toStdString() +
-                ", or run corvgate once with its window to set them.");
+    case GatewayStartResult::Unconfigured: {
+        const std::string file = openGatewayProfile()->fileName().toStdString();
+        writeJournalLine("corvgate: the gateway is not configured (its callsign is NOCALL); set callsign and port in "
+                "section [CV2] of " + file +
+                whereToMend(file, ", or run corvgate once with its window to set them."));
         return 2;
+    }
     case GatewayStartResult::BadStation: {
+        const std::string file = openGatewayProfile()->fileName().toStdString();
         std::string refusal = runtime.stationRefusal();
         refusal.pop_back();  // its full stop: the sentence goes on with where to mend it
-        journal("corvgate: " + refusal + "; correct it in section [CV2] of " +
-                openGatewayProfile()->fileName().toStdString() + ", or in the port dialog of corvgate's window.");
+        writeJournalLine("corvgate: " + refusal + "; correct it in section [CV2] of " + file +
+                         whereToMend(file, ", or in the port dialog of corvgate's window."));
         return 2;
     }
     case GatewayStartResult::Serving:
@@ -66,24 +75,24 @@ int runHeadlessGateway(const GatewayOptions& options)
     }
     journalNotices(runtime.fileNotices());
     const GatewayStation station = runtime.settings().station();
-    journal(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
+    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
     // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
-    runtime.setPortObserver([](const std::string& description) { journal("corvgate: TNC port " + description); });
+    runtime.setPortObserver([](const std::string& description) { writeJournalLine("corvgate: TNC port " + description); });
 
     for (;;) {
         const SignalWatcher::Event event = watch.next();
         if (event == SignalWatcher::Event::Reload) {
             journalNotices(runtime.loadFiles(MissingFile::Leave));
-            journal(runtime.heldBackFiles().empty()
-                        ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
-                        : "corvgate: reloaded; a file named above keeps what was in force before");
+            writeJournalLine(runtime.heldBackFiles().empty()
+                                 ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
+                                 : "corvgate: reloaded; a file named above keeps what was in force before");
             continue;
         }
         if (event == SignalWatcher::Event::Failed)
-            journal(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
+            writeJournalLine(std::string("corvgate: waiting for signals failed (") + std::strerror(errno) + "); stopping.");
         break;
     }
     runtime.stopRadio();
-    journal("corvgate: stopped; the TNC has left KISS mode and the port is closed");
+    writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "gateway_app.h"
 #include "gateway_options.h"
 #include "headless_gateway.h"
+#include "profile_file.h"
 
 #include <cstdio>
 #include <string>
@@ -23,7 +24,10 @@ int main(int argc, char** argv)
     case GatewayCommandLine::Action::Run:
         break;
     }
+    useProfileFile(commandLine.configFile);
     if (commandLine.headless)
         return runHeadlessGateway(commandLine.options);
-    return runGatewayWindow(argc, argv, commandLine.options);
+    GatewayOptions windowOptions = commandLine.options;
+    windowOptions.window = true;
+    return runGatewayWindow(argc, argv, windowOptions);
 }

@@ -1,6 +1,10 @@
 #include "request_journal.h"
 
+#include "write_fully.h"
+
 #include <cstdio>
+
+#include <unistd.h>
 
 std::string journalEscaped(std::string_view bytes)
 {
@@ -38,14 +42,18 @@ std::string counted(std::size_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string callerText(std::string caller)
+{
+    while (!caller.empty() && caller.back() == ' ')
+        caller.pop_back();
+    return journalEscaped(caller);
+}
+
 }  // namespace
 
 std::string formatRequestJournalLine(const RequestRecord& record)
 {
-    std::string caller = record.caller;
-    while (!caller.empty() && caller.back() == ' ')
-        caller.pop_back();
-    return "corvgate: request from " + journalEscaped(caller) + ": " + quoted(record.text) + " -> " +
+    return "corvgate: request from " + callerText(record.caller) + ": " + quoted(record.text) + " -> " +
            quoted(record.outcome) + "; " + counted(record.bytesRelayed, "byte", "bytes") + " relayed, " +
            counted(static_cast<std::size_t>(record.framesSent), "frame", "frames") + " sent";
 }
@@ -53,4 +61,22 @@ std::string formatRequestJournalLine(const RequestRecord& record)
 std::string formatStartJournalLine(const std::string& station, const std::string& portDescription)
 {
     return "corvgate: serving as " + journalEscaped(station) + " on " + portDescription;
+}
+
+void writeJournalLine(const std::string& line)
+{
+    const std::string text = line + "\n";
+    writeFully(STDERR_FILENO, text.data(), text.size());
+}
+
+std::string formatRequestStatus(const RequestProgress& progress)
+{
+    return "Serving " + callerText(progress.caller) + ": " + quoted(progress.text) + ", " +
+           counted(static_cast<std::size_t>(progress.framesSent), "frame", "frames") + " sent";
+}
+
+std::string formatServedStatus(const RequestRecord& record)
+{
+    return "Served " + callerText(record.caller) + ": " + quoted(record.text) + " -> " + quoted(record.outcome) + ", " +
+           counted(static_cast<std::size_t>(record.framesSent), "frame", "frames") + " sent; waiting for the next request";
 }

@@ -1,4 +1,5 @@
-// The headless gateway's journal on standard error: one line per request served, and a start line.
+// The gateway's journal on standard error (headless and with the window alike): one line per
+// request served, a start line; and the window's status line of the request being served.
 #pragma once
 
 #include "receive_loop.h"
@@ -16,3 +17,12 @@ std::string formatRequestJournalLine(const RequestRecord& record);
 
 // "corvgate: serving as STATION on PORT" (no line end).
 std::string formatStartJournalLine(const std::string& station, const std::string& portDescription);
+
+// Writes `line` and its line end to standard error in one write, so the worker's lines and the
+// main thread's never interleave.
+void writeJournalLine(const std::string& line);
+
+// The status line while a request is served: "Serving CALL: "text", N frames sent".
+std::string formatRequestStatus(const RequestProgress& progress);
+// And after it: "Served CALL: "text" -> "outcome", N frames sent; waiting for the next request".
+std::string formatServedStatus(const RequestRecord& record);

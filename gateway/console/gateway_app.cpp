@@ -7,6 +7,7 @@
 #include "close_dialogs.h"
 #include "missing_display.h"
 #include "notifier.h"
+#include "request_journal.h"
 #include "signal_watcher.h"
 #include "window_start_guard.h"
 
@@ -36,8 +37,11 @@ void GatewayApp::firstRun(const std::string& problem)
     // asks for its settings. After Cancel it runs on with what is stored and asks again at the next
     // start (a refused station does not run on: the start ends).
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, nullptr, QString::fromStdString(problem));
-    if (dialog.exec() == QDialog::Accepted)
-        storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const std::string unsaved = storeGatewayPortSettingsFromWindow(profile_, runtime_.settings(), dialog.chosen());
+        !unsaved.empty())
+        notifier_.warn(nullptr, QString::fromStdString(unsaved));
 }
 
 void GatewayApp::tellFileNotices(QWidget* window)
@@ -89,6 +93,7 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
         if (!stopped)
             window.exec();
     }
+    writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "gateway_port_dialog.h"
 
 #include "callsign_rule.h"
+#include "device_field.h"
 #include "kiss_parameters_dialog.h"
 #include "notifier.h"
 #include "tnc_port.h"
@@ -54,7 +55,8 @@ QString comName(int index)
 }  // namespace
 
 GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier,
-                                     QWidget* parent, const QString& problem)
+                                     QWidget* parent, const QString& problem,
+                                     const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), notifier_(notifier), values_(stored), devices_(stored.devices), kiss_(stored.kiss)
 {
     setWindowTitle(QStringLiteral("Change Port Parameters"));
@@ -79,6 +81,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     device_->setToolTip(QStringLiteral("The serial device (such as /dev/ttyUSB0) or tcp:HOST:PORT for a "
                                        "KISS-over-TCP TNC that the checked COM port stands for."));
     device_->setMinimumWidth(180);
+    offerTncDevices(device_, offered);
     auto* deviceLabel = new QLabel(QStringLiteral("Device:"));
     deviceLabel->setBuddy(device_);
     portGrid->addWidget(deviceLabel, 4, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gateway_profile.h"
+#include "tnc_device_list.h"
 
 #include <QDialog>
 
@@ -16,8 +17,9 @@ class QLineEdit;
 class GatewayPortDialog : public QDialog {
 public:
     // `problem`, when given, is shown above the controls: why the dialog opens before the window.
+    // `offered`: what the Device field lists (the machine's devices unless a test gives others).
     GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
-                      const QString& problem = {});
+                      const QString& problem = {}, const std::vector<TncDeviceChoice>& offered = listTncDevices());
 
     // The values taken at OK (callsign in capitals, callsign and SSID passing the rule); the stored
     // ones until then.

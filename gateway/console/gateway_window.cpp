@@ -5,7 +5,9 @@
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
 #include "notifier.h"
+#include "request_journal.h"
 #include "services_dialog.h"
+#include "station_id.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -115,14 +117,36 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
+    // The request being served, from the worker: each line is taken on the window's thread.
+    auto* requestStatus = new QLabel(QStringLiteral("Waiting for requests."));
+    requestStatus->setObjectName(QStringLiteral("requestStatus"));
+    requestStatus->setWordWrap(true);
+    requestStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [requestStatus](const std::string& line) {
+        requestStatus->setText(QString::fromStdString(line));
+    });
+    runtime_.setProgressObserver([this](const RequestProgress& step) { requestStatus_->post(formatRequestStatus(step)); });
+    // The same journal as the headless gateway's, on standard error.
+    runtime_.setRequestObserver([this](const RequestRecord& record) {
+        writeJournalLine(formatRequestJournalLine(record));
+        requestStatus_->post(formatServedStatus(record));
+    });
+    // After the request observer, so the journal misses no request after it; before the port's
+    // lines, as the headless gateway writes them.
+    const GatewayStation station = runtime_.settings().station();
+    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel()));
+
     auto* portStatus = new QLabel;
     portStatus->setObjectName(QStringLiteral("portStatus"));
     portStatus->setWordWrap(true);
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
+    // The journal on standard error has each, as the headless gateway's has.
     portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [portStatus](const std::string& description) {
         portStatus->setText(QStringLiteral("TNC port: ") + QString::fromStdString(description));
     });
-    runtime_.setPortObserver([this](const std::string& description) { portStatus_->post(description); });
+    runtime_.setPortObserver([this](const std::string& description) {
+        writeJournalLine("corvgate: TNC port " + description);
+        portStatus_->post(description);
+    });
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;
@@ -161,6 +185,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(portStatus);
+    layout->addWidget(requestStatus);
     layout->addLayout(commands);
 
     LocationList* allowed = &runtime_.lists().allowed;
@@ -198,6 +223,9 @@ GatewayWindow::~GatewayWindow()
 {
     runtime_.setPortObserver(nullptr);  // the status line goes with the window
     runtime_.stopRadio();
+    // The worker has ended: nothing calls the observers any more.
+    runtime_.setProgressObserver({});
+    runtime_.setRequestObserver({});
     runtime_.lists().allowed.clear();
     runtime_.lists().banned.clear();
 }
@@ -233,8 +261,10 @@ void GatewayWindow::OnPort()
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    storeGatewayPortSettings(profile_, runtime_.settings(), dialog.chosen());
-    notifier_.warn(this, QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run."));
+    const std::string unsaved = storeGatewayPortSettingsFromWindow(profile_, runtime_.settings(), dialog.chosen());
+    notifier_.warn(this, unsaved.empty()
+                             ? QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.")
+                             : QString::fromStdString(unsaved));
 }
 
 void GatewayWindow::OnServices()

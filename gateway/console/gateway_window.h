@@ -12,6 +12,7 @@
 class GatewayRuntime;
 class LocationList;
 class Notifier;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSettings;
@@ -48,6 +49,7 @@ private:
     QListWidget* bannedView_;
     QLineEdit* newAllowed_;
     QLineEdit* newBanned_;
-    // The worker's port descriptions for the status line, taken on the window's thread.
+    // The worker's request and port lines for the status lines, taken on the window's thread.
+    std::unique_ptr<ThreadMailbox<std::string>> requestStatus_;
     std::unique_ptr<ThreadMailbox<std::string>> portStatus_;
 };

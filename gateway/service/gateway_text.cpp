@@ -22,9 +22,9 @@ StationId numberedHttpStation(std::size_t number)
 }
 
 PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
-                           std::string_view piece, StopFlag* stop)
+                           const std::vector<StationId>& via, std::string_view piece, StopFlag* stop)
 {
-    const std::string frame = buildKissFrame(buildUiHeader(destination, own), kissEscape(piece));
+    const std::string frame = buildKissFrame(buildUiHeader(destination, own, via), kissEscape(piece));
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
     bool written = false;
     const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
@@ -41,7 +41,7 @@ PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& 
 bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
 {
     for (const std::string_view piece : gatewayPieces(text)) {
-        if (sendGatewayPiece(channel, pacer, own, kHttpStation, piece) != PieceSent::Sent)
+        if (sendGatewayPiece(channel, pacer, own, kHttpStation, {}, piece) != PieceSent::Sent)
             return false;
     }
     return true;

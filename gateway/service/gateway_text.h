@@ -22,12 +22,12 @@ std::vector<std::string_view> gatewayPieces(std::string_view text);
 // Number 0 is HTTP itself.
 StationId numberedHttpStation(std::size_t number);
 
-// One piece, escaped on its own, as one frame with one write, then a pause. Once `stop` (may be
-// null) is raised it is not written, nor paused after: the stop waits for a write under way, so no
-// data frame follows it.
+// One piece, escaped on its own, as one frame with one write, then a pause; through the repeaters
+// `via` when there are any. Once `stop` (may be null) is raised it is not written, nor paused
+// after: the stop waits for a write under way, so no data frame follows it.
 enum class PieceSent { Sent, ChannelEnded, Stopped };
 PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
-                           std::string_view piece, StopFlag* stop = nullptr);
+                           const std::vector<StationId>& via, std::string_view piece, StopFlag* stop = nullptr);
 
 // Every piece of the text to HTTP. An empty text sends nothing and takes no pause. False when the
 // channel ended: the frames after the one that failed are not sent.

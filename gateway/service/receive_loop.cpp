@@ -1,6 +1,7 @@
 #include "receive_loop.h"
 
 #include "caller_memory.h"
+#include "digipeater_path.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
@@ -25,6 +26,22 @@ constexpr std::size_t kMaxServedInformation = 253;
 constexpr std::chrono::seconds kCrossedResend{60};
 constexpr std::string_view kCtrlZ = "\x1a";
 
+// Tells each frame written before the pause after it, so a count told is true while the pause runs.
+// The writer pauses only after a frame that was written.
+class FrameToldPacer final : public Pacer {
+public:
+    FrameToldPacer(Pacer& inner, std::function<void()> written) : inner_(inner), written_(std::move(written)) {}
+    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
+    {
+        written_();
+        inner_.pauseAfterFrame(frame);
+    }
+
+private:
+    Pacer& inner_;
+    std::function<void()> written_;
+};
+
 std::string withoutTrailingBlanks(const std::string& text)
 {
     const auto end = text.find_last_not_of(' ');
@@ -43,7 +60,10 @@ bool stopRaised(const GatewayService& service)
 
 class RequestServer {
 public:
-    RequestServer(GatewayService& service, CallerMemory& memory) : service_(service), memory_(memory) {}
+    RequestServer(GatewayService& service, CallerMemory& memory)
+        : service_(service), memory_(memory), pacer_(service.pacer, [this] { progress(++record_.framesSent); })
+    {
+    }
 
     // Empty when the request is not served: a re-send of the request the caller's kept reply
     // answered, come in less than 60 s after that reply's end.
@@ -51,9 +71,12 @@ public:
     {
         const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
+        // Every frame of the answer goes back the way the request came.
+        path_ = replyPath(frame.address);
         numbering_ = service_.settings.numberPieces();
         record_.caller = request.caller;
         record_.text = request.text;
+        progress(0);
         const CallerRecall* recall = memory_.recall(caller_);
         if (numbering_ && recall && recall->reply && recall->reply->request == request.text &&
             memory_.now() - recall->reply->servedAt < kCrossedResend)
@@ -260,14 +283,13 @@ private:
         return written;
     }
 
-    // The journal counts the frames written here, and no others.
+    // The journal counts the frames written here (through pacer_), and no others.
     bool sendPiece(const StationId& to, std::string_view piece)
     {
         if (lost_ || stopped_)
             return false;
-        switch (sendGatewayPiece(service_.channel, service_.pacer, ownStation(), to, piece, service_.stop)) {
+        switch (sendGatewayPiece(service_.channel, pacer_, ownStation(), to, path_, piece, service_.stop)) {
         case PieceSent::Sent:
-            ++record_.framesSent;
             return true;
         case PieceSent::ChannelEnded:
             lost_ = true;
@@ -294,12 +316,20 @@ private:
         reply(line);
     }
 
+    void progress(int frames) const
+    {
+        if (service_.onRequestProgress)
+            service_.onRequestProgress({record_.caller, record_.text, frames});
+    }
+
     GatewayService& service_;
     CallerMemory& memory_;
     StationId caller_;
+    RepeaterPath path_;
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     RequestRecord record_;
+    FrameToldPacer pacer_;  // after record_, whose frame count it keeps
     bool lost_ = false;
     bool stopped_ = false;
 };

@@ -25,6 +25,15 @@ struct RequestRecord {
     int framesSent = 0;
 };
 
+// Where the request being served has got to: told at its start and after every frame it sends.
+struct RequestProgress {
+    std::string caller;  // six characters as received
+    std::string text;    // what was asked, up to the first zero byte
+    int framesSent = 0;
+
+    bool operator==(const RequestProgress&) const = default;
+};
+
 class StopFlag;  // stop_flag.h: ends a fetch under way at once, and the loop after it
 
 // Everything the worker shares with the rest of the program; the owner keeps it alive.
@@ -37,6 +46,7 @@ struct GatewayService {
     FetchOptions fetch;
     StopFlag* stop = nullptr;                                // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
+    std::function<void(const RequestProgress&)> onRequestProgress = {};  // may be empty
     TimeSource now = steadyNow;                                 // where the fetch's limits read the time
 };
 

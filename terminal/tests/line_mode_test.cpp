@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <fcntl.h>
@@ -103,6 +104,20 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
     }
 }
 
+// The sentence names the file the settings came from: the --config one, not the per-user profile.
+TEST_F(LineModeTest, ARefusedStationNamesTheConfigFileGiven)
+{
+    const std::string file = home + "/station.conf";
+    std::ofstream(file) << "[Skerry]\nserver=GATE-16\nport=0\n";
+    auto child = corvterm({"--cli", "--config", file});
+    ASSERT_TRUE(child->started());
+    child->closeInput();
+    EXPECT_EQ(child->waitExit(), 2);
+    const auto error = child->readErrorLine();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("correct the key server in section [Skerry] of " + file + ","), std::string::npos) << *error;
+}
+
 TEST_F(LineModeTest, HelpAndVersion)
 {
     auto help = corvterm({"--help"});
@@ -131,9 +146,11 @@ protected:
         start();
     }
 
+    virtual std::vector<std::string> arguments() const { return {"--cli", "--pause", "0"}; }
+
     void start()
     {
-        terminal = corvterm({"--cli", "--pause", "0"});
+        terminal = corvterm(arguments());
         ASSERT_TRUE(terminal->started());
         // PK-232's command block (tnc 3), then the parameter frame.
         const std::string setup = kissCommandBlock("KISS ON\n\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
@@ -165,6 +182,24 @@ TEST_F(PtyLineModeTest, EachInputLineIsOneFrameAndEndOfInputLeavesKissMode)
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("too long"), std::string::npos);
     EXPECT_EQ(terminal->waitExit(), 1);  // a refused line is not a clean run
+}
+
+class MonitorLineModeTest : public PtyLineModeTest {
+protected:
+    std::vector<std::string> arguments() const override { return {"--cli", "--monitor", "--pause", "0"}; }
+};
+
+TEST_F(MonitorLineModeTest, EachFrameIsHeadedWithTimeAndStationsAfterTheLineItContinues)
+{
+    const auto heard = [](std::string_view text) {
+        return buildKissFrame(buildUiHeader({"HTTP", '0'}, {"GATE", '5'}), kissEscape(std::string(text)));
+    };
+    ASSERT_TRUE(pty.write(heard("Hel") + heard("lo\rnext\r")));
+    ASSERT_TRUE(terminal->waitForOutput("next\n"));
+    const std::regex expected("\\d\\d:\\d\\d:\\d\\d GATE-5>HTTP\nHello\n\\d\\d:\\d\\d:\\d\\d GATE-5>HTTP\nnext\n");
+    EXPECT_TRUE(std::regex_match(terminal->output(), expected)) << terminal->output();
+    terminal->closeInput();
+    EXPECT_EQ(terminal->waitExit(), 0);
 }
 
 // A service stop, Ctrl-C, and the hang-up of a dropped SSH session.

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,7 @@ public:
 TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel)
 {
     // Frames for any station, a KISS command byte other than zero skipped, the destination's SSID
-    // bits, a frame heard through a repeater taken like any other.
+    // bits, a frame heard through a repeater taken like any other and marked so.
     const std::string anyHeader = std::string(13, '\x40') + "\x41\x03\xF0";
     const std::string repeated = repeatedHeader({"ANY", '0'}, {"ONE", '3'}, {{{"RELAY", '0'}, true}});
     const std::string stream = farFrame("first\r", {"ANY", '0'}, {"ONE", '3'}) + std::string("\xC0\x0A\x00", 3) +
@@ -42,11 +44,18 @@ TEST(ReceiveFramesTest, HandsOnEveryFrameOfTheStreamInOrderAndEndsWithTheChannel
     MemoryChannel channel(stream);
     RecordingSink sink;
     receiveFrames(channel, sink);
+    // The monitor's heading parts: each destination as text and a time heard; then the rest.
+    std::vector<std::string> destinations;
+    for (ReceivedFrame& frame : sink.frames) {
+        destinations.push_back(std::exchange(frame.destination, {}));
+        EXPECT_NE(std::exchange(frame.heard, {}), std::chrono::system_clock::time_point{});
+    }
+    EXPECT_EQ(destinations, (std::vector<std::string>{"ANY", "", "HTTP-15", "ANY", "HTTP-11"}));
     const StationId gate{"GATE  ", '5'};
     EXPECT_EQ(sink.frames, (std::vector<ReceivedFrame>{{{"ONE   ", '3'}, 0, "first\r", true},
                                                        {{"      ", ' '}, 0, "sec"},
                                                        {gate, 15, "ond\r\x1a"},
-                                                       {{"ONE   ", '3'}, 0, "relayed\r"},
+                                                       {{"ONE   ", '3'}, 0, "relayed\r", false, true},
                                                        {gate, 11, "last\r"}}));
 }
 

@@ -27,6 +27,20 @@ TEST(TerminalLine, TerminalLineIsOneFrameWithCarriageReturn)
     EXPECT_EQ(channel.writes()[1], bytes({0xC0, 0x00}) + header + bytes({'w', 'x', 0xDB, 0xDC, 0x0D, 0xC0}));
 }
 
+// The gateway hears it as a frame still on its way until the last repeater has passed it on.
+TEST(TerminalLine, ThePathGoesAfterTheSourceWithHBitsClear)
+{
+    MemoryChannel channel;
+    CountingPacer pacer;
+    const StationId server{"GATE", '0'};
+    const StationId own{"N0CALL", '0'};
+    const std::vector<StationId> via = {{"RELAY", '0'}, {"WIDE2", '1'}};
+    EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, "wx", via), TerminalSendResult::Sent);
+    ASSERT_EQ(channel.writes().size(), 1u);
+    EXPECT_EQ(channel.writes()[0],
+              repeatedFrame(repeatedHeader(server, own, {{via[0], false}, {via[1], false}}), "wx\r"));
+}
+
 TEST(TerminalLine, TerminalLineThatDoesNotFitTheBufferIsNotSent)
 {
     const std::vector<std::pair<std::string, TerminalSendResult>> cases = {

@@ -26,6 +26,13 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_EQ(parseTerminalCommandLine({"-h"}).action, Action::Help);
     EXPECT_EQ(parseTerminalCommandLine({"--cli", "-V"}).action, Action::Version);
 
+    EXPECT_FALSE(parseTerminalCommandLine({"--cli"}).options.monitor);
+    EXPECT_EQ(parseTerminalCommandLine({}).options.configFile, "");
+    const auto monitor = parseTerminalCommandLine({"--cli", "--monitor", "--config", "/home/me/corvterm.conf"});
+    EXPECT_EQ(monitor.action, Action::Run);
+    EXPECT_TRUE(monitor.options.monitor);
+    EXPECT_EQ(monitor.options.configFile, "/home/me/corvterm.conf");
+    EXPECT_EQ(parseTerminalCommandLine({"--config=a.conf"}).options.configFile, "a.conf");
     const auto air = parseTerminalCommandLine({"--pace", "air", "--air-rate=300"});
     EXPECT_EQ(air.action, Action::Run) << air.error;
     EXPECT_EQ(air.options.pace.mode, PaceMode::Air);
@@ -38,8 +45,9 @@ TEST(TerminalOptions, BadUsesGiveASentence)
 {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--pause"}, {"--pause", "soon"}, {"--pause", "-5"}, {"--pause", "12ms"}, {"--pause="}, {"-x"},
-             {"--cli", "extra"}, {"--pace", "air"}, {"--pace", "quick", "--air-rate", "1200"}, {"--pace"},
-             {"--pace", "air", "--air-rate", "12k"}, {"--air-rate", "0"}, {"--air-rate"}}) {
+             {"--cli", "extra"}, {"--config"}, {"--config="}, {"--monitor"}, {"--pace", "air"},
+             {"--pace", "quick", "--air-rate", "1200"}, {"--pace"}, {"--pace", "air", "--air-rate", "12k"},
+             {"--air-rate", "0"}, {"--air-rate"}}) {
         const auto line = parseTerminalCommandLine(arguments);
         EXPECT_EQ(line.action, Action::BadUse) << arguments.back();
         EXPECT_FALSE(line.error.empty());

@@ -6,10 +6,13 @@
 #include "terminal_station.h"
 #include "terminal_window.h"
 
-#include <QDialog>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +26,13 @@
 #include <unistd.h>
 
 namespace {
+
+TerminalOptions noPause()
+{
+    TerminalOptions options;
+    options.pace.pause = std::chrono::milliseconds(0);
+    return options;
+}
 
 class PortDialogTest : public testing::Test {
 protected:
@@ -214,6 +224,24 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedButtonAndIsStoredWithOk)
     EXPECT_EQ(loadTerminalSettings().port, 2);
 }
 
+TEST_F(PortDialogTest, DeviceTakenFromTheListIsStoredForTheCheckedPort)
+{
+    TerminalPortDialog dialog(readTerminalPortSettings(), nullptr, {},
+                              {{"/dev/ttyACM0", "USB modem-class device"}, {"tcp:localhost:8001", "KISS over TCP"}});
+    dialog.show();
+    QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
+    QLineEdit* device = edit(dialog, "device");
+    ASSERT_NE(device->completer(), nullptr);
+    device->findChild<QAction*>("showDevices")->trigger();
+    QAbstractItemView* list = device->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(device->text(), "/dev/ttyACM0");
+    ok(dialog);
+    EXPECT_EQ(configuredDevice("COM1"), "/dev/ttyACM0");
+}
+
 TEST_F(PortDialogTest, ProfileValuesReadBackWithDefaultsForMissingOrUnreadable)
 {
     {
@@ -332,6 +360,63 @@ TEST_F(PortDialogTest, OkRefusesAStationTextOutsideTheRule)
     }
 }
 
+TEST_F(PortDialogTest, ViaFieldIsStoredInItsOneSpellingOrRefused)
+{
+    const struct {
+        const char* typed;
+        const char* stored;   // when taken
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"", "", ""},
+        {"wide1-1", "WIDE1-1", ""},
+        {"relay, wide2-1", "RELAY,WIDE2-1", ""},
+        {"A,B,C", "", "The path \"A,B,C\" names more than 2 repeaters; give one or two, separated by a comma."},
+        {"WIDE2-16", "",
+         "In the path \"WIDE2-16\", the SSID \"16\" is not allowed: an SSID is a number from 0 to 15."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clearProfile();
+        TerminalPortDialog dialog(readTerminalPortSettings());
+        dialog.show();
+        edit(dialog, "1018")->setText("GATE");
+        edit(dialog, "1001")->setText("ME");
+        edit(dialog, "via")->setText(c.typed);
+        ok(dialog);
+        auto* problem = dialog.findChild<QLabel*>("problem");
+        if (*c.refusal) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_TRUE(problem->isVisible());
+            EXPECT_EQ(problem->text(), c.refusal);
+            EXPECT_EQ(dialog.focusWidget(), edit(dialog, "via"));
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(loadTerminalSettings().via, c.stored);
+            TerminalPortDialog again(readTerminalPortSettings());
+            EXPECT_EQ(edit(again, "via")->text(), c.stored);
+        }
+    }
+}
+
+TEST_F(PortDialogTest, ProfileViaIsReadInCapitalsAndARefusedOneNamesItsKey)
+{
+    {
+        QSettings profile("Corvina", "corvterm");
+        profile.setValue("Skerry/via", "wide1-1");
+        profile.sync();
+    }
+    EXPECT_EQ(loadTerminalSettings().via, "WIDE1-1");
+    EXPECT_FALSE(refusedStationText(loadTerminalSettings()));
+    {
+        QSettings profile("Corvina", "corvterm");
+        profile.setValue("Skerry/via", "A,B,C");
+        profile.sync();
+    }
+    const auto refused = refusedStationText(loadTerminalSettings());
+    ASSERT_TRUE(refused);
+    EXPECT_STREQ(refused->key, "via");
+}
+
 TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
 {
     RecordingNotifier notifier;
@@ -350,7 +435,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -380,7 +465,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
     EXPECT_TRUE(notifier.texts.empty());
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
@@ -408,7 +493,7 @@ TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindo
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_FALSE(windowRan);
     ::close(stop[0]);
@@ -438,7 +523,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(TerminalOptions{{.pause = std::chrono::milliseconds(0)}, false}, notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_TRUE(notifier.texts.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);

@@ -9,17 +9,26 @@
 #include "terminal_window.h"
 #include "tnc_setup.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +206,93 @@ TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
     ASSERT_TRUE(pty.write(farFrame("tial\r")));
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
     EXPECT_EQ(list->item(0)->text(), "partial");
+}
+
+TEST_F(TerminalWindowTest, ScrolledUpTheListStaysUntilScrolledBackToTheEnd)
+{
+    open();
+    std::string frames;
+    for (int i = 0; i < 40; ++i)
+        frames += farFrame("line " + std::to_string(i) + "\r");
+    ASSERT_TRUE(pty.write(frames));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 40; }));
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3);
+    bar->setValue(3);  // reading back
+    ASSERT_TRUE(pty.write(farFrame("while reading\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 41; }));
+    QApplication::processEvents();  // the list lays the new line out once the window's events run
+    EXPECT_EQ(topIndex(), 3);
+
+    bar->setValue(bar->maximum());  // back at the end: the list follows again
+    ASSERT_TRUE(pty.write(farFrame("newest\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 42; }));
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(41))));
+}
+
+TEST_F(TerminalWindowTest, UpAndDownRecallTheLinesSent)
+{
+    open();
+    for (const char* line : {"first", "second"}) {
+        edit->clear();
+        QTest::keyClicks(edit, line);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), "second");
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), "first");
+    QTest::keyClick(edit, Qt::Key_Up);  // the oldest stays
+    EXPECT_EQ(edit->text(), "first");
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), "second");
+    QTest::keyClick(edit, Qt::Key_Down);  // past the newest: an empty line to type
+    EXPECT_EQ(edit->text(), "");
+}
+
+TEST_F(TerminalWindowTest, MenuTogglesShowSentLinesAndHeadingsAndAreKeptInTheProfile)
+{
+    open();
+    QMenu* menu = window->receivedTextMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto action = [&](const char* id) { return menu->findChild<QAction*>(id); };
+    for (const char* id : {"showMine", "showStations", "timeStamps"})
+        EXPECT_FALSE(action(id)->isChecked()) << id;  // the default view is the plain one
+
+    // Off: only the received lines.
+    QTest::keyClicks(edit, "hi");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pty.write(farFrame("plain\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
+    EXPECT_EQ(window->shownText(), "plain\n");
+
+    action("showMine")->trigger();
+    action("showStations")->trigger();
+    action("timeStamps")->trigger();
+    EXPECT_EQ(loadTerminalViewSettings(), (TerminalViewSettings{true, true, true}));
+    edit->clear();
+    QTest::keyClicks(edit, "wx");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pty.write(farFrame("Hel") + farFrame("lo\r")));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 5; }));
+    EXPECT_EQ(list->item(1)->text(), "> wx");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d GATE-5>USER$").match(list->item(2)->text()).hasMatch())
+        << list->item(2)->text().toStdString();
+    EXPECT_EQ(list->item(3)->text(), "Hello");  // the second frame's heading waits for the line's end
+    EXPECT_TRUE(list->item(4)->text().endsWith(" GATE-5>USER"));
+
+    // Copy All and Save As take the text as shown.
+    action("copyAll")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), window->shownText());
+    const std::string saved = "/tmp/corvterm-saved-" + std::to_string(::getpid()) + ".txt";
+    ASSERT_TRUE(window->saveShownText(QString::fromStdString(saved)));
+    QFile file(QString::fromStdString(saved));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), window->shownText());
+    std::remove(saved.c_str());
+    // A folder where the file must go: nothing written, false (CI runs as root).
+    EXPECT_FALSE(window->saveShownText(QStringLiteral("/tmp")));
 }
 
 struct LengthCase {

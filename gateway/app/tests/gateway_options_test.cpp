@@ -166,6 +166,24 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
     }
 }
 
+TEST(GatewayCommandLine, ConfigFileAndDataFolder)
+{
+    const auto defaults = parseGatewayCommandLine({});
+    EXPECT_EQ(defaults.configFile, "");
+    EXPECT_EQ(defaults.options.dataDir, ".");
+    const auto parsed = parseGatewayCommandLine(
+        {"--headless", "--config", "/etc/corvina/corvgate.conf", "--data-dir=/var/lib/corvgate"});
+    EXPECT_EQ(parsed.action, Action::Run);
+    EXPECT_EQ(parsed.configFile, "/etc/corvina/corvgate.conf");
+    EXPECT_EQ(parsed.options.dataDir, "/var/lib/corvgate");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--config"},
+                                                 std::vector<std::string>{"--data-dir="}}) {
+        const auto bad = parseGatewayCommandLine(args);
+        EXPECT_EQ(bad.action, Action::BadUse);
+        EXPECT_NE(bad.error.find("for example"), std::string::npos) << bad.error;
+    }
+}
+
 TEST(GatewayCommandLine, NumberPiecesIsAFlagOffByDefault)
 {
     EXPECT_FALSE(parseGatewayCommandLine({}).options.numberPieces);
@@ -178,7 +196,7 @@ TEST(GatewayCommandLine, NumberPiecesIsAFlagOffByDefault)
 TEST(GatewayCommandLine, UsageNamesEveryOption)
 {
     const std::string usage = gatewayUsage();
-    for (const char* option : {"--headless", "--pause MS", "--web MODE", "--http-port N", "--https-port N",
+    for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE", "--http-port N", "--https-port N",
                                "--ca-file FILE", "--fetch-timeout SECONDS", "--pace MODE", "--air-rate BITS",
                                "--number-pieces", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;

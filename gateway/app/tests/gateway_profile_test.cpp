@@ -255,6 +255,34 @@ TEST_F(ProfileFile, StoreReplacesTheRunningStationAndWritesIntegers)
     EXPECT_EQ(reread.station().callsign, "W1AW");
 }
 
+TEST_F(ProfileFile, WindowStoresAWritableProfileAndNamesTheKeysOfOneItMayNotWrite)
+{
+    GatewayPortSettings chosen;
+    chosen.callsign = "W1AW";
+    chosen.devices[0] = "/dev/ttyUSB0";
+
+    auto writable = profileWith("");
+    GatewayRadioSettings running;
+    EXPECT_EQ(storeGatewayPortSettingsFromWindow(*writable, running, chosen), "");
+    EXPECT_EQ(readGatewayPortSettings(*writable).devices[0], "/dev/ttyUSB0");
+
+    // As root every file is writable; a regular file standing where the folder must be is not.
+    std::ofstream(dir_ + "/plain") << "x";
+    QSettings blocked(QString::fromStdString(dir_ + "/plain/corvgate.conf"), QSettings::IniFormat);
+    QSettings system(QStringLiteral("/etc/corvina/corvgate.conf"), QSettings::IniFormat);
+    for (QSettings* profile : {&blocked, &system}) {
+        const std::string file = profile->fileName().toStdString();
+        SCOPED_TRACE(file);
+        GatewayRadioSettings unsaved;
+        const std::string hint = storeGatewayPortSettingsFromWindow(*profile, unsaved, chosen);
+        EXPECT_NE(hint.find(file), std::string::npos) << hint;
+        EXPECT_NE(hint.find("callsign"), std::string::npos) << hint;
+        EXPECT_NE(hint.find("[Devices]"), std::string::npos) << hint;
+        EXPECT_EQ(unsaved.station().callsign, "W1AW");  // this run uses them all the same
+        EXPECT_FALSE(profile->contains(QStringLiteral("CV2/callsign")));
+    }
+}
+
 TEST_F(ProfileFile, PaceKeysReachTheGatewaysPacer)
 {
     struct Case {

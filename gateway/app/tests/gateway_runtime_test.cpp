@@ -154,7 +154,8 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
     EXPECT_EQ(runtime.settings().station().callsign, "N0GW");
     EXPECT_EQ(runtime.settings().station().ssidText, "1");
     EXPECT_EQ(runtime.portDescription(),
-              "no port: the port setting 12 selects none of COM1 to COM8; choose a port in the port dialog");
+              "no port: the port setting 12 selects none of COM1 to COM8; set port (0 to 7 for COM1 to COM8) in "
+              "group [CV2] of " + configHome.path + "/Corvina/corvgate.conf");
     EXPECT_EQ(runtime.services().row(0), ServiceEntry{});  // cleared at start, no services.txt to fill it
     EXPECT_EQ(runtime.lists().allowed.entries(), (std::vector<std::string>{"a.example", "b.example"}));
     EXPECT_TRUE(std::filesystem::exists("banned.txt"));  // the window creates the missing files
@@ -257,8 +258,8 @@ TEST_F(GatewayStart, APortThatDoesNotOpenIsNamedWithItsFixAndTriedAgain)
     ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
     EXPECT_EQ(descriptions.settled(),
               "COM2 (/nonexistent/tty), which did not open (cannot open /nonexistent/tty: No such file or "
-              "directory); trying again in 1 s, then at longer intervals up to 30 s; set Devices/COM2 in the "
-              "profile to the TNC's device or tcp:HOST:PORT");
+              "directory); trying again in 1 s, then at longer intervals up to 30 s; set COM2 in group [Devices] "
+              "of " + configHome.path + "/Corvina/corvgate.conf to the TNC's device or tcp:HOST:PORT");
     runtime.stopRadio();  // ends the wait before the next try at once
 }
 
@@ -286,7 +287,7 @@ TEST_F(GatewayStart, ARefusedPortSettingIsNamedAndTheFileIsLeftAlone)
         ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
         const std::string settled = descriptions.settled();
         EXPECT_EQ(settled.substr(0, c.says.size()), c.says) << settled;
-        EXPECT_NE(settled.find("or choose another speed in the port dialog"), std::string::npos) << settled;
+        EXPECT_NE(settled.find("or baudrate in group [CV2] to another speed"), std::string::npos) << settled;
     }
     std::ifstream in("notes.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");

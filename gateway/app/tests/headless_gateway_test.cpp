@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -76,18 +78,21 @@ protected:
         ASSERT_TRUE(folder_.ok());
     }
 
-    void writeProfile(const std::string& callsign)
+    std::string profileText(const std::string& callsign) const
     {
-        folder_.writeProfile("corvgate", "[CV2]\nport=0\ncallsign=" + callsign +
-                                             "\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1=" +
-                                             pty_.slavePath() + "\n");
+        return "[CV2]\nport=0\ncallsign=" + callsign + "\nssid=0\nbaudrate=9600\ntnc=TAPR\n\n[Devices]\nCOM1=" +
+               pty_.slavePath() + "\n";
     }
+    void writeProfile(const std::string& callsign) { folder_.writeProfile("corvgate", profileText(callsign)); }
 
-    std::unique_ptr<GatewayProcess> startConfigured(int httpPort)
+    // `more` follows the usual arguments; without a --config the per-user profile is written.
+    std::unique_ptr<GatewayProcess> startConfigured(int httpPort, const std::vector<std::string>& more = {})
     {
-        writeProfile("N0GW");
-        auto process = std::make_unique<GatewayProcess>(
-            std::vector<std::string>{"--headless", "--pause", "0", "--http-port", std::to_string(httpPort)}, folder_);
+        if (std::find(more.begin(), more.end(), "--config") == more.end())
+            writeProfile("N0GW");
+        std::vector<std::string> args{"--headless", "--pause", "0", "--http-port", std::to_string(httpPort)};
+        args.insert(args.end(), more.begin(), more.end());
+        auto process = std::make_unique<GatewayProcess>(args, folder_);
         EXPECT_TRUE(process->started());
         EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
         const auto start = process->lineStartingWith("corvgate: serving as");
@@ -217,6 +222,41 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     EXPECT_FALSE(folder_.exists("banned.txt") || folder_.exists("services.txt"));  // headless writes none of the files
 }
 
+TEST_F(HeadlessGateway, ConfigFileAndDataFolderTakeThePlaceOfProfileAndWorkingFolder)
+{
+    const std::string page = httpTestResponse("<HTML><BODY>Hi</BODY></HTML>");
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, page});
+    std::filesystem::create_directories(folder_.path() + "/etc/corvina");
+    std::filesystem::create_directories(folder_.path() + "/state");
+    std::ofstream(folder_.path() + "/etc/corvina/corvgate.conf") << profileText("N0GW");
+    // Only the data folder allows the page; an allowed.txt in the working folder would not be read.
+    std::ofstream(folder_.path() + "/state/allowed.txt", std::ios::binary) << "127.0.0.1\r\n";
+    auto gateway = startConfigured(server.port(), {"--config", folder_.path() + "/etc/corvina/corvgate.conf",
+                                                   "--data-dir", folder_.path() + "/state"});
+    EXPECT_FALSE(std::filesystem::exists(folder_.profilePath("corvgate")));
+    sendRequest("http://127.0.0.1/\r");
+    EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/\r");
+    gateway->signal(SIGTERM);
+    EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
+}
+
+TEST_F(HeadlessGateway, MissingDataFolderOrUnconfiguredConfigFileExitsTwoNamingIt)
+{
+    const std::string missing = folder_.path() + "/no-such-folder";
+    GatewayProcess noFolder({"--headless", "--data-dir", missing}, folder_);
+    ASSERT_TRUE(noFolder.started());
+    EXPECT_EQ(noFolder.waitExit(), 2);
+    EXPECT_NE(noFolder.errors().find("the data folder " + missing + " is not there"), std::string::npos)
+        << noFolder.errors();
+
+    const std::string config = folder_.path() + "/station.conf";
+    std::ofstream(config) << profileText("NOCALL");
+    GatewayProcess unconfigured({"--headless", "--config", config}, folder_);
+    ASSERT_TRUE(unconfigured.started());
+    EXPECT_EQ(unconfigured.waitExit(), 2);
+    EXPECT_NE(unconfigured.errors().find("section [CV2] of " + config), std::string::npos) << unconfigured.errors();
+}
+
 // The window, too: a stop signal closes it as its close command does, so the lists are saved and
 // the TNC leaves KISS mode.
 TEST_F(HeadlessGateway, TheWindowSavesAndLeavesKissModeOnAStopSignal)
@@ -232,6 +272,44 @@ TEST_F(HeadlessGateway, TheWindowSavesAndLeavesKissModeOnAStopSignal)
     EXPECT_EQ(window.waitExit(), 0) << window.errors();
     std::ifstream saved(folder_.path() + "/allowed.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a.example\r\nb.example\r\n");
+}
+
+// The window writes the headless gateway's journal to standard error: start, each request, stop.
+TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
+{
+    const std::string page = httpTestResponse("<HTML><BODY>Hi</BODY></HTML>");
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, page});
+    writeProfile("N0GW");
+    folder_.writeFile("allowed.txt", "127.0.0.1\r\n");
+    ChildProcess window({CORVGATE_PATH, "--pause", "0", "--http-port", std::to_string(server.port())},
+                        folder_.setup().withoutInput().withEnv("QT_QPA_PLATFORM", "offscreen"));
+    ASSERT_TRUE(window.started());
+    ASSERT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
+    const auto nextLineStartingWith = [&](const std::string& prefix) -> std::string {
+        while (const auto line = window.readErrorLine()) {
+            if (line->rfind(prefix, 0) == 0)
+                return *line;
+        }
+        return "(none) " + window.errors();
+    };
+    EXPECT_EQ(nextLineStartingWith("corvgate: serving as"), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+    EXPECT_EQ(nextLineStartingWith("corvgate: TNC port"), "corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
+
+    sendRequest("http://127.0.0.1/\r");
+    int frames = 0;
+    while (const auto frame = nextFrame()) {
+        ++frames;
+        if (*frame == "\x1a")
+            break;
+    }
+    const std::string text = relayTextForPage(page, false, false, "", "");
+    const RequestRecord record{"N0CAL ", "http://127.0.0.1/\r", "OK N0CAL: 127.0.0.1/", text.size(), frames};
+    EXPECT_EQ(nextLineStartingWith("corvgate: request from"), formatRequestJournalLine(record));
+
+    window.signal(SIGTERM);
+    EXPECT_EQ(nextLineStartingWith("corvgate: stopped"),
+              "corvgate: stopped; the TNC has left KISS mode and the port is closed");
+    EXPECT_EQ(window.waitExit(), 0);
 }
 
 // Once a stop signal during a failing save was ignored (two SIGTERMs did nothing) and SIGKILL lost

@@ -38,3 +38,12 @@ TEST(RequestJournal, StartLineNamesStationAndPort)
 {
     EXPECT_EQ(formatStartJournalLine("N0GW-1", "COM1 (/dev/ttyUSB0)"), "corvgate: serving as N0GW-1 on COM1 (/dev/ttyUSB0)");
 }
+
+TEST(RequestJournal, StatusLinesNameCallerRequestAndFramesSoFar)
+{
+    EXPECT_EQ(formatRequestStatus({"N0CAL ", "wx north\r", 0}), "Serving N0CAL: \"wx north\\r\", 0 frames sent");
+    EXPECT_EQ(formatRequestStatus({"N0CAL ", "wx", 1}), "Serving N0CAL: \"wx\", 1 frame sent");
+    const RequestRecord record{"G4ABC ", "wx\r", "OK G4ABC: wx.example/", 120, 4};
+    EXPECT_EQ(formatServedStatus(record),
+              "Served G4ABC: \"wx\\r\" -> \"OK G4ABC: wx.example/\", 4 frames sent; waiting for the next request");
+}

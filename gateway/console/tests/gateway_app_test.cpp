@@ -2,10 +2,12 @@
 // started between them, and the window's end leaving KISS mode on the TNC. Starts the worker.
 #include "console_test_support.h"
 #include "gateway_app.h"
+#include "kiss_frame.h"
 #include "gateway_profile.h"
 #include "gateway_window.h"
 #include "pty_pair.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -102,6 +104,38 @@ TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
     EXPECT_EQ(tnc.readExactly(3), "\xC0\xFF\xC0");
     EXPECT_EQ(profile->value("Devices/COM1").toString().toStdString(), tnc.slavePath());
     EXPECT_EQ(profile->value("CV2/callsign").toString(), "W1GW");
+}
+
+TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
+{
+    PtyPair tnc;
+    ASSERT_TRUE(tnc.ok());
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/callsign", "N0GW");
+    profile->setValue("CV2/port", 0);
+    profile->setValue("Devices/COM1", QString::fromStdString(tnc.slavePath()));
+    profile->sync();
+    GatewayOptions noPause;
+    noPause.pace.pause = std::chrono::milliseconds(0);
+    GatewayRuntime runtime{noPause};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    QString served;
+    onNextModal([&](QWidget* window) {
+        auto* status = child<QLabel>(window, "requestStatus");
+        EXPECT_EQ(status->text(), "Waiting for requests.");
+        tnc.readExactly(66);  // the KISS set-up
+        // No such service: one reply frame.
+        ASSERT_TRUE(tnc.write(buildKissFrame(buildUiHeader(StationId{"N0GW", '0'}, StationId{"N0CAL", '0'}),
+                                             kissEscape("nothing\r"))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("Served"); }, 10'000));
+        served = status->text();
+        QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(served, "Served N0CAL: \"nothing\\r\" -> \"N0CAL : Service not found.\", 1 frame sent; waiting for the "
+                      "next request");
 }
 
 TEST_F(GatewayAppTest, LowerCaseProfileCallsignIsUsedInCapitals)

@@ -5,10 +5,13 @@
 #include "gateway_profile.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -267,6 +270,49 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedPortAndIsStoredWithOk)
     EXPECT_EQ(reread.value("Devices/COM3").toString(), "tcp:localhost:8001");
     EXPECT_FALSE(reread.contains("Devices/COM2"));
     EXPECT_EQ(reread.value("CV2/port").toInt(), 1);
+}
+
+TEST_F(PortDialogTest, DeviceFieldOffersTheDevicesThereAndStaysEditable)
+{
+    const std::vector<TncDeviceChoice> offered = {
+        {"/dev/serial/by-id/usb-FTDI_A1-if00-port0", "serial adapter, now ttyUSB0"},
+        {"/dev/ttyS0", "serial port, 16550A UART"},
+        {"tcp:localhost:8001", "KISS over TCP"},
+    };
+    GatewayPortSettings values;
+    values.portIndex = 0;
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(values, notifier, nullptr, {}, offered);
+    showActive(&dialog);
+    auto* device = child<QLineEdit>(&dialog, "device");
+    QCompleter* completer = device->completer();
+    ASSERT_NE(completer, nullptr);
+
+    // The arrow shows the whole list, each with what it is; the second one taken goes in.
+    QAction* showAll = device->findChild<QAction*>("showDevices");
+    ASSERT_NE(showAll, nullptr);
+    showAll->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(completer->popup()));
+    EXPECT_EQ(completer->completionCount(), 3);
+    EXPECT_EQ(completer->popup()->model()->index(1, 0).data().toString(), "/dev/ttyS0  (serial port, 16550A UART)");
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_EQ(device->text(), "/dev/ttyS0");
+
+    // Part of a by-id name finds it; anything else typed stays as typed.
+    device->clear();
+    device->setFocus();
+    QTest::keyClicks(device, "ftdi");
+    EXPECT_EQ(completer->completionCount(), 1);
+    EXPECT_EQ(completer->currentCompletion(), "/dev/serial/by-id/usb-FTDI_A1-if00-port0");
+    completer->popup()->hide();
+    device->selectAll();
+    QTest::keyClicks(device, "/dev/pts/7");
+
+    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosen().devices[0], "/dev/pts/7");
 }
 
 TEST_F(PortDialogTest, AdvancedSetsKissParametersAndTheOtherKeysGoBackAsTheyCame)

@@ -122,7 +122,8 @@ protected:
                                   std::lock_guard lock(recordsMutex);
                                   records.push_back(record);
                                   recordsChanged.notify_all();
-                              }};
+                              },
+                              [this](const RequestProgress& step) { progress.push_back(step); }};
     }
 
     // Serves the frames given, all queued at once, until the channel ends; the replies sent.
@@ -152,6 +153,7 @@ protected:
     std::mutex recordsMutex;
     std::condition_variable recordsChanged;
     std::vector<RequestRecord> records;
+    std::vector<RequestProgress> progress;  // the worker's alone until the loop has ended
 };
 
 TEST_F(ReceiveLoop, NoServiceNoAddressGetsOnlyTheNotFoundLine)
@@ -213,6 +215,9 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
     EXPECT_EQ(records[0].outcome, "OK N0CAL: 127.0.0.1/a/");
     EXPECT_EQ(records[0].bytesRelayed, 11u);
     EXPECT_EQ(records[0].framesSent, 3);
+    const std::string asked = "http://127.0.0.1/a\r";
+    EXPECT_EQ(progress, (std::vector<RequestProgress>{{"N0CAL ", asked, 0}, {"N0CAL ", asked, 1},
+                                                      {"N0CAL ", asked, 2}, {"N0CAL ", asked, 3}}));
 }
 
 // A TNC lost in the middle of a relay: the write that fails is the last one tried. The rest of the
@@ -524,6 +529,36 @@ TEST_F(ReceiveLoop, RepeatedRequestIsServedOnceAllRepeatersHavePassedIt)
               (Replies{"N0CAL : Service not found.\r"}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, "x://y%\r");  // no repeater bytes in the request
+}
+
+// Each row: the repeaters the request came through, and the path every frame of the answer names.
+TEST_F(ReceiveLoop, AnswerGoesBackThroughTheRepeatersOwnCallsigns)
+{
+    struct PathCase {
+        const char* name;
+        std::vector<Repeater> heard;
+        std::vector<StationId> back;
+    };
+    const std::vector<PathCase> cases = {
+        {"callsigns put in by two repeaters",
+         {{{"DIGI1", '0'}, true}, {{"WIDE1", '0'}, true}, {{"DIGI2", '4'}, true}, {{"WIDE2", '0'}, true}},
+         {{"DIGI2", '4'}, {"DIGI1", '0'}}},
+        {"a repeater that kept the alias", {{{"RELAY", '0'}, true}}, {}},
+    };
+    for (const PathCase& c : cases) {
+        MemoryChannel channel(repeatedFrame(repeatedHeader(kGate, kCaller, c.heard), "y://z%\r"));
+        GatewayService service = serviceFor(channel, 1);
+        runReceiveLoop(service);
+        const std::string expectedHeader = buildUiHeader(kHttpStation, kGate, c.back);
+        MemoryChannel written(channel.output());
+        UiFrameReader reader(KissCommandRule::TakeOne);
+        int frames = 0;
+        while (const auto frame = reader.readUiFrame(written)) {
+            EXPECT_EQ(frame->header, expectedHeader) << c.name;
+            ++frames;
+        }
+        EXPECT_EQ(frames, 1) << c.name;
+    }
 }
 
 TEST_F(ReceiveLoop, HtmlModeFromTheFirstFourBytesInAnyCase)

@@ -56,7 +56,7 @@ protected:
         fetch.port = port;
         fetch.httpsPort = port;
         MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), kissEscape(text)));
-        GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}};
+        GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}, {}};
         runReceiveLoop(service);
         Replies replies;
         MemoryChannel written(channel.output());

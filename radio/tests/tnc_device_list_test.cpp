@@ -1,0 +1,72 @@
+// The Device field's list on a fake /dev and /sys: which ports are offered, in which order, and
+// that a ttyS without a UART is not.
+#include "tnc_device_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeTrees : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tnc-devices-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(dev() / "serial" / "by-id");
+        fs::create_directories(sys() / "class" / "tty");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path dev() const { return root_ / "dev"; }
+    fs::path sys() const { return root_ / "sys"; }
+    void node(const std::string& name) const { std::ofstream(dev() / name) << ""; }
+    void uart(const std::string& name, const std::string& type) const
+    {
+        fs::create_directories(sys() / "class" / "tty" / name);
+        std::ofstream(sys() / "class" / "tty" / name / "type") << type << "\n";
+    }
+
+    fs::path root_;
+};
+
+TEST_F(FakeTrees, OffersByIdNamesUsbAndAcmPortsUartsAndTheTcpForm)
+{
+    for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyS1", "ttyS10", "ttyS", "tty0", "null"})
+        node(name);
+    uart("ttyS0", "4");
+    uart("ttyS1", "0");  // a port the kernel reserves, no UART behind it
+    uart("ttyS10", "1");
+    fs::create_symlink("../../ttyUSB2", dev() / "serial" / "by-id" / "usb-FTDI_FT232R_A1B2-if00-port0");
+
+    const std::string d = dev().string();
+    const std::vector<TncDeviceChoice> expected = {
+        {d + "/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0", "serial adapter, now ttyUSB2"},
+        {d + "/ttyUSB2", "USB serial adapter"},
+        {d + "/ttyUSB10", "USB serial adapter"},
+        {d + "/ttyACM0", "USB modem-class device"},
+        {d + "/ttyS0", "serial port, 16550A UART"},
+        {d + "/ttyS10", "serial port, 8250 UART"},
+        {"tcp:localhost:8001", "KISS over TCP (tcp:HOST:PORT), a software modem's usual port"},
+    };
+    EXPECT_EQ(listTncDevices(dev(), sys()), expected);
+}
+
+TEST_F(FakeTrees, NoDevicesAndNoTreesLeaveTheTcpForm)
+{
+    fs::remove_all(dev() / "serial");
+    node("ttyS0");  // no type file at all: not offered
+    for (const fs::path& devRoot : {dev(), root_ / "missing"}) {
+        const auto choices = listTncDevices(devRoot, sys());
+        ASSERT_EQ(choices.size(), 1u) << devRoot;
+        EXPECT_EQ(choices[0].device, "tcp:localhost:8001");
+    }
+}
+
+}  // namespace
