@@ -3,7 +3,8 @@
 # channel, the headless gateway on one, the line-mode terminal on the other. Prints one Markdown
 # table: pacing x bit rate x page -> text bytes a second at the far modem, % of 20 frames written back
 # to back in the same run, % of the fixed pause. Takes about 13 minutes (23 with air pacing), the
-# bit rates side by side.
+# bit rates side by side. With air pacing it also stops the gateway mid-relay and times how long
+# the channel still carries its frames.
 # Usage: scripts/air-bench.sh [--rates "300 1200 9600"] [--pages "3k 16k"] [--ber RATE]
 #                             [--programs DIR] [--keep]
 #   --ber RATE      bit errors at both receivers (direwolf -e), e.g. 1e-4
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; shift 2 ;;
     --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
   esac
 done
@@ -68,6 +69,7 @@ for page in $pages; do
     echo "</BODY></HTML>"; } >"$work/site/$page.html"
 done
 serve_folder "$work/site"
+stop_page=${pages##* }
 
 # One channel at one bit rate, all its measurements; each result line goes to $dir/results:
 # PACING RATE PAGE FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE.
@@ -91,6 +93,14 @@ measure_channel() {  # bit rate
     done
     stop_air_gateway
   done
+  if [[ $pacings == *air* ]]; then
+    # Stopped once the OK line and 4 text frames have arrived; quiet for longer than a frame takes.
+    start_air_gateway --pace air --air-rate "$rate"
+    say "$rate bit/s: a stop during an air-paced relay of the $stop_page page"
+    echo "stop $rate $stop_page $(measure_stop "stop-$stop_page" "http://127.0.0.1/$stop_page.html" 5 \
+      "$([ "$rate" -le 300 ] && echo 20 || echo 8)")" >>"$dir/results"
+    stop_air_gateway
+  fi
 }
 
 say "measuring at $rates bit/s side by side (logs in $work)"
@@ -106,13 +116,14 @@ channels=()
 for rate in $rates; do cat "$work/r$rate/results"; done >"$work/results"
 awk -v pacings="$pacings" '
   function pct(a, b) { return b > 0 ? sprintf("%.0f %%", 100 * a / b) : "-" }
-  { row[NR] = $0 }
-  $1 == "back-to-back" { b2b[$2] = $7 }
+  $1 == "stop" { stops[++nstops] = $0; next }
+  { row[++nrows] = $0 }
+  $1 == "back-to-back" { b2b[$2] = $7; frameTime[$2] = $6 / ($4 - 1) }
   $1 == "fixed" { fixed[$2 " " $3] = $7 }
   END {
     print "| Pacing | Bit rate | Page | Frames | Text B/s | % of back to back | % of fixed pause |"
     print "|---|---|---|---|---|---|---|"
-    for (i = 1; i <= NR; ++i) {
+    for (i = 1; i <= nrows; ++i) {
       split(row[i], f, " ")
       name = f[1] == "back-to-back" ? "back to back (20 frames)" : f[1] == "fixed" ? "fixed 2000 ms pause" : "air (--pace air)"
       frames = f[4] (f[8] == "complete" ? "" : " (" f[8] ")")
@@ -120,4 +131,13 @@ awk -v pacings="$pacings" '
       printf "| %s | %s | %s | %s | %.1f | %s | %s |\n", name, f[2], f[3], frames, f[7], pct(f[7], b2b[f[2]]), vsFixed
     }
     if (pacings !~ /air/) print "| air (--pace air) | - | - | not run: this corvgate has no --pace air | - | - | - |"
+    if (nstops == 0) exit
+    print ""
+    print "| Stop during an air-paced relay | Bit rate | Page | Frames after the stop | Signal to last frame | Two frames'"'"' air time |"
+    print "|---|---|---|---|---|---|"
+    for (i = 1; i <= nstops; ++i) {
+      split(stops[i], f, " ")
+      two = 2 * frameTime[f[2]]
+      printf "| SIGTERM after frame 5 | %s | %s | %s | %s s | %.2f s |\n", f[2], f[3], f[4], f[5], two
+    }
   }' "$work/results"

@@ -166,6 +166,15 @@ measure_reply() {  # label, request line
   listener_result "$dir/$1.out"
 }
 
+# A stop mid-reply: SIGTERM to the gateway once frame $3 of its reply has arrived at modem B; prints
+# "FRAMES_AFTER SECONDS", the frames modem B heard after that and the time to the last of them.
+measure_stop() {  # label, request line, frames before the stop, quiet seconds
+  start_listener "$gate_call" "$dir/$1.out" --reply --quiet "$4" --stop-pid "$gate_pid" --stop-after "$3"
+  printf '%s\n' "$2" >&3
+  wait "$listener_pid" || true
+  awk '/^stop/ { print $3, $5; found = 1 } END { if (!found) print "-", "-" }' "$dir/$1.out"
+}
+
 stop_air_stack() {
   if [ "$term_input_open" -eq 1 ]; then
     exec 3>&-

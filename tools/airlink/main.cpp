@@ -1,6 +1,7 @@
 // airlink: the over-the-air bench's own tools around two software modems.
 //   channel  carries each modem's played audio (a FIFO) to the other modem's UDP input in real time
-//   listen   times the frames one station's reply brings to a modem and prints their throughput
+//   listen   times the frames one station's reply brings to a modem and prints their throughput, or
+//            stops the sender mid-reply and times the frames still to come
 //   send     writes frames of full length back to back to a modem, the reference pace
 #include "arrival_log.h"
 #include "audio_path.h"
@@ -13,9 +14,11 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,7 +41,10 @@ constexpr char kUsage[] =
     "         prints 'ready', then 'keyed M' as modem M begins a transmission and 'played M SECONDS'\n"
     "         as it ends (the modem's air time so far).\n"
     "       airlink listen --kiss PORT --from CALL (--frames N | --reply) [--quiet SECONDS]\n"
+    "                     [--stop-pid PID --stop-after N]\n"
     "         prints 'ready' once connected, then 'frames N text_bytes B seconds S bytes_per_second R'.\n"
+    "         --stop-pid: SIGTERM to PID once N frames have arrived, then 'stop frames_after K seconds S':\n"
+    "         the frames after the stop and the time to the last one (it ends after --quiet SECONDS).\n"
     "       airlink send --kiss PORT --from CALL --to CALL --frames N\n";
 
 int usageError(const std::string& what)
@@ -157,6 +163,9 @@ struct KissOptions {
     int frames = 0;
     bool reply = false;
     int quietSeconds = 120;
+    // A stop mid-relay: SIGTERM to stopPid once stopAfter frames have arrived.
+    int stopPid = 0;
+    int stopAfter = 0;
 };
 
 KissOptions parseKissOptions(const std::vector<std::string>& args)
@@ -181,11 +190,17 @@ KissOptions parseKissOptions(const std::vector<std::string>& args)
             o.quietSeconds = toNumber(value(), 1, 36000, "the quiet limit");
         else if (a == "--reply")
             o.reply = true;
+        else if (a == "--stop-pid")
+            o.stopPid = toNumber(value(), 1, std::numeric_limits<int>::max(), "the process to stop");
+        else if (a == "--stop-after")
+            o.stopAfter = toNumber(value(), 1, 10000, "the frames before the stop");
         else
             throw std::invalid_argument("unknown option " + a);
     }
     if (o.port == 0 || o.from.empty())
         throw std::invalid_argument("--kiss PORT and --from CALL are needed");
+    if ((o.stopPid == 0) != (o.stopAfter == 0))
+        throw std::invalid_argument("--stop-pid and --stop-after go together");
     return o;
 }
 
@@ -228,6 +243,8 @@ int runListen(const KissOptions& o)
 
     ArrivalLog log;
     std::optional<std::chrono::steady_clock::time_point> first;
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+    auto lastAt = std::chrono::steady_clock::now();
     UiFrameReader reader(KissCommandRule::TakeOne);
     const std::string wanted = stationText(parseStationText(o.from));
     for (;;) {
@@ -245,9 +262,14 @@ int runListen(const KissOptions& o)
         if (!first)
             first = at;
         log.arrived(at, frame->information.size());
+        lastAt = at;
         // Each arrival on standard error, so a split transmission shows as a gap.
         std::fprintf(stderr, "frame %zu at %.3f s, %zu bytes\n", log.frames(),
                      std::chrono::duration<double>(at - first.value_or(at)).count(), frame->information.size());
+        if (o.stopPid != 0 && !stoppedAt && log.frames() == static_cast<std::size_t>(o.stopAfter)) {
+            stoppedAt = std::chrono::steady_clock::now();
+            ::kill(o.stopPid, SIGTERM);
+        }
         const bool replyEnded = o.reply && frame->information.find('\x1A') != std::string::npos;
         if (replyEnded || (o.frames > 0 && log.frames() == static_cast<std::size_t>(o.frames)))
             break;
@@ -259,6 +281,12 @@ int runListen(const KissOptions& o)
     changed.notify_all();
     watch.join();
 
+    if (stoppedAt) {
+        // What the modems still carried after the stop: the frames behind the one that triggered it.
+        std::printf("stop frames_after %zu seconds %.3f\n", log.frames() - static_cast<std::size_t>(o.stopAfter),
+                    std::chrono::duration<double>(lastAt - *stoppedAt).count());
+        return 0;
+    }
     const auto t = log.throughput();
     std::printf("frames %zu text_bytes %zu seconds %.3f bytes_per_second %.1f%s\n", log.frames(),
                 t ? t->textBytes : 0, t ? static_cast<double>(t->span.count()) / 1e6 : 0.0,
