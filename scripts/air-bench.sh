@@ -43,16 +43,8 @@ if "$gate_bin" --help | grep -q -- '--pace'; then pacings="fixed air"; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-air.XXXXXX")
 channels=()
-finish() {
-  local status=$? pid
-  trap '' INT TERM
-  for pid in "${channels[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${channels[@]}"; do wait "$pid" 2>/dev/null || true; done
-  stop_process "${site_pid:-}" 5 TERM
-  if [ "$status" -ne 0 ] || [ "$keep" -eq 1 ]; then say "logs are in $work"; else rm -rf "$work"; fi
-  exit "$status"
-}
-trap finish EXIT
+source scripts/lib/air_runs.sh
+trap end_air_runs EXIT
 trap 'exit 1' INT TERM
 
 # Pages whose text is 3 KB and 16 KB: 64-byte lines (63 characters and the CR each line break

@@ -45,16 +45,8 @@ rate=1200
 air=(--pace air --air-rate "$rate")
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-lossy-air.XXXXXX")
 channels=()
-finish() {
-  local status=$? pid
-  trap '' INT TERM
-  for pid in "${channels[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${channels[@]}"; do wait "$pid" 2>/dev/null || true; done
-  stop_process "${site_pid:-}" 5 TERM
-  if [ "$status" -ne 0 ] || [ "$keep" -eq 1 ]; then say "logs are in $work"; else rm -rf "$work"; fi
-  exit "$status"
-}
-trap finish EXIT
+source scripts/lib/air_runs.sh
+trap end_air_runs EXIT
 trap 'exit 1' INT TERM
 
 # The 3 KB page of the air bench: 48 lines of 64 bytes, the last one known, so a reply's end shows.
