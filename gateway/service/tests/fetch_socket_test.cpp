@@ -140,29 +140,33 @@ TEST(FetchLimits, RaisedStopEndsTheWaitAtOnce)
     EXPECT_TRUE(stop.raised());
 }
 
-// A name server that answers only when the test lets it, as one that does not answer at all.
+// A name server that does not answer until the test ends, then answers "no such name". The test
+// waits for every lookup it started to return, so none is still inside the resolver at exit.
 struct SilentResolver {
     struct Gate {
         std::mutex mutex;
-        std::condition_variable opened;
+        std::condition_variable changed;
         bool open = false;
+        int waiting = 0;
     };
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     HostResolver resolver()
     {
-        return [gate = gate](const std::string& host, int port) {
+        return [gate = gate](const std::string&, int) -> std::optional<HostAddress> {
             std::unique_lock lock(gate->mutex);
-            gate->opened.wait(lock, [&] { return gate->open; });
-            return resolveHost(host, port);
+            ++gate->waiting;
+            gate->changed.wait(lock, [&] { return gate->open; });
+            --gate->waiting;
+            gate->changed.notify_all();
+            return std::nullopt;
         };
     }
     ~SilentResolver()
     {
-        {
-            std::lock_guard lock(gate->mutex);
-            gate->open = true;
-        }
-        gate->opened.notify_all();
+        std::unique_lock lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->waiting == 0; });
     }
 };
 
