@@ -18,7 +18,9 @@ modem_rate_for() {  # bit rate
 }
 
 # A modem's folder: HOME for it alone, whose .asoundrc makes ALSA's default output a raw file (the
-# FIFO the channel reads) in front of the null device, and its direwolf configuration.
+# FIFO the channel reads) in front of the null device, and its direwolf configuration. FIX_BITS 0:
+# direwolf's default single-bit repair, tried on a frame with several errors, now and then finds a
+# flip that passes the FCS and hands on a frame with altered text, which nothing above can tell.
 write_modem() {  # name, bit rate, UDP audio port, KISS TCP port, callsign
   local home=$dir/$1
   mkdir -p "$home"
@@ -38,45 +40,49 @@ ACHANNELS 1
 CHANNEL 0
 MYCALL $5
 MODEM $2
+FIX_BITS 0
 AGWPORT 0
 KISSPORT $4
 CONF
 }
 
+# Starts a modem; false when it did not get ready within 15 s (its ports taken meanwhile, say).
 start_modem() {  # name, extra direwolf options...
-  local name=$1 home=$dir/$1
+  local name=$1 home=$dir/$1 pid waited=0
   shift
   (cd "$home" && HOME=$home exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
     </dev/null >"$home/direwolf.log" 2>&1 &
-  air_pids+=($!)
-  wait_for "modem $name's start" 15 grep -qs "Ready to accept KISS TCP client" "$home/direwolf.log"
-}
-
-# A free TCP port direwolf takes for KISSPORT: it refuses those from 49152 up and falls back to 8001.
-free_kiss_port() {
-  local port
-  for _ in $(seq 1 20); do
-    port=$(free_port) || break
-    [ "$port" -ge 49152 ] || { echo "$port"; return 0; }
+  pid=$!
+  air_pids+=($pid)
+  until grep -qs "Ready to accept KISS TCP client" "$home/direwolf.log"; do
+    alive "$pid" && [ "$waited" -lt 150 ] || return 1
+    sleep 0.1
+    waited=$((waited + 1))
   done
-  return 1
 }
 
 # The channel and its two modems at a bit rate. Leaves the KISS TCP ports in $a_kiss and $b_kiss and
-# modem B's pty in $b_pty.
+# modem B's pty in $b_pty. Ports are chosen free but not held, so a start whose port another channel
+# took meanwhile is made again on other ports.
 start_channel() {  # bit rate
-  local rate=$1 a_audio b_audio
+  local rate=$1 a_audio b_audio try pid
   modem_rate_for "$rate"
-  a_kiss=$(free_kiss_port) b_kiss=$(free_kiss_port) a_audio=$(free_port) b_audio=$(free_port)
-  write_modem a "$rate" "$a_audio" "$a_kiss" AIRA
-  write_modem b "$rate" "$b_audio" "$b_kiss" AIRB
-  # The channel opens the FIFOs first: a modem opening its audio output would wait for a reader.
-  setsid "$airlink" channel --sample-rate "$sample_rate" "$dir/a/tx.fifo" "$a_audio" "$dir/b/tx.fifo" "$b_audio" \
-    </dev/null >"$dir/channel.log" 2>&1 &
-  air_pids+=($!)
-  wait_for "the channel's start" 10 grep -qs ready "$dir/channel.log"
-  start_modem a
-  start_modem b -p
+  for try in 1 2 3; do
+    rm -rf "$dir/a" "$dir/b"
+    a_kiss=$(free_port) b_kiss=$(free_port) a_audio=$(free_port) b_audio=$(free_port)
+    write_modem a "$rate" "$a_audio" "$a_kiss" AIRA
+    write_modem b "$rate" "$b_audio" "$b_kiss" AIRB
+    # The channel opens the FIFOs first: a modem opening its audio output would wait for a reader.
+    setsid "$airlink" channel --sample-rate "$sample_rate" "$dir/a/tx.fifo" "$a_audio" "$dir/b/tx.fifo" "$b_audio" \
+      </dev/null >"$dir/channel.log" 2>&1 &
+    air_pids+=($!)
+    wait_for "the channel's start" 10 grep -qs ready "$dir/channel.log"
+    start_modem a && start_modem b -p && break
+    [ "$try" -lt 3 ] || fail "the modems did not start in three tries; see $dir/a/direwolf.log and $dir/b/direwolf.log."
+    say "a modem did not start ($(tail -q -n 1 "$dir/a/direwolf.log" "$dir/b/direwolf.log" | tr '\n' ' ')); again on other ports"
+    for pid in "${air_pids[@]}"; do stop_process "$pid" 5 TERM; done
+    air_pids=()
+  done
   b_pty=$(sed -n 's|^Virtual KISS TNC is available on \(/dev/pts/[0-9]*\).*|\1|p' "$dir/b/direwolf.log")
   [ -n "$b_pty" ] || fail "modem B named no pty; see $dir/b/direwolf.log."
 }

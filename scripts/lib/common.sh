@@ -9,12 +9,21 @@ fail() { say "$*"; exit 1; }
 alive() { kill -0 "$1" 2>/dev/null; }
 port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# A loopback port that nothing answers on now; the caller retries when it is taken meanwhile.
+# A loopback port that nothing answers on now and no UDP socket holds, below the range the system
+# hands out to sockets of its own (so a program's ephemeral port cannot take it meanwhile) and below
+# 49152 (direwolf refuses a KISS port from there up); the caller retries when it is taken meanwhile.
+udp_port_bound() {  # port
+  local hex
+  hex=$(printf ':%04X ' "$1")
+  grep -qs -- "$hex" /proc/net/udp /proc/net/udp6
+}
 free_port() {
-  local port
+  local port low=10000 high=49152 ephemeral
+  read -r ephemeral _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || ephemeral=$high
+  [ "$ephemeral" -gt $((low + 1000)) ] && [ "$ephemeral" -lt "$high" ] && high=$ephemeral
   for _ in $(seq 1 50); do
-    port=$((20000 + RANDOM % 30000))
-    port_answers "$port" || { echo "$port"; return 0; }
+    port=$((low + RANDOM % (high - low)))
+    port_answers "$port" || udp_port_bound "$port" || { echo "$port"; return 0; }
   done
   return 1
 }
