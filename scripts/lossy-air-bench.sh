@@ -5,7 +5,7 @@
 # shown equal the lossless plain run's), air time of both modems, frames the gateway sent, full
 # frames lost. Takes about 20 minutes.
 # Usage: scripts/lossy-air-bench.sh [--ber RATE] [--requests N] [--lossy-runs N] [--programs DIR] [--keep]
-#   --ber RATE       bit errors at both receivers of the lossy runs (direwolf -e); default 1.15e-3, where about a tenth
+#   --ber RATE       bit errors at both receivers of the lossy runs (direwolf -e); default 6e-4, where about a tenth
 #                    of full frames is lost
 #   --requests N     requests in each run (default 20)
 #   --lossy-runs N   runs of each lossy kind (default 1), to see how much they vary
@@ -17,7 +17,7 @@ root=$PWD
 say_prefix=lossy-air-bench
 source scripts/lib/common.sh
 
-lossy_ber=1.15e-3 requests=20 lossy_runs=1 programs="" keep=0
+lossy_ber=6e-4 requests=20 lossy_runs=1 programs="" keep=0
 while [ $# -gt 0 ]; do
   case $1 in
     --ber) lossy_ber=${2:?--ber needs a bit error rate such as 2e-4}; shift 2 ;;

@@ -380,7 +380,8 @@ GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& s
     if (const std::string problem = runtime.stationRefusal(); runtime.isUnconfigured() || !problem.empty()) {
         if (!startup.firstRun)
             return problem.empty() ? GatewayStartResult::Unconfigured : GatewayStartResult::BadStation;
-        startup.firstRun(problem);
+        if (!startup.firstRun(problem))
+            return GatewayStartResult::Stopped;
         runtime.loadSettings();
         // A station the operator left refused would answer nothing, silently.
         if (!runtime.stationRefusal().empty())

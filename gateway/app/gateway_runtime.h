@@ -111,8 +111,9 @@ std::string gatewayStateFolder();
 // How one kind of gateway comes up; everything else of the start is the same for both.
 struct GatewayStartup {
     // The window's port dialog before any window, for an unconfigured profile (problem empty) or a
-    // refused callsign or SSID (problem: the refusal). Empty (headless): either stops the start.
-    std::function<void(const std::string& problem)> firstRun;
+    // refused callsign or SSID (problem: the refusal); false when a stop came meanwhile. Empty
+    // (headless): either stops the start.
+    std::function<bool(const std::string& problem)> firstRun;
     MissingFile missingFiles = MissingFile::Create;  // headless: Leave, it writes none of the files
 };
 
@@ -121,6 +122,7 @@ enum class GatewayStartResult {
     SocketsFailed,  // nothing read, nothing opened
     Unconfigured,   // no first-run step was given; nothing opened
     BadStation,     // the callsign or SSID is refused (after the first-run step, if any); nothing opened
+    Stopped,        // a stop came during the first-run step; nothing opened
 };
 
 // The one start-up path: the socket check, the settings, the first-run step when the callsign is

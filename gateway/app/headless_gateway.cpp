@@ -70,6 +70,8 @@ int runHeadlessGateway(const GatewayOptions& options)
                          whereToMend(file, ", or in the port dialog of corvgate's window."));
         return 2;
     }
+    case GatewayStartResult::Stopped:  // only a first-run step, which headless has none of, is stopped
+        return 0;
     case GatewayStartResult::Serving:
         break;
     }

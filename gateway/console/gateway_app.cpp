@@ -31,17 +31,18 @@ GatewayApp::GatewayApp(GatewayRuntime& runtime, QSettings& profile, Notifier& no
 {
 }
 
-void GatewayApp::firstRun(const std::string& problem)
+bool GatewayApp::firstRun(const std::string& problem, const bool& stopped)
 {
     // Before any window: a gateway still named NOCALL, or one whose callsign or SSID is refused,
     // asks for its settings. After Cancel it runs on with what is stored and asks again at the next
-    // start (a refused station does not run on: the start ends).
+    // start (a refused station does not run on: the start ends). A stop closes the dialog as Cancel.
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, nullptr, QString::fromStdString(problem));
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return !stopped;
     if (const std::string unsaved = storeGatewayPortSettingsFromWindow(profile_, runtime_.settings(), dialog.chosen());
         !unsaved.empty())
         notifier_.warn(nullptr, QString::fromStdString(unsaved));
+    return !stopped;
 }
 
 void GatewayApp::tellFileNotices(QWidget* window)
@@ -58,7 +59,30 @@ void GatewayApp::tellFileNotices(QWidget* window)
 
 int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 {
-    const GatewayStartup startup{[this](const std::string& problem) { firstRun(problem); }, MissingFile::Create};
+    // Watched before anything is shown, so a signal ends the program whatever is up: the first-run
+    // dialog, a box before the window, or the window.
+    bool stopped = false;
+    GatewayWindow* shownWindow = nullptr;
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (stopSignals && stopSignals->ok()) {
+        stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, stopNotifier.get(),
+                         [&stopped, &shownWindow, stopSignals, notifier = stopNotifier.get()] {
+                             stopSignals->next();  // taken, so it is acted on once
+                             notifier->setEnabled(false);
+                             stopped = true;
+                             if (!shownWindow) {
+                                 closeDialogsOver(nullptr);  // the first-run dialog
+                                 return;
+                             }
+                             // A dialog open over the window ends first, as Cancel would end it.
+                             closeDialogsOver(shownWindow);
+                             // Ends even when a save fails: the edits are kept aside, never lost.
+                             shownWindow->endOnStop(gatewayStateFolder());
+                         });
+    }
+    const GatewayStartup startup{[this, &stopped](const std::string& problem) { return firstRun(problem, stopped); },
+                                 MissingFile::Create};
     switch (start_(runtime_, startup)) {
     case GatewayStartResult::SocketsFailed:
         notifier_.warn(nullptr, QStringLiteral("Windows sockets initialization failed."));
@@ -66,32 +90,20 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
     case GatewayStartResult::BadStation:
         std::fprintf(stderr, "corvgate: %s\n", runtime_.stationRefusal().c_str());
         return 2;
+    case GatewayStartResult::Stopped:
+        writeJournalLine("corvgate: stopped before it served; nothing was opened");
+        return 0;
     case GatewayStartResult::Unconfigured:
     case GatewayStartResult::Serving:
         break;
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
-        // Watched before anything is shown, so a signal ends the program even while a box is up.
-        bool stopped = false;
-        std::unique_ptr<QSocketNotifier> stopNotifier;
-        if (stopSignals && stopSignals->ok()) {
-            stopNotifier = std::make_unique<QSocketNotifier>(stopSignals->fd(), QSocketNotifier::Read);
-            QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window,
-                             [&window, &stopped, stopSignals, notifier = stopNotifier.get()] {
-                                 stopSignals->next();  // taken, so it is acted on once
-                                 // The fd stays readable: one stop is acted on once.
-                                 notifier->setEnabled(false);
-                                 stopped = true;
-                                 // A dialog open over the window ends first, as Cancel would end it.
-                                 closeDialogsOver(&window);
-                                 // Ends even when a save fails: the edits are kept aside, never lost.
-                                 window.endOnStop(gatewayStateFolder());
-                             });
-        }
+        shownWindow = &window;
         tellFileNotices(&window);
         if (!stopped)
             window.exec();
+        shownWindow = nullptr;
     }
     writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
     return 0;

@@ -25,7 +25,8 @@ public:
     int InitInstance(const SignalWatcher* stopSignals = nullptr);
 
 private:
-    void firstRun(const std::string& problem);
+    // The first-run port dialog; false when a stop ended it (`stopped`, raised by the stop watch).
+    bool firstRun(const std::string& problem, const bool& stopped);
     // Which files could not be read or were created, on standard error; in a box those that need
     // the operator.
     void tellFileNotices(QWidget* window);

@@ -147,6 +147,7 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
                                                    EXPECT_EQ(problem, "");
                                                    ++prompts;
                                                    storeProfile("[CV2]\nport=12\ncallsign=N0GW\nssid=1\n");
+                                                   return true;
                                                },
                                                MissingFile::Create});
     EXPECT_EQ(result, GatewayStartResult::Serving);
@@ -167,7 +168,7 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
 TEST_F(GatewayStart, CancelledFirstRunGoesOnWithTheDefaults)
 {
     GatewayRuntime runtime({});
-    EXPECT_EQ(startGateway(runtime, {[](const std::string&) {}, MissingFile::Leave}), GatewayStartResult::Serving);
+    EXPECT_EQ(startGateway(runtime, {[](const std::string&) { return true; }, MissingFile::Leave}), GatewayStartResult::Serving);
     EXPECT_TRUE(runtime.isUnconfigured());
     EXPECT_EQ(runtime.settings().portIndex, 12);
     EXPECT_FALSE(std::filesystem::exists("allowed.txt"));  // Leave writes none of the files
@@ -208,6 +209,7 @@ TEST_F(GatewayStart, RefusedStationOpensThePortDialogWithTheRefusal)
     EXPECT_EQ(startGateway(mended, {[&](const std::string& problem) {
                                         problems.push_back(problem);
                                         storeProfile("[CV2]\ncallsign=G0HHR\nssid=1\n");
+                                        return true;
                                     },
                                     MissingFile::Leave}),
               GatewayStartResult::Serving);
@@ -217,7 +219,7 @@ TEST_F(GatewayStart, RefusedStationOpensThePortDialogWithTheRefusal)
 
     storeProfile("[CV2]\ncallsign=G0HHR-1\n");
     GatewayRuntime left({});
-    EXPECT_EQ(startGateway(left, {[](const std::string&) {}, MissingFile::Leave}), GatewayStartResult::BadStation);
+    EXPECT_EQ(startGateway(left, {[](const std::string&) { return true; }, MissingFile::Leave}), GatewayStartResult::BadStation);
     EXPECT_EQ(left.portDescription(), "no port yet: the radio has not been started");
 }
 

@@ -6,6 +6,7 @@
 #include "gateway_profile.h"
 #include "gateway_window.h"
 #include "pty_pair.h"
+#include "signal_watcher.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -70,6 +73,39 @@ TEST_F(GatewayAppTest, FirstRunAsksBeforeTheWindowAndCancelRunsOnWithTheDefaults
     EXPECT_TRUE(next.isUnconfigured());
     EXPECT_TRUE(fileExists("allowed.txt"));  // Quit saved the three files
     EXPECT_EQ(readFile("services.txt").size(), 1600u);
+}
+
+// Once the stop signals were watched only from the window on: a stop during the first-run dialog
+// left it up, and once it was closed the gateway opened its port and showed the window.
+TEST_F(GatewayAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithNothingOpened)
+{
+    auto profile = openGatewayProfile();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
+    ASSERT_TRUE(stopSignals.ok());
+
+    bool asked = false;
+    bool windowShown = false;
+    // Should the stop not end it, whatever is up is closed after 5 s, so a failure ends, not hangs.
+    std::function<void()> closeWhatIsUp = [&] {
+        if (QWidget* up = QApplication::activeModalWidget()) {
+            windowShown = windowShown || dynamic_cast<GatewayWindow*>(up);
+            up->close();
+            QTimer::singleShot(5000, closeWhatIsUp);
+        }
+    };
+    onNextModal([&](QWidget*) {
+        asked = true;
+        QTimer::singleShot(5000, closeWhatIsUp);
+        ::raise(SIGTERM);  // blocked on this thread, so it waits on the watcher's fd
+    });
+    EXPECT_EQ(app.InitInstance(&stopSignals), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(windowShown);
+    EXPECT_FALSE(fileExists("allowed.txt"));  // the files were never loaded
+    EXPECT_FALSE(profile->contains("CV2/callsign"));
 }
 
 TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
