@@ -129,6 +129,19 @@ std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock
     return {};
 }
 
+// A TNC host that vanishes without closing the connection (power lost, cable pulled, a laptop
+// asleep) would leave a program that only listens deaf for good: an idle link is probed, so the read
+// fails and the port is opened again. (A limit on unacknowledged data is not set: a TNC whose buffer
+// is full may rightly hold its window shut for minutes at 300 bit/s.)
+void keepWatchOnThePeer(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kTcpPeerWatch.idleSeconds, sizeof(int));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kTcpPeerWatch.probeSeconds, sizeof(int));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kTcpPeerWatch.probes, sizeof(int));
+}
+
 // One connect attempt; the fd, or -1 with `failure` set.
 int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point deadline, const std::string& where,
                std::string& failure, bool& giveUp)
@@ -169,6 +182,7 @@ int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    keepWatchOnThePeer(fd);
     return owned.release();
 }
 

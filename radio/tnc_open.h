@@ -31,5 +31,14 @@ struct TcpAddress {
 };
 TcpAddress parseTcpAddress(std::string_view hostPort);
 
+// How an idle TCP link finds a peer that went without closing: after idleSeconds of silence a probe
+// every probeSeconds, and the link ends once `probes` go unanswered, a minute in all.
+struct TcpPeerWatch {
+    int idleSeconds;
+    int probeSeconds;
+    int probes;
+};
+inline constexpr TcpPeerWatch kTcpPeerWatch{30, 10, 3};
+
 // Name lookup and connect within limits.tcpLimit, both ended at once by limits.stopFd.
 OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& limits);

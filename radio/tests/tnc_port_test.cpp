@@ -23,6 +23,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -456,6 +457,28 @@ TEST(TncPortTcp, LostConnectionEndsTheReaderWithItsReason)
     NoPause pacer;
     EXPECT_FALSE(sendGatewayText(*port, pacer, {"GATE", '0'}, std::string(600, 'w')));
     port->close();
+}
+
+// Once a TNC host that vanished without closing (power lost, cable pulled) left a listening
+// gateway deaf for good: nothing was ever sent on an idle link, so no read failed.
+TEST(TncPortTcp, AnIdleLinkIsProbedSoAVanishedHostIsFoundWithinAMinuteOrSo)
+{
+    Listener tnc;
+    ASSERT_TRUE(tnc.ok());
+    const OpenedDevice opened = connectTcpDevice(std::string_view(tnc.device()).substr(4), TncOpenLimits{});
+    ASSERT_GE(opened.fd, 0) << opened.failure;
+    const auto option = [fd = opened.fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        EXPECT_EQ(::getsockopt(fd, level, name, &value, &length), 0);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int secondsToNotice =
+        option(IPPROTO_TCP, TCP_KEEPIDLE) + option(IPPROTO_TCP, TCP_KEEPINTVL) * option(IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_GT(secondsToNotice, 0);
+    EXPECT_LE(secondsToNotice, 90);
+    ::close(opened.fd);
 }
 
 TEST(TncPortTcp, ParsesHostAndPortWithBracketedIpv6)
