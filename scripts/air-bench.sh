@@ -6,8 +6,10 @@
 # bit rates side by side. With air pacing it also stops the gateway mid-relay and times how long
 # the channel still carries its frames.
 # Usage: scripts/air-bench.sh [--rates "300 1200 9600"] [--pages "3k 16k"] [--ber RATE]
-#                             [--programs DIR] [--keep]
+#                             [--kiss "KEY=VALUE ..."] [--programs DIR] [--keep]
 #   --ber RATE      bit errors at both receivers (direwolf -e), e.g. 1e-4
+#   --kiss LIST     KISS parameters both programs set on their modem, profile keys in 10 ms units,
+#                   e.g. "txDelay=10 txTail=1" (otherwise direwolf's own: TXDELAY 300 ms, TX tail 100 ms)
 #   --programs DIR  measure the corvgate and corvterm in DIR (another build) instead of build/bin
 #   --keep          keep the logs (otherwise kept only when something failed)
 set -euo pipefail
@@ -16,15 +18,16 @@ root=$PWD
 say_prefix=air-bench
 source scripts/lib/common.sh
 
-rates="300 1200 9600" pages="3k 16k" ber="" programs="" keep=0
+rates="300 1200 9600" pages="3k 16k" ber="" kiss_params="" programs="" keep=0
 while [ $# -gt 0 ]; do
   case $1 in
     --rates) rates=${2:?--rates needs a list such as "1200 9600"}; shift 2 ;;
     --pages) pages=${2:?--pages needs a list such as "3k 16k"}; shift 2 ;;
     --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; shift 2 ;;
+    --kiss) kiss_params=${2:?--kiss needs a list such as "txDelay=10 txTail=1"}; shift 2 ;;
     --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
   esac
 done

@@ -87,9 +87,11 @@ start_channel() {  # bit rate
   [ -n "$b_pty" ] || fail "modem B named no pty; see $dir/b/direwolf.log."
 }
 
+# The programs' profiles; KISS parameters from $kiss_params ("txDelay=10 txTail=1"), if set.
 write_air_profiles() {
-  local profile
+  local profile kiss_lines
   profile=$(profile_folder "$dir/config")
+  kiss_lines=$(printf '%s\n' ${kiss_params:-})
   cat >"$profile/corvgate.conf" <<CONF
 [CV2]
 port=0
@@ -97,6 +99,7 @@ callsign=$gate_call
 ssid=0
 baudrate=9600
 tnc=TAPR
+$kiss_lines
 
 [Devices]
 COM1=tcp:127.0.0.1:$a_kiss
@@ -108,6 +111,7 @@ server=$gate_call
 callsign=AIRB-1
 baudrate=3
 tnc=0
+$kiss_lines
 
 [Devices]
 COM1=$b_pty
