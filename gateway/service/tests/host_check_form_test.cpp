@@ -46,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"[::1", refused}, HostCase{"::1]", refused}, HostCase{"[]", refused},
         HostCase{"[127.0.0.1]", refused}, HostCase{"[::1]]", refused}, HostCase{"[[::1]]", refused},
         HostCase{"[fe80::1%eth0]", refused}, HostCase{"[::1].", refused}, HostCase{"a[b]c", refused},
-        HostCase{"[example.org]", refused}));
+        HostCase{"[example.org]", refused},
+        // IPv6 without brackets is looked up as that address too, so it gets the same form; once an
+        // IPv4-mapped one passed the lists as written and reached the banned IPv4 host.
+        HostCase{"::ffff:10.0.0.1", "10.0.0.1"}, HostCase{"::Ffff:1.0.0.11", "1.0.0.11"},
+        HostCase{"::FFFF:10.0.0.1.", "10.0.0.1"}, HostCase{"2001:DB8:0::1", "2001:db8::1"}, HostCase{"::1", "::1"},
+        HostCase{"example.org:8080", "example.org:8080"}, HostCase{"::ffff:10.0.0.1:80", "::ffff:10.0.0.1:80"}));
 
 }  // namespace

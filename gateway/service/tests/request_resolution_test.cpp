@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"BracketedIpv6CheckedShort", {}, kAll, V{"::1"}, "http://[0:0::1]/\r", kNotAllowed},
         ResolutionCase{"BracketedIpv6Allowed", {}, V{"::1"}, {}, "http://[::1]/x\r", direct("[::1]", "/x/")},
         ResolutionCase{"MappedIpv4CheckedAsIpv4", {}, kAll, V{"127."}, "http://[::ffff:127.0.0.1]/\r", kNotAllowed},
+        ResolutionCase{"MappedIpv4WithoutBracketsCheckedAsIpv4", {}, kAll, V{"127."}, "http://::FFFF:127.0.0.1/\r", kNotAllowed},
         // Requests beginning "#" other than "#n" still go to the keyword lookup like any other text.
         ResolutionCase{"HashRequestFindsItsKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#news\r",
                        service(0, "h", "/")},
