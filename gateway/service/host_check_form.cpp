@@ -91,9 +91,14 @@ std::optional<std::string> hostCheckForm(std::string_view host)
     if (form.empty())
         return std::nullopt;
     // An IPv6 address written without brackets is still looked up as that address (the host of
-    // "http://::ffff:10.0.0.1/" reaches 10.0.0.1), so it is checked in the same form as in brackets.
-    if (in6_addr address{}; form.find(':') != std::string::npos && inet_pton(AF_INET6, form.c_str(), &address) == 1)
-        return bracketedForm("[" + form + "]");
+    // "http://::ffff:10.0.0.1/" reaches 10.0.0.1), so it is checked in the same form as in brackets,
+    // and one with a zone ("%1"), which the lookup reads as the address before it, is refused as there.
+    if (form.find(':') != std::string::npos) {
+        if (form.find('%') != std::string::npos)
+            return std::nullopt;
+        if (in6_addr address{}; inet_pton(AF_INET6, form.c_str(), &address) == 1)
+            return bracketedForm("[" + form + "]");
+    }
     if (isNumericHost(form) && !isStandardDottedQuad(form))
         return std::nullopt;
     return form;

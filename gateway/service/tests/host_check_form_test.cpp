@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // IPv4-mapped one passed the lists as written and reached the banned IPv4 host.
         HostCase{"::ffff:10.0.0.1", "10.0.0.1"}, HostCase{"::Ffff:1.0.0.11", "1.0.0.11"},
         HostCase{"::FFFF:10.0.0.1.", "10.0.0.1"}, HostCase{"2001:DB8:0::1", "2001:db8::1"}, HostCase{"::1", "::1"},
+        HostCase{"::ffff:0.0.0.21%1", refused}, HostCase{"fe80::1%1", refused},
         HostCase{"example.org:8080", "example.org:8080"}, HostCase{"::ffff:10.0.0.1:80", "::ffff:10.0.0.1:80"}));
 
 }  // namespace
