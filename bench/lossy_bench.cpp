@@ -33,21 +33,12 @@ struct Figures {
 Figures run(int requests, bool numberPieces, bool repair, double ber, unsigned seed, int port,
             const std::vector<std::string>& wholeLines)
 {
-    GatewayRadioSettings settings;
-    settings.setStation({"GATE", "0"});
-    settings.setNumberPieces(numberPieces);
-    ServiceTable services;
-    LocationLists lists;
-    lists.allowed.add("*");
-    NoPause pacer;
     std::mt19937_64 random(seed);
     LossyAir air([&](std::size_t, std::string_view frame) {
         const double survives = std::pow(1.0 - ber, static_cast<double>(hdlcBitCount(frame)));
         return std::uniform_real_distribution<double>(0.0, 1.0)(random) > survives;
     });
-    LossyAir::GatewayEnd channel(air);
-    GatewayService service{channel, pacer, settings, services, lists, FetchOptions{port, 10s}, nullptr, {}};
-    air.startGateway(service);
+    const AirGateway gateway(air, numberPieces, port);
     TerminalReception reception("GATE", "N0CAL", std::chrono::ceil<std::chrono::milliseconds>(fullFrameAirTime({})),
                                 repair);
     Figures figures;
@@ -76,16 +67,8 @@ int main()
     // The lines of one lossless reply, OK line first.
     std::vector<std::string> whole;
     {
-        GatewayRadioSettings settings;
-        settings.setStation({"GATE", "0"});
-        ServiceTable services;
-        LocationLists lists;
-        lists.allowed.add("*");
-        NoPause pacer;
         LossyAir air([](std::size_t, std::string_view) { return false; });
-        LossyAir::GatewayEnd channel(air);
-        GatewayService service{channel, pacer, settings, services, lists, FetchOptions{server.port(), 10s}, nullptr, {}};
-        air.startGateway(service);
+        const AirGateway gateway(air, false, server.port());
         TerminalReception reception("GATE", "N0CAL", 1000ms, false);
         AirTerminal terminal{air, reception, {"GATE", '0'}, {"N0CAL", '0'}, {}};
         terminal.request("http://127.0.0.1/x");

@@ -31,17 +31,8 @@ struct Heard {
 
 Heard requestOver(const std::set<std::size_t>& drops, bool numberPieces, bool repair, int port)
 {
-    GatewayRadioSettings settings;
-    settings.setStation({"GATE", "0"});
-    settings.setNumberPieces(numberPieces);
-    ServiceTable services;
-    LocationLists lists;
-    lists.allowed.add("*");
-    NoPause pacer;
     LossyAir air([&](std::size_t index, std::string_view) { return drops.contains(index); });
-    LossyAir::GatewayEnd channel(air);
-    GatewayService service{channel, pacer, settings, services, lists, FetchOptions{port, 10s}, nullptr, {}};
-    air.startGateway(service);
+    const AirGateway gateway(air, numberPieces, port);
     TerminalReception reception("GATE", "N0CAL", std::chrono::ceil<std::chrono::milliseconds>(fullFrameAirTime({})), repair);
     AirTerminal terminal{air, reception, kGate, kUser, {}};
     terminal.request("http://127.0.0.1/page");

@@ -10,6 +10,7 @@
 #include "receive_loop.h"
 #include "terminal_line.h"
 #include "terminal_reception.h"
+#include "test_pacers.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -197,6 +198,33 @@ private:
     std::size_t lost_ = 0;
     std::optional<bool> lastFromGateway_;
     std::thread gateway_;
+};
+
+// A gateway serving on the air as GATE-0: every host allowed, no pause after a frame, plain fetches
+// from loopback `port`. Its receive loop runs from construction until the air is closed, at the
+// latest when this ends.
+struct AirGateway {
+    AirGateway(LossyAir& air, bool numberPieces, int port)
+        : air(air),
+          channel(air),
+          service{channel, pacer, settings, services, lists, FetchOptions{port, std::chrono::seconds(10)}, nullptr, {}}
+    {
+        settings.setStation({"GATE", "0"});
+        settings.setNumberPieces(numberPieces);
+        lists.allowed.add("*");
+        air.startGateway(service);
+    }
+    ~AirGateway() { air.close(); }
+    AirGateway(const AirGateway&) = delete;
+    AirGateway& operator=(const AirGateway&) = delete;
+
+    LossyAir& air;
+    GatewayRadioSettings settings;
+    ServiceTable services;
+    LocationLists lists;
+    NoPause pacer;
+    LossyAir::GatewayEnd channel;
+    GatewayService service;
 };
 
 // A terminal's station, as the window or line mode runs it, over the lossy air: sends a request and
