@@ -31,24 +31,10 @@ while [ $# -gt 0 ]; do
     *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
   esac
 done
-command -v direwolf >/dev/null || fail "direwolf is not installed; install the Debian package direwolf."
-command -v lighttpd >/dev/null || fail "lighttpd is not installed; run scripts/deps.sh."
-
-build_showing_errors build || exit 1
-bin=$root/build/bin
-programs=${programs:-$bin}
-airlink=$bin/airlink gate_bin=$programs/corvgate term_bin=$programs/corvterm
-for program in "$airlink" "$gate_bin" "$term_bin"; do
-  [ -x "$program" ] || fail "there is no program $program; build it first."
-done
+source scripts/lib/air_runs.sh
+start_air_runs corvina-air
 pacings="fixed"
 if "$gate_bin" --help | grep -q -- '--pace'; then pacings="fixed air"; fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-air.XXXXXX")
-channels=()
-source scripts/lib/air_runs.sh
-trap end_air_runs EXIT
-trap 'exit 1' INT TERM
 
 # Pages whose text is 3 KB and 16 KB: 64-byte lines (63 characters and the CR each line break
 # becomes).

@@ -29,25 +29,12 @@ while [ $# -gt 0 ]; do
     *) echo "lossy-air-bench.sh: unknown option $1; run scripts/lossy-air-bench.sh --help." >&2; exit 2 ;;
   esac
 done
-command -v direwolf >/dev/null || fail "direwolf is not installed; install the Debian package direwolf."
-command -v lighttpd >/dev/null || fail "lighttpd is not installed; run scripts/deps.sh."
-
-build_showing_errors build || exit 1
-bin=$root/build/bin
-programs=${programs:-$bin}
-airlink=$bin/airlink gate_bin=$programs/corvgate term_bin=$programs/corvterm
-for program in "$airlink" "$gate_bin" "$term_bin"; do
-  [ -x "$program" ] || fail "there is no program $program; build it first."
-done
+source scripts/lib/air_runs.sh
+start_air_runs corvina-lossy-air
 "$term_bin" --help | grep -q -- '--repair' || fail "this corvterm has no --repair."
 
 rate=1200
 air=(--pace air --air-rate "$rate")
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvina-lossy-air.XXXXXX")
-channels=()
-source scripts/lib/air_runs.sh
-trap end_air_runs EXIT
-trap 'exit 1' INT TERM
 
 # The 3 KB page of the air bench: 48 lines of 64 bytes, the last one known, so a reply's end shows.
 mkdir -p "$work/site"
