@@ -1,4 +1,4 @@
-// The serial device: only a character device is opened, and only at a speed termios offers.
+// The serial device: only a terminal device is opened, and only at a speed termios offers.
 #include "tnc_open.h"
 
 #include "unique_fd.h"
@@ -6,11 +6,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,8 @@ constexpr std::array<std::pair<int, speed_t>, 30> kSpeeds = {{
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 }};
 
+constexpr char kDeviceRule[] = "a TNC is a tty (such as /dev/ttyUSB0), a pty or tcp:HOST:PORT";
+
 // Why a file of this type is no TNC; "" for a character device.
 std::string notADevice(const std::string& path, mode_t mode)
 {
@@ -34,12 +38,37 @@ std::string notADevice(const std::string& path, mode_t mode)
                        : S_ISFIFO(mode) ? "a named pipe"
                        : S_ISSOCK(mode) ? "a socket"
                                         : "not a character device";
-    return path + " is " + what + ", not a serial device; a TNC is a tty (such as /dev/ttyUSB0), a pty or tcp:HOST:PORT";
+    return path + " is " + what + ", not a serial device; " + kDeviceRule;
 }
 
-OpenedDevice refusal(std::string failure)
+std::string notATerminal(const std::string& path)
 {
-    return {-1, std::move(failure), true};
+    return path + " is a character device that is not a terminal; " + kDeviceRule;
+}
+
+// A character device the kernel files under a class other than tty (/dev/zero, /dev/watchdog) is
+// known to be no terminal before it is opened, which for some devices is an act of its own. Pty
+// slaves have no such entry; they and any unknown device are judged once open.
+bool knownNotATerminal(dev_t device)
+{
+    const std::string entry = "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) +
+                              "/subsystem";
+    std::error_code failed;
+    const std::filesystem::path subsystem = std::filesystem::read_symlink(entry, failed);
+    return !failed && subsystem.filename() != "tty";
+}
+
+OpenedDevice refusal(TncRefusal which, std::string failure)
+{
+    return {-1, std::move(failure), which};
+}
+
+OpenedDevice speedRefusal(int speedBps)
+{
+    return refusal(TncRefusal::Speed,
+                   "the speed " + std::to_string(speedBps) +
+                       " is not one a serial line can be set to; choose a standard speed from 50 to 4000000 "
+                       "bits per second, such as 1200, 9600 or 115200");
 }
 
 }  // namespace
@@ -56,33 +85,37 @@ std::optional<speed_t> termiosSpeed(int bps)
 OpenedDevice openSerialDevice(const std::string& path, int speedBps)
 {
     const auto speed = termiosSpeed(speedBps);
-    if (!speed) {
-        return refusal("the speed " + std::to_string(speedBps) +
-                       " is not one a serial line can be set to; choose a standard speed from 50 to 4000000 "
-                       "bits per second, such as 1200, 9600 or 115200");
-    }
     // Looked at before the open, so a file named by mistake is never written to.
     struct stat before {};
     if (::stat(path.c_str(), &before) == 0) {
         if (std::string why = notADevice(path, before.st_mode); !why.empty())
-            return refusal(std::move(why));
+            return refusal(TncRefusal::Device, std::move(why));
+        if (knownNotATerminal(before.st_rdev))
+            return refusal(TncRefusal::Device, notATerminal(path));
     }
     // O_NONBLOCK only for the open itself: a line without carrier detect and with CLOCAL clear
     // would otherwise hold open() until the TNC raises DCD, which many never do.
     UniqueFd owned(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     const int fd = owned.get();
-    if (fd < 0)
-        return {-1, "cannot open " + path + ": " + std::strerror(errno), false};
+    if (fd < 0) {
+        if (!speed)
+            return speedRefusal(speedBps);  // wrong whatever the device turns out to be
+        return {-1, "cannot open " + path + ": " + std::strerror(errno), TncRefusal::None};
+    }
     struct stat opened {};
     if (::fstat(fd, &opened) == 0) {
         if (std::string why = notADevice(path, opened.st_mode); !why.empty())
-            return refusal(std::move(why));
+            return refusal(TncRefusal::Device, std::move(why));
     }
+    if (::isatty(fd) == 0)
+        return refusal(TncRefusal::Device, notATerminal(path));
+    if (!speed)
+        return speedRefusal(speedBps);
     // The device is ours alone: a second program reading the same TNC would take part of every
     // frame's bytes, so while another port holds it this one stays not open.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         return {-1, "cannot open " + path + ": it is in use by another program; stop that program or choose another port",
-                false};
+                TncRefusal::None};
     }
     termios tio{};
     if (::tcgetattr(fd, &tio) == 0) {
@@ -98,5 +131,5 @@ OpenedDevice openSerialDevice(const std::string& path, int speedBps)
     // Reads and writes block from here on, as the frame reader expects.
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return {owned.release(), {}, false};
+    return {owned.release(), {}, TncRefusal::None};
 }

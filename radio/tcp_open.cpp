@@ -224,21 +224,21 @@ OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& li
 {
     const TcpAddress address = parseTcpAddress(hostPort);
     if (!address.error.empty())
-        return {-1, address.error, true};
+        return {-1, address.error, TncRefusal::Device};
     const auto deadline = Clock::now() + limits.tcpLimit;
     if (stopRaised(limits.stopFd))
-        return {-1, "stopped before connecting to the TNC at " + std::string(hostPort), false};
+        return {-1, "stopped before connecting to the TNC at " + std::string(hostPort), TncRefusal::None};
     AddressList list;
     if (std::string failure = lookUp(address, limits, deadline, list); !failure.empty())
-        return {-1, std::move(failure), false};
+        return {-1, std::move(failure), TncRefusal::None};
     const std::string where(hostPort);
     std::string failure = "cannot connect to TNC at " + where + ": no address found";
     for (const addrinfo* a = list.first; a != nullptr; a = a->ai_next) {
         bool giveUp = false;
         if (const int fd = connectOne(*a, limits, deadline, where, failure, giveUp); fd >= 0)
-            return {fd, {}, false};
+            return {fd, {}, TncRefusal::None};
         if (giveUp)
             break;
     }
-    return {-1, failure, false};
+    return {-1, failure, TncRefusal::None};
 }

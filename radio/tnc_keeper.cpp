@@ -121,7 +121,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             return;
         }
         if (port->refused()) {
-            report(TncPortEvent::Kind::Refused, port->failure());
+            report(TncPortEvent::Kind::Refused, port->failure(), {}, port->refusal());
             firstTryDone();
             waitReadable(stop_.fd(), -1);
             return;
@@ -138,20 +138,23 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
     }
 }
 
-void TncKeeper::stop()
+bool TncKeeper::stop()
 {
     std::shared_ptr<TncPort> port;
     {
         std::lock_guard lock(mutex_);
         if (stopped_)
-            return;
+            return false;
         stopped_ = true;
         port = current_;
     }
     stop_.raise();
     firstTryDone();
-    if (port)
-        leaveKissMode(*port);
+    if (!port)
+        return false;
+    const bool wasOpen = port->isOpen();
+    leaveKissMode(*port);  // a port lost meanwhile is only closed
+    return wasOpen;
 }
 
 bool TncKeeper::isOpen() const
@@ -172,10 +175,10 @@ bool TncKeeper::stopped() const
     return stopped_;
 }
 
-void TncKeeper::report(TncPortEvent::Kind kind, std::string reason, std::chrono::seconds retryIn)
+void TncKeeper::report(TncPortEvent::Kind kind, std::string reason, std::chrono::seconds retryIn, TncRefusal refused)
 {
     if (report_)
-        report_(TncPortEvent{kind, device_, std::move(reason), retryIn});
+        report_(TncPortEvent{kind, device_, std::move(reason), retryIn, refused});
 }
 
 bool TncKeeper::Writer::writeBytes(const std::uint8_t* data, std::size_t n)

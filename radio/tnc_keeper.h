@@ -41,6 +41,7 @@ struct TncPortEvent {
     std::string device;  // as the operator knows it, "COM1 (/dev/ttyUSB0)"
     std::string reason;  // "" for Opened and Reopened
     std::chrono::seconds retryIn{0};  // NotOpened and Lost
+    TncRefusal refused = TncRefusal::None;  // Refused: the setting to change
 };
 
 // The device, then what happened and why: "COM1 (/dev/ttyUSB0), lost (...); opening it again in 1 s, ...".
@@ -62,8 +63,9 @@ public:
     void run(const std::function<void(ByteChannel& port)>& serve);
 
     // Any thread: the KISS return frame on the port open now (if any), the port closed, an open or a
-    // wait under way ended; run() returns. Idempotent.
-    void stop();
+    // wait under way ended; run() returns. Idempotent. True when this call found a port open and
+    // sent it the return frame.
+    bool stop();
 
     bool isOpen() const;
     // Readable once the first open has been tried, whatever came of it, or the keeper stopped: a
@@ -86,7 +88,8 @@ private:
     };
 
     std::shared_ptr<TncPort> current() const;
-    void report(TncPortEvent::Kind kind, std::string reason = {}, std::chrono::seconds retryIn = {});
+    void report(TncPortEvent::Kind kind, std::string reason = {}, std::chrono::seconds retryIn = {},
+                TncRefusal refused = TncRefusal::None);
     bool stopped() const;
     void firstTryDone() const;
 

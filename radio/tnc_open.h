@@ -12,15 +12,16 @@
 // An opened descriptor, or why there is none.
 struct OpenedDevice {
     int fd = -1;
-    std::string failure;   // "" when fd is open
-    bool refused = false;  // the setting is wrong: trying again cannot help
+    std::string failure;                      // "" when fd is open
+    TncRefusal refused = TncRefusal::None;    // a setting is wrong: trying again cannot help
 };
 
 // The termios code of a speed Linux offers between 50 and 4000000 bits per second; empty otherwise.
 std::optional<speed_t> termiosSpeed(int bps);
 
-// A character device at `path`, raw 8N1 at the speed, blocking. Anything but a character device is
-// refused before it is written to.
+// A terminal device at `path` (a tty or a pty), raw 8N1 at the speed, blocking. Anything else is
+// refused before it is written to, and the device before the speed: a regular file, a folder, a
+// character device that is no terminal (/dev/zero would read as an endless stream of bytes).
 OpenedDevice openSerialDevice(const std::string& path, int speedBps);
 
 // HOST:PORT as written after "tcp:", with a bracketed IPv6 HOST.

@@ -30,7 +30,7 @@ struct TncPort::Impl {
     std::atomic<bool> lost{false};
     std::mutex closeMutex;
     std::atomic<int> activeReaders{0};
-    bool refused = false;
+    TncRefusal refused = TncRefusal::None;
     ReadBuffer inbox;  // the one reader's: bytes read from fd and not yet taken
     mutable std::mutex failureMutex;
     std::string failure;
@@ -139,6 +139,11 @@ std::string TncPort::failure() const
 }
 
 bool TncPort::refused() const
+{
+    return impl_->refused != TncRefusal::None;
+}
+
+TncRefusal TncPort::refusal() const
 {
     return impl_->refused;
 }

@@ -14,6 +14,10 @@
 // A value "tcp:HOST:PORT" names a KISS-over-TCP TNC.
 std::string tncDeviceFor(const std::string& comName, const std::string& configuredDevice);
 
+// Which setting keeps a port from opening for good: the device (a file, a folder, a character
+// device that is no terminal, a malformed tcp: value) or the speed (one no serial line takes).
+enum class TncRefusal { None, Device, Speed };
+
 // What may end an open before it is done.
 struct TncOpenLimits {
     static constexpr std::chrono::milliseconds kTcpLimit{10000};
@@ -44,9 +48,10 @@ public:
     // Why the port is not open or was lost ("" while it is open, or when no device was named), for
     // an operator's log.
     std::string failure() const;
-    // The device setting itself is wrong (a speed no serial line takes, a file that is no device, a
-    // malformed tcp: value): opening it again cannot help.
+    // The device setting itself is wrong (a speed no serial line takes, a path that is no terminal
+    // device, a malformed tcp: value): opening it again cannot help. refusal() says which.
     bool refused() const;
+    TncRefusal refusal() const;
 
     struct Impl;
 
@@ -58,10 +63,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Opens a character device (raw mode, 8N1, the given speed, blocking reads) or "tcp:HOST:PORT"
-// (HOST a name, a dotted quad or a bracketed IPv6 address such as [::1]). A speed termios does not
-// offer, or a path that is a regular file, a directory or anything but a character device, is
-// refused. Never null: a device that cannot be opened gives a port that is not open.
+// Opens a terminal device (raw mode, 8N1, the given speed, blocking reads) or "tcp:HOST:PORT"
+// (HOST a name, a dotted quad or a bracketed IPv6 address such as [::1]). A path that is a regular
+// file, a directory or anything but a terminal device is refused, then a speed termios does not
+// offer. Never null: a device that cannot be opened gives a port that is not open.
 std::unique_ptr<TncPort> openTncDevice(const std::string& device, int speedBps, const TncOpenLimits& limits = {});
 std::unique_ptr<TncPort> notOpenTncPort();
 

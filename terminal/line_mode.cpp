@@ -99,10 +99,11 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
     FrameQueue frames;
     // The port opening, lost and opened again, each told once as it happens.
-    TerminalStation station(settings, frames, options.pace, configuredDevice, [err](const TncPortEvent& event) {
-        if (event.kind != TncPortEvent::Kind::Opened)
-            std::fprintf(err, "%s\n", terminalPortLine(event).c_str());
-    });
+    TerminalStation station(settings, frames, options.pace, configuredDevice,
+                            [err, file = terminalProfileFile()](const TncPortEvent& event) {
+                                if (event.kind != TncPortEvent::Kind::Opened)
+                                    std::fprintf(err, "%s\n", terminalPortLine(event, file).c_str());
+                            });
 
     // A script's first lines come at once: they wait for the port's first try (at most the TCP
     // limit), not go nowhere while it is being opened. A stop signal ends the wait.

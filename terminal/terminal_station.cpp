@@ -6,11 +6,13 @@
 #include "station_id.h"
 #include "tnc_setup.h"
 
-std::string terminalPortLine(const TncPortEvent& event)
+std::string terminalPortLine(const TncPortEvent& event, const std::string& profileFile)
 {
     std::string line = "corvterm: TNC port " + describeTncPortEvent(event);
-    if (event.kind == TncPortEvent::Kind::NotOpened || event.kind == TncPortEvent::Kind::Refused)
-        line += "; check the device and its [Devices] entry in corvterm.conf";
+    if (event.kind == TncPortEvent::Kind::Refused && event.refused == TncRefusal::Speed)
+        line += "; check baudrate in group [Skerry] of " + profileFile;
+    else if (event.kind == TncPortEvent::Kind::NotOpened || event.kind == TncPortEvent::Kind::Refused)
+        line += "; check the device and its [Devices] entry in " + profileFile;
     return line + ".";
 }
 

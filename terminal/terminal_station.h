@@ -17,8 +17,9 @@
 #include <string>
 #include <string_view>
 
-// The line standard error gets for a change of the port, with the fix where there is one to make.
-std::string terminalPortLine(const TncPortEvent& event);
+// The line standard error gets for a change of the port, with the fix where there is one to make
+// in `profileFile`, the profile the settings came from.
+std::string terminalPortLine(const TncPortEvent& event, const std::string& profileFile);
 
 // The one place the terminal's pacer is built: its options over the profile's pace and airRate.
 std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);

@@ -151,8 +151,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
         this, [this](const TncPortEvent& event) { showPortInCaption(event); });
     // The window has no status line: the caption tells a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
-                                                 [this](const TncPortEvent& event) {
-                                                     const std::string line = terminalPortLine(event);
+                                                 [this, file = terminalProfileFile()](const TncPortEvent& event) {
+                                                     const std::string line = terminalPortLine(event, file);
                                                      if (event.kind != TncPortEvent::Kind::Opened)
                                                          std::fprintf(stderr, "%s\n", line.c_str());
                                                      portEvents_->post(event);

@@ -39,6 +39,7 @@ struct GatewayRuntime::State {
     std::unique_ptr<StopFlag> stop;
     std::thread worker;
     bool running = false;
+    bool leftKissMode = false;  // the last stop found the port open and sent the return frame
 
     // Written by the worker as the port opens, is lost and opens again.
     mutable std::mutex portMutex;
@@ -119,13 +120,17 @@ std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool 
     return FileNotice{true, text};
 }
 
-// The fix names what this console has: the window's Change Port button, else the profile's key.
+// The fix names what this console has: the window's Change Port button, else the profile's key. The
+// setting as the profile writes it: a number too large for an int reads as some other one.
 std::string noPortDescription(int portIndex, bool window)
 {
-    return "no port: the port setting " + std::to_string(portIndex) + " selects none of COM1 to COM8; " +
+    const auto profile = openGatewayProfile();
+    const QVariant stored = profile->value(QStringLiteral("CV2/port"));
+    const std::string written = stored.toString().toStdString();
+    const std::string setting = written.empty() ? std::to_string(portIndex) : written;
+    return "no port: the port setting " + setting + " selects none of COM1 to COM8; " +
            (window ? std::string("choose a port with Change Port")
-                   : "set port (0 to 7 for COM1 to COM8) in group [CV2] of " +
-                         openGatewayProfile()->fileName().toStdString());
+                   : "set port (0 to 7 for COM1 to COM8) in group [CV2] of " + profile->fileName().toStdString());
 }
 
 // The port's state for the window and the journal, with the fix where the operator has one to make.
@@ -137,13 +142,12 @@ std::string describePortEvent(const TncPortEvent& event, const std::string& comN
     if (!notOpened && !refused)
         return text;
     const std::string profile = window ? std::string{} : openGatewayProfile()->fileName().toStdString();
+    if (refused && event.refused == TncRefusal::Speed)
+        return text + (window ? "; choose another speed with Change Port"
+                              : "; set baudrate in group [CV2] of " + profile + " to such a speed");
     if (window)
-        text += "; give " + comName + " the TNC's device or tcp:HOST:PORT" +
-                (refused ? ", or choose another speed," : "") + " with Change Port";
-    else
-        text += "; set " + comName + " in group [Devices] of " + profile + " to the TNC's device or tcp:HOST:PORT" +
-                (refused ? ", or baudrate in group [CV2] to another speed" : "");
-    return text;
+        return text + "; give " + comName + " the TNC's device or tcp:HOST:PORT with Change Port";
+    return text + "; set " + comName + " in group [Devices] of " + profile + " to the TNC's device or tcp:HOST:PORT";
 }
 
 }  // namespace
@@ -237,10 +241,16 @@ void GatewayRuntime::stopRadio()
     // port ends the worker's wait for the next frame (or its wait to open the port again).
     s.stop->raise();
     s.pacer->interrupt();
+    s.leftKissMode = false;
     if (s.keeper) {
-        s.keeper->stop();
+        s.leftKissMode = s.keeper->stop();
         s.worker.join();
     }
+}
+
+bool GatewayRuntime::leftKissMode() const
+{
+    return state_->leftKissMode;
 }
 
 std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)

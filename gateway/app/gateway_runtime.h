@@ -65,6 +65,9 @@ public:
     void startRadio();
     // KISS return frame, port closed, worker ended (also in the middle of a fetch). Idempotent.
     void stopRadio();
+    // The last stopRadio found the port open and sent it the return frame; false when no port was
+    // open then (none chosen, never opened, or lost and not opened again).
+    bool leftKissMode() const;
 
     // The three files in the data folder. A file that cannot be read whole keeps what was in
     // force (at start: nothing; banned.txt then refuses every host until a load reads it) and is

@@ -95,6 +95,6 @@ int runHeadlessGateway(const GatewayOptions& options)
         break;
     }
     runtime.stopRadio();
-    writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
+    writeJournalLine(formatStopJournalLine(runtime.leftKissMode()));
     return 0;
 }

@@ -63,6 +63,12 @@ std::string formatStartJournalLine(const std::string& station, const std::string
     return "corvgate: serving as " + journalEscaped(station) + " on " + portDescription;
 }
 
+std::string formatStopJournalLine(bool leftKissMode)
+{
+    return leftKissMode ? "corvgate: stopped; the TNC has left KISS mode and the port is closed"
+                        : "corvgate: stopped; the TNC port was not open, so nothing was sent to the TNC";
+}
+
 void writeJournalLine(const std::string& line)
 {
     const std::string text = line + "\n";

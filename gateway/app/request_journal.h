@@ -18,6 +18,9 @@ std::string formatRequestJournalLine(const RequestRecord& record);
 // "corvgate: serving as STATION on PORT" (no line end).
 std::string formatStartJournalLine(const std::string& station, const std::string& portDescription);
 
+// The last line: what the stop did to the TNC, which only a port open at the stop was sent.
+std::string formatStopJournalLine(bool leftKissMode);
+
 // Writes `line` and its line end to standard error in one write, so the worker's lines and the
 // main thread's never interleave.
 void writeJournalLine(const std::string& line);

@@ -105,7 +105,7 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
             window.exec();
         shownWindow = nullptr;
     }
-    writeJournalLine("corvgate: stopped; the TNC has left KISS mode and the port is closed");
+    writeJournalLine(formatStopJournalLine(runtime_.leftKissMode()));
     return 0;
 }
 

@@ -113,10 +113,11 @@ TEST(TncKeeper, ATncAbsentAtStartIsTriedOnTheScheduleAndSetUpOnceItOpens)
     EXPECT_EQ(clock.taken(), (std::vector<long>{1, 2, 4, 8, 16, 30, 30}));
     EXPECT_TRUE(keeper.isOpen());
 
-    keeper.stop();
+    EXPECT_TRUE(keeper.stop());  // it found the port open
     EXPECT_EQ(pty.readExactly(3), bytes({0xC0, 0xFF, 0xC0}));
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(tries, 8);
+    EXPECT_FALSE(keeper.stop());
 }
 
 TEST(TncKeeper, ALostTcpTncIsReportedOpenedAgainAndSetUpAgain)
@@ -169,6 +170,8 @@ TEST(TncKeeper, ALostTcpTncIsReportedOpenedAgainAndSetUpAgain)
 
 TEST(TncKeeper, ARefusedSettingIsToldOnceAndNeverTriedAgain)
 {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
     RecordingClock clock;
     Reports reports;
     int tries = 0;
@@ -176,16 +179,17 @@ TEST(TncKeeper, ARefusedSettingIsToldOnceAndNeverTriedAgain)
         "COM1 (/dev/ttyS0)",
         [&](const TncOpenLimits&) {
             ++tries;
-            return openTncDevice("/dev/null", 14400);
+            return openTncDevice(pty.slavePath(), 14400);
         },
         TncSetup{kSetup, {}}, clock, reports.reporter());
     auto running = std::async(std::launch::async, [&] { keeper.run([](ByteChannel&) {}); });
     ASSERT_TRUE(reports.waitFor(1));
     EXPECT_EQ(reports.kinds(), std::vector<Kind>{Kind::Refused});
+    EXPECT_EQ(reports.at(0).refused, TncRefusal::Speed);
     EXPECT_NE(describeTncPortEvent(reports.at(0)).find("the speed 14400 is not one a serial line can be set to"),
               std::string::npos);
     EXPECT_EQ(running.wait_for(50ms), std::future_status::timeout);  // waits for the stop, not for a retry
-    keeper.stop();
+    EXPECT_FALSE(keeper.stop());  // nothing open, nothing sent
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(tries, 1);
     EXPECT_TRUE(clock.taken().empty());

@@ -105,7 +105,7 @@ TEST(TncPortPty, RefusesASpeedTermiosDoesNotOfferAndLeavesTheLineAlone)
         ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
         const auto port = openTncDevice(pty.slavePath(), bps);
         EXPECT_FALSE(port->isOpen()) << bps;
-        EXPECT_TRUE(port->refused()) << bps;
+        EXPECT_EQ(port->refusal(), TncRefusal::Speed) << bps;
         EXPECT_NE(port->failure().find("the speed " + std::to_string(bps) + " is not"), std::string::npos)
             << port->failure();
         termios after{};
@@ -116,8 +116,10 @@ TEST(TncPortPty, RefusesASpeedTermiosDoesNotOfferAndLeavesTheLineAlone)
     }
 }
 
-// A path given by mistake (a file as COM1) used to be opened and overwritten with the set-up bytes.
-TEST(TncPortPaths, OnlyACharacterDeviceOpens)
+// A path given by mistake (a file as COM1) used to be opened and overwritten with the set-up bytes;
+// /dev/zero was opened and read as an endless stream of bytes at full speed. The device is judged
+// before the speed, so a wrong one is named whatever the speed.
+TEST(TncPortPaths, OnlyATerminalDeviceOpens)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("corvina-paths-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -125,18 +127,38 @@ TEST(TncPortPaths, OnlyACharacterDeviceOpens)
     { std::ofstream(file) << "the operator's notes\n"; }
     const std::string fifo = (folder / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A pty's path seen through a link of its own: a terminal all the same, whatever it is named.
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const std::string linkedPty = (folder / "ttyLINK").string();
+    std::filesystem::create_symlink(pty.slavePath(), linkedPty);
     struct Case {
         std::string path;
-        const char* says;
+        int speed;
+        const char* says;  // "" when it opens
     };
-    const std::vector<Case> cases = {{file, "is a regular file, not a serial device"},
-                                     {folder.string(), "is a directory, not a serial device"},
-                                     {fifo, "is a named pipe, not a serial device"}};
+    const std::vector<Case> cases = {
+        {file, 9600, "is a regular file, not a serial device"},
+        {folder.string(), 9600, "is a directory, not a serial device"},
+        {fifo, 9600, "is a named pipe, not a serial device"},
+        {"/dev/zero", 9600, "is a character device that is not a terminal"},
+        {"/dev/urandom", 9600, "is a character device that is not a terminal"},
+        {"/dev/null", 9600, "is a character device that is not a terminal"},
+        {"/dev/zero", 14400, "is a character device that is not a terminal"},
+        {file, 0, "is a regular file, not a serial device"},
+        {linkedPty, 9600, ""},
+    };
     for (const Case& c : cases) {
-        const auto port = openTncDevice(c.path, 9600);
-        EXPECT_FALSE(port->isOpen()) << c.path;
-        EXPECT_TRUE(port->refused()) << c.path;
-        EXPECT_NE(port->failure().find(c.path + " " + c.says), std::string::npos) << port->failure();
+        SCOPED_TRACE(c.path + " at " + std::to_string(c.speed));
+        const auto port = openTncDevice(c.path, c.speed);
+        if (*c.says == '\0') {
+            EXPECT_TRUE(port->isOpen()) << port->failure();
+            continue;
+        }
+        EXPECT_FALSE(port->isOpen());
+        EXPECT_EQ(port->refusal(), TncRefusal::Device);
+        EXPECT_NE(port->failure().find(c.path + " " + c.says + "; a TNC is a tty"), std::string::npos)
+            << port->failure();
         enterKissMode(*port, "KISS ON\r");
     }
     std::ifstream in(file);

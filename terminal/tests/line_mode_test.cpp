@@ -104,18 +104,33 @@ TEST_F(LineModeTest, ExitStatusesAndSentences)
     }
 }
 
-// The sentence names the file the settings came from: the --config one, not the per-user profile.
-TEST_F(LineModeTest, ARefusedStationNamesTheConfigFileGiven)
+// The sentence names the file the settings came from: the --config one, not the per-user profile
+// (a device refused or not opened was once sent to corvterm.conf).
+TEST_F(LineModeTest, ARefusalNamesTheConfigFileGiven)
 {
     const std::string file = home + "/station.conf";
-    std::ofstream(file) << "[Skerry]\nserver=GATE-16\nport=0\n";
-    auto child = corvterm({"--cli", "--config", file});
-    ASSERT_TRUE(child->started());
-    child->closeInput();
-    EXPECT_EQ(child->waitExit(), 2);
-    const auto error = child->readErrorLine();
-    ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find("correct the key server in section [Skerry] of " + file + ","), std::string::npos) << *error;
+    const struct {
+        std::string profile;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"[Skerry]\nserver=GATE-16\nport=0\n", 2, "correct the key server in section [Skerry] of " + file + ","},
+        {"[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "\n", 0,
+         "check the device and its [Devices] entry in " + file + "."},
+        {"[Skerry]\nserver=GATE\nport=0\n[Devices]\nCOM1=" + home + "/no-such-tty\n", 0,
+         "check the device and its [Devices] entry in " + file + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        std::ofstream(file) << c.profile;
+        auto child = corvterm({"--cli", "--config", file});
+        ASSERT_TRUE(child->started());
+        child->closeInput();
+        EXPECT_EQ(child->waitExit(), c.status);
+        const auto error = child->readErrorLine();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find(c.says), std::string::npos) << *error;
+    }
 }
 
 TEST_F(LineModeTest, HelpAndVersion)

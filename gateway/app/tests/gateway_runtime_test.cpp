@@ -2,6 +2,7 @@
 // unconfigured profile starts, the first-run step, and a radio with no port that still stops cleanly.
 #include "gateway_runtime.h"
 #include "location_check.h"
+#include "pty_pair.h"
 
 #include <QSettings>
 
@@ -163,6 +164,7 @@ TEST_F(GatewayStart, FirstRunStepIsFollowedByAFreshReadOfTheSettings)
     EXPECT_TRUE(std::filesystem::exists("services.txt"));
     runtime.stopRadio();  // the worker waits on a port that is not open; the stop must end it
     runtime.stopRadio();
+    EXPECT_FALSE(runtime.leftKissMode());
 }
 
 TEST_F(GatewayStart, CancelledFirstRunGoesOnWithTheDefaults)
@@ -265,31 +267,60 @@ TEST_F(GatewayStart, APortThatDoesNotOpenIsNamedWithItsFixAndTriedAgain)
     runtime.stopRadio();  // ends the wait before the next try at once
 }
 
-// A speed no serial line takes, or a file given as the device, used to be opened and reported so.
+// The setting as written: a number too large for an int was named as the other number it read as.
+TEST_F(GatewayStart, NoPortNamesThePortSettingAsWritten)
+{
+    for (const std::string written : {"12", "-1", "99999999999999999999"}) {
+        SCOPED_TRACE(written);
+        storeProfile("[CV2]\nport=" + written + "\ncallsign=N0GW\n");
+        GatewayRuntime runtime({});
+        ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
+        EXPECT_EQ(runtime.portDescription(), "no port: the port setting " + written +
+                                                 " selects none of COM1 to COM8; set port (0 to 7 for COM1 to COM8) "
+                                                 "in group [CV2] of " + configHome.path + "/Corvina/corvgate.conf");
+        runtime.stopRadio();
+    }
+}
+
+// A speed no serial line takes, or a file given as the device, used to be opened and reported so;
+// a file refused as the device was then mended by changing the speed. Each refusal names the setting
+// to change, the device's before the speed's.
 TEST_F(GatewayStart, ARefusedPortSettingIsNamedAndTheFileIsLeftAlone)
 {
     std::ofstream("notes.txt") << "keep me\n";
     const std::string notes = std::filesystem::absolute("notes.txt").string();
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const std::string profileFile = configHome.path + "/Corvina/corvgate.conf";
+    const std::string speedFix = "; set baudrate in group [CV2] of " + profileFile + " to such a speed";
+    const std::string deviceFix =
+        "; set COM1 in group [Devices] of " + profileFile + " to the TNC's device or tcp:HOST:PORT";
     const struct {
-        std::string profile;
+        std::string speed;
+        std::string device;
         std::string says;
+        std::string fix;
     } cases[] = {
-        {"[CV2]\nport=0\ncallsign=N0GW\nbaudrate=14400\n\n[Devices]\nCOM1=/dev/null\n",
-         "COM1 (/dev/null), which was not opened: the speed 14400 is not one a serial line can be set to"},
-        {"[CV2]\nport=0\ncallsign=N0GW\nbaudrate=0\n\n[Devices]\nCOM1=/dev/null\n",
-         "COM1 (/dev/null), which was not opened: the speed 0 is not one a serial line can be set to"},
-        {"[CV2]\nport=0\ncallsign=N0GW\nbaudrate=9600\n\n[Devices]\nCOM1=" + notes + "\n",
-         "COM1 (" + notes + "), which was not opened: " + notes + " is a regular file, not a serial device"},
+        {"14400", pty.slavePath(), "the speed 14400 is not one a serial line can be set to", speedFix},
+        {"0", pty.slavePath(), "the speed 0 is not one a serial line can be set to", speedFix},
+        {"9600", notes, notes + " is a regular file, not a serial device", deviceFix},
+        {"9600", "/dev/zero", "/dev/zero is a character device that is not a terminal", deviceFix},
+        {"14400", "/dev/zero", "/dev/zero is a character device that is not a terminal", deviceFix},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.profile);
-        storeProfile(c.profile);
+        SCOPED_TRACE(c.device + " at " + c.speed);
+        storeProfile("[CV2]\nport=0\ncallsign=N0GW\nbaudrate=" + c.speed + "\n\n[Devices]\nCOM1=" + c.device + "\n");
         GatewayRuntime runtime({});
         PortDescriptions descriptions(runtime);
         ASSERT_EQ(startGateway(runtime, {{}, MissingFile::Leave}), GatewayStartResult::Serving);
         const std::string settled = descriptions.settled();
-        EXPECT_EQ(settled.substr(0, c.says.size()), c.says) << settled;
-        EXPECT_NE(settled.find("or baudrate in group [CV2] to another speed"), std::string::npos) << settled;
+        const std::string opening = "COM1 (" + c.device + "), which was not opened: " + c.says;
+        EXPECT_EQ(settled.substr(0, opening.size()), opening) << settled;
+        ASSERT_GE(settled.size(), c.fix.size());
+        EXPECT_EQ(settled.substr(settled.size() - c.fix.size()), c.fix) << settled;
+        EXPECT_EQ(settled.find("baudrate") != std::string::npos, c.fix == speedFix) << settled;
+        runtime.stopRadio();
+        EXPECT_FALSE(runtime.leftKissMode());
     }
     std::ifstream in("notes.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");

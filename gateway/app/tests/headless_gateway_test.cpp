@@ -219,7 +219,25 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
     gateway->signal(SIGTERM);
     EXPECT_EQ(pty_.readExactly(kReturnFrame.size()), kReturnFrame);
     EXPECT_EQ(gateway->waitExit(), 0) << gateway->errors();
+    EXPECT_EQ(gateway->lineStartingWith("corvgate: stopped").value_or(gateway->errors()),
+              "corvgate: stopped; the TNC has left KISS mode and the port is closed");
     EXPECT_FALSE(folder_.exists("banned.txt") || folder_.exists("services.txt"));  // headless writes none of the files
+}
+
+// The last line once said the TNC had left KISS mode when its port had never opened.
+TEST_F(HeadlessGateway, AStopWithThePortNeverOpenedSaysNothingWasSentToTheTnc)
+{
+    for (const std::string& device : {std::string("/dev/zero"), folder_.path() + "/no-such-tty"}) {
+        SCOPED_TRACE(device);
+        folder_.writeProfile("corvgate", "[CV2]\nport=0\ncallsign=N0GW\nbaudrate=9600\n\n[Devices]\nCOM1=" + device + "\n");
+        GatewayProcess gateway({"--headless", "--pause", "0"}, folder_);
+        ASSERT_TRUE(gateway.started());
+        ASSERT_TRUE(gateway.lineStartingWith("corvgate: TNC port COM1 (" + device + "), which")) << gateway.errors();
+        gateway.signal(SIGTERM);
+        EXPECT_EQ(gateway.waitExit(), 0) << gateway.errors();
+        EXPECT_EQ(gateway.lineStartingWith("corvgate: stopped").value_or(gateway.errors()),
+                  "corvgate: stopped; the TNC port was not open, so nothing was sent to the TNC");
+    }
 }
 
 TEST_F(HeadlessGateway, ConfigFileAndDataFolderTakeThePlaceOfProfileAndWorkingFolder)
