@@ -76,7 +76,8 @@ RepeaterPath replyPath(const AddressField& received)
 {
     RepeaterPath path;
     for (auto repeater = received.repeaters.rbegin(); repeater != received.repeaters.rend(); ++repeater) {
-        if (!isGenericAlias(repeater->callsign))
+        // A repeater no station could be named (control bytes, say) would go out in every reply.
+        if (!isGenericAlias(repeater->callsign) && checkCallsign(repeater->callsign).value)
             path.push_back({repeater->callsign, ssidCharacter(repeater->ssid)});
     }
     return path;

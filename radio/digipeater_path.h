@@ -27,5 +27,6 @@ std::string viaText(const RepeaterPath& path);
 bool isGenericAlias(std::string_view callsign);
 
 // The path back to the sender of a frame that came through repeaters: the repeaters' own
-// callsigns in reverse order, without the generic aliases no repeater replaced by its callsign.
+// callsigns in reverse order, without the generic aliases no repeater replaced by its callsign and
+// without a callsign the callsign rule refuses.
 RepeaterPath replyPath(const AddressField& received);

@@ -74,7 +74,7 @@ public:
         // Every frame of the answer goes back the way the request came.
         path_ = replyPath(frame.address);
         numbering_ = service_.settings.numberPieces();
-        record_.caller = request.caller;
+        record_.caller = stationText(caller_);
         record_.text = request.text;
         progress(0);
         const CallerRecall* recall = memory_.recall(caller_);

@@ -17,7 +17,7 @@
 
 // One line of the gateway's journal per request served.
 struct RequestRecord {
-    std::string caller;   // six characters as received
+    std::string caller;   // the station, CALL or CALL-S as each caller is kept apart
     std::string text;     // what was asked, up to the first zero byte
     std::string outcome;  // the first reply line sent, without its carriage return; when a fetch
                           // fails after its "OK " line, ", then " and the failure line follow
@@ -27,7 +27,7 @@ struct RequestRecord {
 
 // Where the request being served has got to: told at its start and after every frame it sends.
 struct RequestProgress {
-    std::string caller;  // six characters as received
+    std::string caller;  // the station, CALL or CALL-S
     std::string text;    // what was asked, up to the first zero byte
     int framesSent = 0;
 

@@ -88,6 +88,9 @@ TEST(DigipeaterPath, ReplyPathTable)
          {{"DIGI2", '0'}, {"DIGI1", '3'}}},
         {"alias not replaced", {{{"RELAY", '0'}, true}}, {}},
         {"trace kept only by callsign", {{{"TRACE2", '0'}, true}, {{"HILL", '7'}, true}}, {{"HILL", '7'}}},
+        // Bytes no callsign holds, marked as repeated, would go out in every reply.
+        {"escape bytes left out", {{{"DIGI1", '0'}, true}, {{"\x1b\x1b", '0'}, true}}, {{"DIGI1", '0'}}},
+        {"a blank inside left out", {{{"AB CD", '0'}, true}, {{"HILL", '7'}, true}}, {{"HILL", '7'}}},
     };
     for (const ReplyCase& c : cases) {
         const auto field = parseAddressField(repeatedHeader({"GATE", '0'}, {"N0CALL", '0'}, c.heard));

@@ -162,7 +162,7 @@ TEST_F(ReceiveLoop, NoServiceNoAddressGetsOnlyTheNotFoundLine)
     EXPECT_EQ(serve(frameTo(kGate, "foo://x%\r")), (Replies{"N0CAL : Service not found.\r"}));
     EXPECT_EQ(serve(frameTo(kGate, "HTTP://h/\r")), (Replies{"N0CAL : Service not found.\r"}));
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].caller, "N0CAL ");
+    EXPECT_EQ(records[0].caller, "N0CAL");
     EXPECT_EQ(records[0].text, "foo://x%\r");
     EXPECT_EQ(records[0].outcome, "N0CAL : Service not found.");
     EXPECT_EQ(records[0].framesSent, 1);
@@ -216,8 +216,19 @@ TEST_F(ReceiveLoop, DirectAddressIsFetchedAndEndsWithCtrlZ)
     EXPECT_EQ(records[0].bytesRelayed, 11u);
     EXPECT_EQ(records[0].framesSent, 3);
     const std::string asked = "http://127.0.0.1/a\r";
-    EXPECT_EQ(progress, (std::vector<RequestProgress>{{"N0CAL ", asked, 0}, {"N0CAL ", asked, 1},
-                                                      {"N0CAL ", asked, 2}, {"N0CAL ", asked, 3}}));
+    EXPECT_EQ(progress, (std::vector<RequestProgress>{{"N0CAL", asked, 0}, {"N0CAL", asked, 1},
+                                                      {"N0CAL", asked, 2}, {"N0CAL", asked, 3}}));
+}
+
+// Two stations of one callsign are two callers: the record names each by its SSID too, as the
+// gateway keeps their links and replies apart.
+TEST_F(ReceiveLoop, TheRecordNamesTheCallerWithItsSsid)
+{
+    EXPECT_EQ(serve(frameTo(kGate, "foo://x%\r", {"N0CALL", '1'})), (Replies{"N0CALL: Service not found.\r"}));
+    EXPECT_EQ(serve(frameTo(kGate, "foo://x%\r", {"N0CALL", '?'})), (Replies{"N0CALL: Service not found.\r"}));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].caller, "N0CALL-1");
+    EXPECT_EQ(records[1].caller, "N0CALL-15");
 }
 
 // A TNC lost in the middle of a relay: the write that fails is the last one tried. The rest of the
@@ -544,6 +555,7 @@ TEST_F(ReceiveLoop, AnswerGoesBackThroughTheRepeatersOwnCallsigns)
          {{{"DIGI1", '0'}, true}, {{"WIDE1", '0'}, true}, {{"DIGI2", '4'}, true}, {{"WIDE2", '0'}, true}},
          {{"DIGI2", '4'}, {"DIGI1", '0'}}},
         {"a repeater that kept the alias", {{{"RELAY", '0'}, true}}, {}},
+        {"a repeater that is no callsign", {{{"DIGI1", '0'}, true}, {{"\x1b[2J", '0'}, true}}, {{"DIGI1", '0'}}},
     };
     for (const PathCase& c : cases) {
         MemoryChannel channel(repeatedFrame(repeatedHeader(kGate, kCaller, c.heard), "y://z%\r"));
