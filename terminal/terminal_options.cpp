@@ -4,6 +4,7 @@
 #include "number_option.h"
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -94,8 +95,10 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     if (line.options.monitor && !line.options.lineMode)
         return badUse("The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the "
                       "window's menu on the received text (Show Stations, Time Stamps).");
+    // The pacing's sentence names its program; here the program's name is written before every one.
+    constexpr std::string_view kProgram = "corvterm: ";
     if (const std::string error = line.options.pace.error("corvterm"); !error.empty())
-        return badUse(error);
+        return badUse(error.starts_with(kProgram) ? error.substr(kProgram.size()) : error);
     return line;
 }
 

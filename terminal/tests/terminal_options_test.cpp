@@ -52,6 +52,8 @@ TEST(TerminalOptions, BadUsesGiveASentence)
         EXPECT_EQ(line.action, Action::BadUse) << arguments.back();
         EXPECT_FALSE(line.error.empty());
         EXPECT_EQ(line.error.back(), '.');
+        // The program's name goes before it once, when it is written.
+        EXPECT_FALSE(line.error.starts_with("corvterm")) << line.error;
     }
 }
 
