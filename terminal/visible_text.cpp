@@ -68,6 +68,12 @@ std::size_t utf8Length(std::string_view bytes, std::uint32_t& codePoint)
     return length;
 }
 
+// The embeddings, overrides and isolates that reorder the text around them as a reader sees it.
+bool isBidiControl(std::uint32_t codePoint)
+{
+    return (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 }  // namespace
 
 std::string visibleText(std::string_view bytes, TerminalEncoding encoding)
@@ -94,7 +100,7 @@ std::string visibleText(std::string_view bytes, TerminalEncoding encoding)
         if (length == 0) {
             appendHex(out, "\\x", byte, 2);
             ++i;
-        } else if (codePoint <= 0x9F) {
+        } else if (codePoint <= 0x9F || isBidiControl(codePoint)) {
             appendHex(out, "\\u", codePoint, 4);
             i += length;
         } else {

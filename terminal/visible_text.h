@@ -12,6 +12,8 @@ enum class TerminalEncoding { Utf8, EightBit };
 //  - C0 controls other than TAB, LF and CR, and DEL: caret notation, "^[" for ESC, "^@" for NUL,
 //    "^?" for DEL. An ESC sequence thus shows as "^[" followed by its plain characters.
 //  - C1 controls: "\u009b" for the character U+009B in UTF-8, "\x9b" for the byte 0x9B in 8-bit.
+//  - In UTF-8, the bidirectional embeddings, overrides and isolates (U+202A-U+202E,
+//    U+2066-U+2069), which would reorder what is read: "\u202e".
 //  - In UTF-8, every byte that is not part of a well-formed UTF-8 character: "\xHH". A raw
 //    0x80-0x9F byte is a C1 control to some terminals even in UTF-8, and the others would only
 //    show a replacement mark, so nothing of it is lost by showing its value.

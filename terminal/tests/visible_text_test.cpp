@@ -44,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
         VisibleCase{"NoBreakSpaceAndE", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},
         VisibleCase{"ThreeAndFourByteText", "\xe2\x82\xac \xf0\x9f\x93\xbb", "\xe2\x82\xac \xf0\x9f\x93\xbb",
                     "\xe2\\x82\xac \xf0\\x9f\\x93\xbb"},
+        // Right-to-left override (U+202E) and the ends of both ranges of reordering controls; the
+        // characters just outside them (U+2029, U+202F, U+2065, U+206A) stay text.
+        VisibleCase{"RightToLeftOverride", "ok \xe2\x80\xae" "cod.exe", "ok \\u202ecod.exe",
+                    "ok \xe2\\x80\xae" "cod.exe"},
+        VisibleCase{"EmbeddingsAndIsolates", "\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9",
+                    "\\u202a\\u2066\\u2069", "\xe2\\x80\xaa\xe2\\x81\xa6\xe2\\x81\xa9"},
+        VisibleCase{"NeighboursStayText", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+                    "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+                    "\xe2\\x80\xa9\xe2\\x80\xaf\xe2\\x81\xa5\xe2\\x81\xaa"},
         VisibleCase{"Latin1Text", "caf\xe9", "caf\\xe9", "caf\xe9"},
         VisibleCase{"OverlongC1", "\xe0\x82\x9b", "\\xe0\\x82\\x9b", "\xe0\\x82\\x9b"},
         VisibleCase{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf", "\xc0\xaf"},
