@@ -92,8 +92,12 @@ TEST(AirPacer, InterruptEndsItsWaitsAsTheFixedPauseDoes)
     const std::string frame = uiFrame(255);
     pacer.interrupt();
     // Without the interrupt the third frame would wait an hour for the first to leave the air.
-    for (int n = 0; n < 3; ++n)
-        pacer.pauseAfterFrame(asBytes(frame));
+    auto relay = std::async(std::launch::async, [&] {
+        for (int n = 0; n < 3; ++n)
+            pacer.pauseAfterFrame(asBytes(frame));
+    });
+    ASSERT_EQ(relay.wait_for(10s), std::future_status::ready);
+    relay.get();
 }
 
 TEST(PaceChoice, TheOptionsWinOverTheProfile)
