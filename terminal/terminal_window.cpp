@@ -279,7 +279,7 @@ void TerminalWindow::OnFrame(const ReceivedFrame& frame)
 
 void TerminalWindow::CarryOut(ReceptionStep step)
 {
-    list_->appendLines(step.lines);
+    list_->appendLines(step.lines, step.headings);
     if (step.send)
         station_->sendLine(*step.send);
     if (const auto due = reception_->nextDeadline()) {

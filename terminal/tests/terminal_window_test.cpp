@@ -275,12 +275,16 @@ TEST_F(TerminalWindowTest, MenuTogglesShowSentLinesAndHeadingsAndAreKeptInThePro
     QTest::keyClicks(edit, "wx");
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(pty.write(farFrame("Hel") + farFrame("lo\r")));
-    ASSERT_TRUE(waitFor([&] { return list->count() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 4; }));
     EXPECT_EQ(list->item(1)->text(), "> wx");
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d GATE-5>USER$").match(list->item(2)->text()).hasMatch())
         << list->item(2)->text().toStdString();
-    EXPECT_EQ(list->item(3)->text(), "Hello");  // the second frame's heading waits for the line's end
-    EXPECT_TRUE(list->item(4)->text().endsWith(" GATE-5>USER"));
+    EXPECT_EQ(list->item(3)->text(), "Hello");  // one heading for the station's two frames
+    // The heading is drawn apart from the text.
+    EXPECT_TRUE(list->item(2)->data(ReceivedList::kHeadingRole).toBool());
+    EXPECT_TRUE(list->item(2)->font().bold());
+    EXPECT_FALSE(list->item(3)->data(ReceivedList::kHeadingRole).toBool());
+    EXPECT_FALSE(list->item(3)->font().bold());
 
     // Copy All and Save As take the text as shown.
     action("copyAll")->trigger();
