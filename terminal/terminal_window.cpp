@@ -2,6 +2,7 @@
 #include "terminal_window.h"
 
 #include "ascii_case.h"
+#include "com_port_name.h"
 #include "dialog_units.h"
 #include "received_list.h"
 #include "terminal_port_dialog.h"
@@ -88,7 +89,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setWindowIcon(QIcon(QStringLiteral(":/corvterm.png")));
     setFont(dialogFont());
     const DialogUnits du(font());
-    setFixedSize(du.size(414, 255));
+    // The template's 414 x 255, and two rows below its buttons for the status line.
+    setFixedSize(du.size(414, 273));
 
     textToSend_ = new QLineEdit(this);
     textToSend_->setObjectName(QStringLiteral("1001"));
@@ -123,6 +125,12 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     const bool repairOn = repairAtStart(options_.repair);
     repair_->setChecked(repairOn);
 
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    du.place(status_, 9, 253, 396, 18);
+
     setTabOrder(textToSend_, quit);
     setTabOrder(quit, list_);
     setTabOrder(list_, clearBuffer);
@@ -147,9 +155,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     reception_->showHeadings(view_.showStations, view_.timeStamps);
     buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
-    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(
-        this, [this](const TncPortEvent& event) { showPortInCaption(event); });
-    // The window has no status line: the caption tells a TNC that is not open, standard error too.
+    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(this, [this](const TncPortEvent& event) { showPort(event); });
+    // The caption and the status line tell a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event);
@@ -157,6 +164,11 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
                                                          std::fprintf(stderr, "%s\n", line.c_str());
                                                      portEvents_->post(event);
                                                  });
+    const auto comName = comPortName(station_->settings().port);
+    portStatus_ = !comName || station_->portDevice().empty()
+                      ? kNoPortChosen
+                      : QString::fromStdString("TNC port: " + *comName + " (" + station_->portDevice() + "), being opened.");
+    status_->setText(portStatus_);
 }
 
 TerminalWindow::~TerminalWindow()
@@ -165,8 +177,10 @@ TerminalWindow::~TerminalWindow()
     station_->shutDown();
 }
 
-void TerminalWindow::showPortInCaption(const TncPortEvent& event)
+void TerminalWindow::showPort(const TncPortEvent& event)
 {
+    portStatus_ = QString::fromStdString(terminalPortStatus(event));
+    status_->setText(portStatus_);
     const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
     setWindowTitle(open ? kCaption
                         : kCaption + QStringLiteral(" - TNC port ") +
@@ -233,6 +247,9 @@ void TerminalWindow::OnSend()
         recallAt_ = sentLines_.size();
         if (view_.showMine)
             list_->appendOwnLine(QStringLiteral("> ") + textToSend_->text());
+        // Typing then replaces the line sent, and Enter alone sends it again.
+        textToSend_->selectAll();
+        status_->setText(portStatus_);
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
@@ -282,6 +299,8 @@ void TerminalWindow::CarryOut(ReceptionStep step)
     list_->appendLines(step.lines, step.headings);
     if (step.send)
         station_->sendLine(*step.send);
+    if (step.noAnswer)
+        status_->setText(QStringLiteral("No answer from ") + QString::fromStdString(station_->settings().server));
     if (const auto due = reception_->nextDeadline()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
         repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));

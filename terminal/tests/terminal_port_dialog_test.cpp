@@ -432,6 +432,8 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
         } else if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
             order.push_back(window->station().portOpen() ? "window with port" : "window without port");
             EXPECT_EQ(window->station().settings().server, "NOCALL");
+            // The status line says what to do, not only that nothing happens.
+            EXPECT_EQ(window->findChild<QLabel*>("status")->text(), TerminalWindow::kNoPortChosen);
             window->reject();
         }
     });

@@ -97,6 +97,52 @@ TEST_F(TerminalWindowTest, EnterSendsTheExactFrameAndKeepsTheText)
     EXPECT_TRUE(notifier.texts.empty());
 }
 
+TEST_F(TerminalWindowTest, TheLineSentIsSelectedSoTypingReplacesItAndEnterSendsItAgain)
+{
+    open();
+    const auto frame = [](std::string_view text) { return lineFrame({"GATE", '5'}, {"USER", '0'}, text); };
+    QTest::keyClicks(edit, "wx boston");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pty.readExactly(frame("wx boston").size()), frame("wx boston"));
+    EXPECT_EQ(edit->selectedText(), "wx boston");
+
+    QTest::keyClicks(edit, "news");  // replaces, never appends
+    EXPECT_EQ(edit->text(), "news");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pty.readExactly(frame("news").size()), frame("news"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pty.readExactly(frame("news").size()), frame("news"));
+    EXPECT_EQ(edit->selectedText(), "news");
+
+    // A line not sent stays as typed, not selected, to be mended.
+    edit->setText(QString(200, QLatin1Char('x')));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->selectedText(), "");
+}
+
+TEST_F(TerminalWindowTest, StatusLineShowsThePortAndWhyADeviceDidNotOpenInFull)
+{
+    open();
+    auto* status = window->findChild<QLabel*>("status");
+    ASSERT_NE(status, nullptr);
+    const QString opened = QString::fromStdString("TNC port: COM1 (" + pty.slavePath() + "), opened.");
+    EXPECT_TRUE(waitFor([&] { return status->text() == opened; })) << status->text().toStdString();
+    window.reset();
+
+    storeConfiguredDevice("COM2", "/dev/corvina-no-such-tty");
+    settings.port = 1;
+    window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{{.pause = 0ms}, &notifier});
+    status = window->findChild<QLabel*>("status");
+    EXPECT_EQ(status->text(), "TNC port: COM2 (/dev/corvina-no-such-tty), being opened.");
+    EXPECT_TRUE(waitFor([&] { return status->text().contains("did not open"); }));
+    EXPECT_TRUE(status->text().startsWith("TNC port: COM2 (/dev/corvina-no-such-tty), which did not open ("))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains("No such file or directory")) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith("; check the device with Port.")) << status->text().toStdString();
+    // Whole: the line's height holds all the rows its text needs at its width.
+    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+}
+
 TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)
 {
     open();
@@ -384,14 +430,14 @@ TEST_F(TerminalWindowTest, ControlsSitWhereTheTemplatePutsThem)
     open();
     EXPECT_EQ(window->windowTitle(), "<UI> Packet Terminal Program ver .9");
     const DialogUnits du(window->font());
-    EXPECT_EQ(window->size(), du.size(414, 255));
+    EXPECT_EQ(window->size(), du.size(414, 273));  // the template's, and the status line below
     struct Place {
         const char* id;
         int x, y, w, h;
     };
     for (const Place& p : {Place{"1001", 93, 212, 280, 12}, Place{"1", 390, 226, 6, 6}, Place{"2", 355, 234, 50, 14},
                            Place{"1005", 9, 12, 393, 189}, Place{"1019", 181, 231, 50, 17},
-                           Place{"1020", 7, 234, 50, 14}}) {
+                           Place{"1020", 7, 234, 50, 14}, Place{"status", 9, 253, 396, 18}}) {
         SCOPED_TRACE(p.id);
         auto* control = window->findChild<QWidget*>(p.id);
         ASSERT_NE(control, nullptr);
