@@ -14,6 +14,8 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -396,6 +398,30 @@ TEST_F(PortDialogTest, ViaFieldIsStoredInItsOneSpellingOrRefused)
             EXPECT_EQ(edit(again, "via")->text(), c.stored);
         }
     }
+}
+
+TEST_F(PortDialogTest, ViaFieldHoldsTheLongestPathInViewUntilOkChecksIt)
+{
+    // Two repeaters of nine characters each, typed as a station writes them.
+    const QString longest = QStringLiteral("VE7WWW-15, WA2MMM-15");
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* via = edit(dialog, "via");
+    via->setFocus();
+    QTest::keyClicks(via, longest);
+    EXPECT_EQ(via->text(), longest);
+    // All of it in view: the field is wide enough that none of it scrolls out.
+    QStyleOptionFrame frame;
+    frame.initFrom(via);
+    const QRect inside = via->style()->subElementRect(QStyle::SE_LineEditContents, &frame, via);
+    EXPECT_LE(via->fontMetrics().horizontalAdvance(longest), inside.width() - 4)
+        << "the field shows " << inside.width() << " pixels";
+    edit(dialog, "1018")->setText("GATE");
+    edit(dialog, "1001")->setText("ME");
+    ok(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(loadTerminalSettings().via, "VE7WWW-15,WA2MMM-15");
 }
 
 TEST_F(PortDialogTest, ProfileViaIsReadInCapitalsAndARefusedOneNamesItsKey)
