@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "status_line.h"
 
+#include <algorithm>
+
 StatusLine::StatusLine(const char* id, const QString& text) : QLabel(text)
 {
     setObjectName(QString::fromLatin1(id));
@@ -33,7 +35,7 @@ void StatusLine::askForRows()
         return;
     // The minimum goes into the layout's minimum, so the window grows rather than overlap; set
     // only on a change, so a resize it causes does not ask again for nothing.
-    const int rows = heightForWidth(width());
+    const int rows = std::max(0, heightForWidth(width()));  // -1 for no text
     if (rows != minimumHeight())
         setMinimumHeight(rows);
 }
