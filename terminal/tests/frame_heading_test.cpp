@@ -1,4 +1,4 @@
-// Headings before each frame's lines, and after a line an earlier frame left unfinished.
+// Headings when the sending station changes, each on a line of its own before that station's text.
 #include "frame_heading.h"
 
 #include <gtest/gtest.h>
