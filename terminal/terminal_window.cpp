@@ -168,7 +168,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     portStatus_ = !comName || station_->portDevice().empty()
                       ? kNoPortChosen
                       : QString::fromStdString("TNC port: " + *comName + " (" + station_->portDevice() + "), being opened.");
-    status_->setText(portStatus_);
+    showStatus(portStatus_);
 }
 
 TerminalWindow::~TerminalWindow()
@@ -180,11 +180,23 @@ TerminalWindow::~TerminalWindow()
 void TerminalWindow::showPort(const TncPortEvent& event)
 {
     portStatus_ = QString::fromStdString(terminalPortStatus(event));
-    status_->setText(portStatus_);
+    showStatus(portStatus_);
     const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
     setWindowTitle(open ? kCaption
                         : kCaption + QStringLiteral(" - TNC port ") +
                               QString::fromStdString(describeTncPortEvent(event)));
+}
+
+void TerminalWindow::showStatus(const QString& text)
+{
+    // Two rows below the buttons; a reason that needs more (a long device name, twice) makes the
+    // window taller rather than lose its end.
+    status_->setText(text);
+    const DialogUnits du(font());
+    const QRect twoRows = du.rect(9, 253, 396, 18);
+    const int extra = std::max(0, status_->heightForWidth(twoRows.width()) - twoRows.height());
+    status_->setGeometry(twoRows.adjusted(0, 0, 0, extra));
+    setFixedSize(du.size(414, 273) + QSize(0, extra));
 }
 
 void TerminalWindow::buildReceivedTextMenu()
@@ -249,7 +261,7 @@ void TerminalWindow::OnSend()
             list_->appendOwnLine(QStringLiteral("> ") + textToSend_->text());
         // Typing then replaces the line sent, and Enter alone sends it again.
         textToSend_->selectAll();
-        status_->setText(portStatus_);
+        showStatus(portStatus_);
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
@@ -300,7 +312,7 @@ void TerminalWindow::CarryOut(ReceptionStep step)
     if (step.send)
         station_->sendLine(*step.send);
     if (step.noAnswer)
-        status_->setText(QStringLiteral("No answer from ") + QString::fromStdString(station_->settings().server));
+        showStatus(QStringLiteral("No answer from ") + QString::fromStdString(station_->settings().server));
     if (const auto due = reception_->nextDeadline()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
         repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));

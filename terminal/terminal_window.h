@@ -80,6 +80,7 @@ private:
     void CarryOut(ReceptionStep step);
     // The port's state in the caption and the status line below the buttons.
     void showPort(const TncPortEvent& event);
+    void showStatus(const QString& text);
 
     Options options_;
     ReceivedList* list_ = nullptr;

@@ -129,18 +129,21 @@ TEST_F(TerminalWindowTest, StatusLineShowsThePortAndWhyADeviceDidNotOpenInFull)
     EXPECT_TRUE(waitFor([&] { return status->text() == opened; })) << status->text().toStdString();
     window.reset();
 
-    storeConfiguredDevice("COM2", "/dev/corvina-no-such-tty");
+    // A long device name, as under /dev/serial/by-id, comes twice in the reason: more than two rows.
+    const std::string device = "/dev/serial/by-id/usb-Corvina_Test_TNC_0123456789ABCDEF0123-if00-port0-not-there";
+    storeConfiguredDevice("COM2", device);
     settings.port = 1;
     window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{{.pause = 0ms}, &notifier});
     status = window->findChild<QLabel*>("status");
-    EXPECT_EQ(status->text(), "TNC port: COM2 (/dev/corvina-no-such-tty), being opened.");
+    EXPECT_EQ(status->text().toStdString(), "TNC port: COM2 (" + device + "), being opened.");
     EXPECT_TRUE(waitFor([&] { return status->text().contains("did not open"); }));
-    EXPECT_TRUE(status->text().startsWith("TNC port: COM2 (/dev/corvina-no-such-tty), which did not open ("))
-        << status->text().toStdString();
-    EXPECT_TRUE(status->text().contains("No such file or directory")) << status->text().toStdString();
-    EXPECT_TRUE(status->text().endsWith("; check the device with Port.")) << status->text().toStdString();
-    // Whole: the line's height holds all the rows its text needs at its width.
+    const std::string shown = status->text().toStdString();
+    EXPECT_TRUE(shown.starts_with("TNC port: COM2 (" + device + "), which did not open (")) << shown;
+    EXPECT_TRUE(shown.find("No such file or directory") != std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("; check the device with Port.")) << shown;
+    // Whole: the line holds all the rows its text needs at its width, inside the window.
     EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    EXPECT_LE(status->geometry().bottom(), window->height());
 }
 
 TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)
