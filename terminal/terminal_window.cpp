@@ -265,9 +265,9 @@ void TerminalWindow::OnSend()
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
-        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
-                                                     "sent. It is opened again by itself; press Enter again once the "
-                                                     "caption no longer names the TNC."));
+        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the status line says why), so nothing "
+                                                     "was sent. It is opened again by itself; press Enter again once "
+                                                     "the status line says it is opened."));
     }
     if (result == TerminalSendResult::TooLong && options_.notifier) {
         options_.notifier->warn(
