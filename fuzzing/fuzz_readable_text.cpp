@@ -1,21 +1,35 @@
 // Readable text of arbitrary pages in arbitrary charsets, up to and past the 65,536 bytes read:
-// text within its cap, in the air charset, and every number shown in the list of links.
+// text within its cap, in the air charset, every number shown in the list of links, and lines
+// wrapped to the terminal's width.
 #include "fetch_options.h"
 #include "fuzz_check.h"
 #include "page_charset.h"
 #include "readable_text.h"
+#include "readable_wrap.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
 const char* const kContentTypes[] = {"", "text/html; charset=utf-8", "text/html; charset=iso-8859-1",
                                      "text/html; charset=koi8-r", "text/html; charset=shift_jis",
                                      "text/html; charset=utf-16", "utf-16be", "text/html; charset=x-bogus"};
+
+// The text without its line ends and blanks: what the wrap may not change.
+std::string withoutBreaks(std::string_view text)
+{
+    std::string kept;
+    for (const char c : text)
+        if (c != '\r' && c != ' ')
+            kept += c;
+    return kept;
+}
 
 bool isValidUtf8(const std::string& text)
 {
@@ -64,6 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string lastLine = "[" + std::to_string(sent.links.size()) + "] " + sent.links.back() + "\r";
         FUZZ_CHECK(sent.text.ends_with(lastLine));
         FUZZ_CHECK(sent.text.find("\rLinks:\r") != std::string::npos);
+    }
+
+    // The wrap puts line ends in and nothing else; without pre, no line passes 80 bytes.
+    const std::string wrapped = wrapForAir(sent.text, sent.pre, air);
+    FUZZ_CHECK(withoutBreaks(wrapped) == withoutBreaks(sent.text));
+    if (air == AirCharset::Utf8)
+        FUZZ_CHECK(isValidUtf8(wrapped));
+    if (sent.pre.empty()) {
+        for (std::size_t at = 0; at < wrapped.size();) {
+            const std::size_t cr = std::min(wrapped.find('\r', at), wrapped.size());
+            FUZZ_CHECK(cr - at <= kAirLineLength);
+            at = cr + 1;
+        }
     }
     return 0;
 }

@@ -18,23 +18,20 @@ std::string headingText(const FrameHeading& heading, bool timeStamp)
 std::vector<ShownLine> HeadedLineCutter::cut(const std::optional<FrameHeading>& heading,
                                              std::string_view information)
 {
-    const bool continues = !cutter_.pending().empty();
-    std::vector<std::string> lines = cutter_.cut(information);
-    if (heading)
-        waiting_.push_back(*heading);
     std::vector<ShownLine> shown;
-    auto line = lines.begin();
-    if (continues) {
-        // The first line this frame ends is the unfinished one; a text dropped at Ctrl-Z ends it too.
-        if (lines.empty() && !cutter_.pending().empty())
-            return shown;  // the line goes on in the next frame: the headings wait for it
-        if (line != lines.end())
-            shown.push_back({std::move(*line++), false, {}});
+    const auto showLines = [&shown](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            shown.push_back({std::move(line), false, {}});
+    };
+    if (heading && heading->from != lastFrom_) {
+        if (!cutter_.pending().empty())
+            showLines(cutter_.cut("\r"));
+        const std::string_view text = information.substr(0, information.find('\0'));
+        if (!text.empty() && text.front() != LineCutter::kCtrlZ) {
+            shown.push_back({{}, true, *heading});
+            lastFrom_ = heading->from;
+        }
     }
-    for (FrameHeading& waiting : waiting_)
-        shown.push_back({{}, true, std::move(waiting)});
-    waiting_.clear();
-    for (; line != lines.end(); ++line)
-        shown.push_back({std::move(*line), false, {}});
+    showLines(cutter_.cut(information));
     return shown;
 }

@@ -1,6 +1,6 @@
-// The terminal as a monitor: a heading line "FROM>TO" before each frame's text, "HH:MM:SS FROM>TO"
-// (UTC) with time stamps. A frame that continues the previous one's unfinished line gets its
-// heading after that line is completed, so a heading never splits a line.
+// The terminal as a monitor: a heading line "FROM>TO", "HH:MM:SS FROM>TO" (UTC) with time stamps,
+// whenever the sending station changes, on a line of its own before that station's text. A heading
+// per frame would repeat itself down a reply and land inside its words.
 #pragma once
 
 #include "line_cutter.h"
@@ -31,13 +31,15 @@ struct ShownLine {
     bool operator==(const ShownLine&) const = default;
 };
 
-// LineCutter with the frames' headings put in by the rule above. A text without a heading (a
-// reply the terminal put back in order) is cut as it stands.
+// LineCutter with the headings put in by the rule above. When the station changes, a line the one
+// before left unfinished is shown as it stands, so the next station's text never continues it; a
+// frame that shows nothing (empty, or from Ctrl-Z on) brings no heading. A text without a heading
+// (the monitor off) is cut as it stands, as the plain terminal cuts it.
 class HeadedLineCutter {
 public:
     std::vector<ShownLine> cut(const std::optional<FrameHeading>& heading, std::string_view information);
 
 private:
     LineCutter cutter_;
-    std::vector<FrameHeading> waiting_;  // frames that continued a line not yet completed
+    std::optional<std::string> lastFrom_;  // the station the last heading named
 };

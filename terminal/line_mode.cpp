@@ -119,8 +119,13 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     reception.showHeadings(options.monitor, options.monitor);
     LineOutput output(out);
     const auto carryOut = [&](ReceptionStep step) {
-        for (std::string& shown : step.lines)
-            output.write(std::move(shown));
+        auto heading = step.headings.begin();
+        for (std::size_t k = 0; k < step.lines.size(); ++k) {
+            // A heading is bracketed, so a reader (or a script) tells it from the text.
+            const bool isHeading = heading != step.headings.end() && *heading == k;
+            heading += isHeading ? 1 : 0;
+            output.write(isHeading ? "[" + step.lines[k] + "]" : std::move(step.lines[k]));
+        }
         if (step.send)
             station.sendLine(*step.send);
     };

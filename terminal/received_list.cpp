@@ -89,13 +89,17 @@ ReceivedList::ReceivedList(QWidget* parent) : QListWidget(parent), lineDelegate_
     setUniformItemSizes(true);
 }
 
-void ReceivedList::appendLines(const std::vector<std::string>& lines)
+void ReceivedList::appendLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& headings)
 {
     if (lines.empty())
         return;
     const bool following = showsTheEnd();
-    for (const std::string& line : lines)
-        appendLine(line);
+    auto heading = headings.begin();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const bool isHeading = heading != headings.end() && *heading == k;
+        heading += isHeading ? 1 : 0;
+        appendLine(lines[k], isHeading);
+    }
     if (following)
         bringTheEndIntoView();
     // No repaint here: the view repaints once when the window's events run, for all the lines.
@@ -141,7 +145,7 @@ void ReceivedList::clearLines()
     repaint();
 }
 
-void ReceivedList::appendLine(const std::string& line)
+void ReceivedList::appendLine(const std::string& line, bool heading)
 {
     // A text with CR LF line ends leaves an LF at the start of the next item. Drawn as it stands it
     // would break the item into two rows and hide the text, so the item shows the line without LF;
@@ -150,5 +154,13 @@ void ReceivedList::appendLine(const std::string& line)
     shown.remove(QLatin1Char('\n'));
     auto* added = new QListWidgetItem(shown);
     added->setData(kLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    if (heading) {
+        // Bold in the palette's link colour: a station's name, apart from what it sent.
+        QFont bold = font();
+        bold.setBold(true);
+        added->setFont(bold);
+        added->setForeground(palette().color(QPalette::Link));
+        added->setData(kHeadingRole, true);
+    }
     addItem(added);
 }

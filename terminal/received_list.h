@@ -11,12 +11,15 @@ class ReceivedList : public QListWidget {
 public:
     // Each item's data under this role: the line exactly as received (a QByteArray).
     static constexpr int kLineRole = Qt::UserRole;
+    // A monitor's heading carries true under this role; it is drawn apart from the text.
+    static constexpr int kHeadingRole = Qt::UserRole + 1;
 
     explicit ReceivedList(QWidget* parent);
 
     // Adds the lines (one frame's, or a repaired reply's) as new last items and brings the last 20
     // items into view; scrolled up, the view stays where it is until scrolled back to the end.
-    void appendLines(const std::vector<std::string>& lines);
+    // `headings`: which of the lines are the monitor's headings, ascending.
+    void appendLines(const std::vector<std::string>& lines, const std::vector<std::size_t>& headings = {});
     // Adds a line of the user's own (Show My Lines) as it is to be shown, with no line received behind
     // it; in view as appendLines brings lines into view.
     void appendOwnLine(const QString& shown);
@@ -28,7 +31,7 @@ public:
 private:
     class LineDelegate;
 
-    void appendLine(const std::string& line);
+    void appendLine(const std::string& line, bool heading);
     bool showsTheEnd() const;
     void bringTheEndIntoView();
 

@@ -210,6 +210,7 @@ RepairStep ReplyRepair::tick(TimePoint now)
             pass.since = now;
             step.send = pass.line;
         } else if (pass.kind == PassKind::Reply) {
+            step.noAnswer = true;
             finish();
         } else {
             giveUp(step);

@@ -18,6 +18,7 @@
 struct RepairStep {
     std::vector<std::string> show;
     std::optional<std::string> send;
+    bool noAnswer = false;  // the request and its re-sends brought no frame from the server
 };
 
 class ReplyRepair {

@@ -111,7 +111,7 @@ std::string terminalUsage()
            "\n"
            "  --cli            no window: lines read from standard input are sent, lines heard are\n"
            "                   written to standard output; end of input ends the program\n"
-           "  --monitor        with --cli: a line HH:MM:SS FROM>TO (UTC) before each frame's lines\n"
+           "  --monitor        with --cli: [HH:MM:SS FROM>TO] (UTC) when the sending station changes\n"
            "  --config FILE    read the settings from FILE (an INI file, groups [Skerry] and\n"
            "                   [Devices]) instead of ~/.config/Corvina/corvterm.conf\n"
            "  --pause MS       the pause after every frame written, in milliseconds (default 2000)\n"

@@ -103,14 +103,14 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     callsign_->setObjectName(QStringLiteral("1001"));
     du.place(callsign_, 67, 92, 46, 12);
 
-    label(this, du, "Via:", 120, 94, 16, 8);
+    // Below the device, left of Advanced: wide enough to show two repeaters of nine characters.
+    label(this, du, "Via:", 15, 132, 48, 9);
     via_ = new QLineEdit(this);
     via_->setObjectName(QStringLiteral("via"));
     via_->setMaxLength(kMaxViaLength);
     via_->setPlaceholderText(QStringLiteral("direct"));
     via_->setToolTip(QStringLiteral("Up to two repeaters to send through, separated by a comma: WIDE1-1 or "
                                     "RELAY,WIDE2-1. Empty: direct."));
-    du.place(via_, 137, 92, 74, 12);
 
     label(this, du, "Device:", 15, 114, 48, 9);
     device_ = new QLineEdit(this);
@@ -120,6 +120,7 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
                                        "the checked COM button stands for."));
     du.place(device_, 67, 112, 199, 12);
     offerTncDevices(device_, offered);
+    du.place(via_, 67, 130, 112, 12);
 
     advanced_ = new QPushButton(KissParametersDialog::summary(kiss_), this);
     advanced_->setObjectName(QStringLiteral("advanced"));
@@ -139,9 +140,9 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     setTabOrder(speeds_, tncTypes_);
     setTabOrder(tncTypes_, server_);
     setTabOrder(server_, callsign_);
-    setTabOrder(callsign_, via_);
-    setTabOrder(via_, device_);
-    setTabOrder(device_, advanced_);
+    setTabOrder(callsign_, device_);
+    setTabOrder(device_, via_);
+    setTabOrder(via_, advanced_);
 
     showSettings();
     showDeviceOf(ports_->checkedId());

@@ -40,11 +40,13 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
         cutter_ = HeadedLineCutter{};
     if (!repeats_.keep(frame, now))
         return {};
+    FrameHeading heading{stationText(frame.source), frame.destination, frame.heard};
     if (!repair_ || !fromServer(frame)) {
         ReceptionStep step;
-        cut(FrameHeading{stationText(frame.source), frame.destination, frame.heard}, frame.information, step);
+        cut(heading, frame.information, step);
         return step;
     }
+    serverHeading_ = std::move(heading);
     const std::string_view information(frame.information);
     return shown(repair_->frameFromServer(frame.destinationSsid, information.substr(0, information.find('\0')), now));
 }
@@ -65,6 +67,8 @@ ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
         repairCall_ = ownCall_;
     }
     ReceptionStep followed = shown(repair_->requestSent(line, now));
+    for (const std::size_t heading : followed.headings)
+        step.headings.push_back(step.lines.size() + heading);
     step.lines.insert(step.lines.end(), followed.lines.begin(), followed.lines.end());
     return step;
 }
@@ -83,17 +87,20 @@ ReceptionStep TerminalReception::shown(RepairStep repaired)
 {
     ReceptionStep step;
     for (const std::string& text : repaired.show)
-        cut(std::nullopt, text, step);
+        cut(serverHeading_, text, step);
     step.send = std::move(repaired.send);
+    step.noAnswer = repaired.noAnswer;
     return step;
 }
 
 void TerminalReception::cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step)
 {
-    for (ShownLine& shown : cutter_.cut(heading, text)) {
-        if (!shown.isHeading)
-            step.lines.push_back(std::move(shown.text));
-        else if (headings_)
+    for (ShownLine& shown : cutter_.cut(headings_ ? heading : std::nullopt, text)) {
+        if (shown.isHeading) {
+            step.headings.push_back(step.lines.size());
             step.lines.push_back(headingText(shown.heading, timeStamps_));
+        } else {
+            step.lines.push_back(std::move(shown.text));
+        }
     }
 }

@@ -16,8 +16,10 @@
 #include <vector>
 
 struct ReceptionStep {
-    std::vector<std::string> lines;   // to show, in order
-    std::optional<std::string> send;  // one line for the server (an ask or a request again), no CR
+    std::vector<std::string> lines;    // to show, in order
+    std::vector<std::size_t> headings;  // which of `lines` are the monitor's headings, ascending
+    std::optional<std::string> send;   // one line for the server (an ask or a request again), no CR
+    bool noAnswer = false;             // the request and its re-sends got no frame from the server
 };
 
 class TerminalReception {
@@ -38,8 +40,7 @@ public:
     void setRepair(bool on) { repairWanted_ = on; }
     bool repair() const { return repairWanted_; }
     // The monitor's headings (FROM>TO, with HH:MM:SS UTC before it) among the lines, from the next
-    // frame on; off by default. A reply under repair is shown without them: its frames come in
-    // another order than its lines.
+    // frame on; off by default. A reply under repair is headed by the server's last frame heard.
     void showHeadings(bool stations, bool timeStamps)
     {
         headings_ = stations;
@@ -60,6 +61,7 @@ private:
     std::optional<ReplyRepair> repair_;
     std::string repairCall_;  // the own call repair_ follows
     HeadedLineCutter cutter_;
+    std::optional<FrameHeading> serverHeading_;  // the server's last frame heard under repair
     RepeatedCopyFilter repeats_;
     bool headings_ = false;
     bool timeStamps_ = false;

@@ -16,6 +16,14 @@ std::string terminalPortLine(const TncPortEvent& event, const std::string& profi
     return line + ".";
 }
 
+std::string terminalPortStatus(const TncPortEvent& event)
+{
+    std::string line = "TNC port: " + describeTncPortEvent(event);
+    if (event.kind == TncPortEvent::Kind::NotOpened || event.kind == TncPortEvent::Kind::Refused)
+        line += "; check the device with Port";
+    return line + ".";
+}
+
 std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
 {
     return makePacer(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss));

@@ -20,6 +20,8 @@
 // The line standard error gets for a change of the port, with the fix where there is one to make
 // in `profileFile`, the profile the settings came from.
 std::string terminalPortLine(const TncPortEvent& event, const std::string& profileFile);
+// The window's status line for the same change: the port and what became of it, the reason in full.
+std::string terminalPortStatus(const TncPortEvent& event);
 
 // The one place the terminal's pacer is built: its options over the profile's pace and airRate.
 std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);

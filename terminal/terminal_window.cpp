@@ -2,6 +2,7 @@
 #include "terminal_window.h"
 
 #include "ascii_case.h"
+#include "com_port_name.h"
 #include "dialog_units.h"
 #include "received_list.h"
 #include "terminal_port_dialog.h"
@@ -88,7 +89,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setWindowIcon(QIcon(QStringLiteral(":/corvterm.png")));
     setFont(dialogFont());
     const DialogUnits du(font());
-    setFixedSize(du.size(414, 255));
+    // The template's 414 x 255, and two rows below its buttons for the status line.
+    setFixedSize(du.size(414, 273));
 
     textToSend_ = new QLineEdit(this);
     textToSend_->setObjectName(QStringLiteral("1001"));
@@ -123,6 +125,12 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     const bool repairOn = repairAtStart(options_.repair);
     repair_->setChecked(repairOn);
 
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    du.place(status_, 9, 253, 396, 18);
+
     setTabOrder(textToSend_, quit);
     setTabOrder(quit, list_);
     setTabOrder(list_, clearBuffer);
@@ -147,9 +155,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     reception_->showHeadings(view_.showStations, view_.timeStamps);
     buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
-    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(
-        this, [this](const TncPortEvent& event) { showPortInCaption(event); });
-    // The window has no status line: the caption tells a TNC that is not open, standard error too.
+    portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(this, [this](const TncPortEvent& event) { showPort(event); });
+    // The caption and the status line tell a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
                                                  [this, file = terminalProfileFile()](const TncPortEvent& event) {
                                                      const std::string line = terminalPortLine(event, file);
@@ -157,6 +164,11 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
                                                          std::fprintf(stderr, "%s\n", line.c_str());
                                                      portEvents_->post(event);
                                                  });
+    const auto comName = comPortName(station_->settings().port);
+    portStatus_ = !comName || station_->portDevice().empty()
+                      ? kNoPortChosen
+                      : QString::fromStdString("TNC port: " + *comName + " (" + station_->portDevice() + "), being opened.");
+    showStatus(portStatus_);
 }
 
 TerminalWindow::~TerminalWindow()
@@ -165,12 +177,26 @@ TerminalWindow::~TerminalWindow()
     station_->shutDown();
 }
 
-void TerminalWindow::showPortInCaption(const TncPortEvent& event)
+void TerminalWindow::showPort(const TncPortEvent& event)
 {
+    portStatus_ = QString::fromStdString(terminalPortStatus(event));
+    showStatus(portStatus_);
     const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
     setWindowTitle(open ? kCaption
                         : kCaption + QStringLiteral(" - TNC port ") +
                               QString::fromStdString(describeTncPortEvent(event)));
+}
+
+void TerminalWindow::showStatus(const QString& text)
+{
+    // Two rows below the buttons; a reason that needs more (a long device name, twice) makes the
+    // window taller rather than lose its end.
+    status_->setText(text);
+    const DialogUnits du(font());
+    const QRect twoRows = du.rect(9, 253, 396, 18);
+    const int extra = std::max(0, status_->heightForWidth(twoRows.width()) - twoRows.height());
+    status_->setGeometry(twoRows.adjusted(0, 0, 0, extra));
+    setFixedSize(du.size(414, 273) + QSize(0, extra));
 }
 
 void TerminalWindow::buildReceivedTextMenu()
@@ -233,12 +259,15 @@ void TerminalWindow::OnSend()
         recallAt_ = sentLines_.size();
         if (view_.showMine)
             list_->appendOwnLine(QStringLiteral("> ") + textToSend_->text());
+        // Typing then replaces the line sent, and Enter alone sends it again.
+        textToSend_->selectAll();
+        showStatus(portStatus_);
         CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
-        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the caption says why), so nothing was "
-                                                     "sent. It is opened again by itself; press Enter again once the "
-                                                     "caption no longer names the TNC."));
+        options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the status line says why), so nothing "
+                                                     "was sent. It is opened again by itself; press Enter again once "
+                                                     "the status line says it is opened."));
     }
     if (result == TerminalSendResult::TooLong && options_.notifier) {
         options_.notifier->warn(
@@ -279,9 +308,11 @@ void TerminalWindow::OnFrame(const ReceivedFrame& frame)
 
 void TerminalWindow::CarryOut(ReceptionStep step)
 {
-    list_->appendLines(step.lines);
+    list_->appendLines(step.lines, step.headings);
     if (step.send)
         station_->sendLine(*step.send);
+    if (step.noAnswer)
+        showStatus(QStringLiteral("No answer from ") + QString::fromStdString(station_->settings().server));
     if (const auto due = reception_->nextDeadline()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
         repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class ReceivedList;
@@ -38,6 +39,7 @@ public:
     inline static const QString kCaption = QStringLiteral("<UI> Packet Terminal Program ver .9");
     inline static const QString kPortChangesMessage =
         QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.");
+    inline static const QString kNoPortChosen = QStringLiteral("No port chosen: press Port");
 
 
     struct Options {
@@ -76,7 +78,9 @@ private:
     void OnFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
     void CarryOut(ReceptionStep step);
-    void showPortInCaption(const TncPortEvent& event);
+    // The port's state in the caption and the status line below the buttons.
+    void showPort(const TncPortEvent& event);
+    void showStatus(const QString& text);
 
     Options options_;
     ReceivedList* list_ = nullptr;
@@ -84,6 +88,8 @@ private:
     QPushButton* send_ = nullptr;
     QCheckBox* repair_ = nullptr;
     QTimer* repairTimer_ = nullptr;
+    QLabel* status_ = nullptr;
+    QString portStatus_;  // what the status line shows when nothing newer is to be told
     QMenu* menu_ = nullptr;
     TerminalViewSettings view_;
     std::vector<QString> sentLines_;  // what Up and Down recall, oldest first

@@ -45,6 +45,7 @@ struct GatewayRuntime::State {
     mutable std::mutex portMutex;
     std::string portDescription = "no port yet: the radio has not been started";
     std::string portLabel = portDescription;
+    bool portOpen = false;
     std::function<void(const std::string&)> portObserver;
 
     std::array<FileLoad, 3> loads;          // the latest load of allowed, banned, services
@@ -62,10 +63,11 @@ struct GatewayRuntime::State {
     }
 
     // The observer is called under the lock, so once it is replaced no call to the old one is left.
-    void setPortDescription(std::string description)
+    void setPortDescription(std::string description, bool open = false)
     {
         std::lock_guard lock(portMutex);
         portDescription = std::move(description);
+        portOpen = open;
         if (portObserver)
             portObserver(portDescription);
     }
@@ -216,7 +218,8 @@ void GatewayRuntime::startRadio()
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
         TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
         [&s, comName = *comName](const TncPortEvent& event) {
-            s.setPortDescription(describePortEvent(event, comName, s.options.window));
+            const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
+            s.setPortDescription(describePortEvent(event, comName, s.options.window), open);
         });
     FetchOptions fetch = s.options.fetch;
     fetch.caFile = s.settings.caFile;
@@ -354,6 +357,12 @@ std::string GatewayRuntime::portDescription() const
 {
     std::lock_guard lock(state_->portMutex);
     return state_->portDescription;
+}
+
+bool GatewayRuntime::portOpen() const
+{
+    std::lock_guard lock(state_->portMutex);
+    return state_->portOpen;
 }
 
 std::string GatewayRuntime::portLabel() const

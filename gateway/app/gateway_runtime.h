@@ -88,6 +88,8 @@ public:
     // Which device the port stands for and its state (being opened, opened, lost, ...), for the
     // window and the journal.
     std::string portDescription() const;
+    // The port is open now (opened, or opened again), not being opened, lost or absent.
+    bool portOpen() const;
     // The port alone, "COM1 (/dev/ttyUSB0)", or why there is none: what the journal's start line names.
     std::string portLabel() const;
     // Called at once with the description of now, then with each new one on the worker thread as the

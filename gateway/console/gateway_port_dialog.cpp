@@ -197,6 +197,12 @@ void GatewayPortDialog::OnOK()
     chosen.kiss = kiss_;
     chosen.tncText = tnc_->currentText().toStdString();
     chosen.portIndex = ports_->checkedId();
+    // "G0HHR-1" is how a station is written: its SSID goes to the SSID box, where it is checked.
+    if (const qsizetype dash = callsign_->text().indexOf(u'-'); dash >= 0) {
+        const QString typed = callsign_->text();
+        ssid_->setText(typed.mid(dash + 1));
+        callsign_->setText(typed.left(dash));
+    }
     const QString ssid = ssid_->text();
     if (ssid.size() > kSsidLimit) {
         notifier_.warn(this, QStringLiteral("Please enter no more than %1 characters.").arg(kSsidLimit));

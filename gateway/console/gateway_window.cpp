@@ -8,6 +8,7 @@
 #include "request_journal.h"
 #include "services_dialog.h"
 #include "station_id.h"
+#include "status_line.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@
 #include <cstdio>
 
 namespace {
+
+const QString kTncNotOpen = QStringLiteral("TNC not open");
 
 QPushButton* button(const char* id, const QString& text)
 {
@@ -117,12 +120,13 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                           label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
                           deleteBanned));
 
-    // The request being served, from the worker: each line is taken on the window's thread.
-    auto* requestStatus = new QLabel(QStringLiteral("Waiting for requests."));
-    requestStatus->setObjectName(QStringLiteral("requestStatus"));
-    requestStatus->setWordWrap(true);
-    requestStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [requestStatus](const std::string& line) {
-        requestStatus->setText(QString::fromStdString(line));
+    // The request being served, from the worker: each line is taken on the window's thread. While
+    // the port is not open no request can come, and the line says so.
+    auto* requestStatus = new StatusLine("requestStatus", kTncNotOpen);
+    requestStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, requestStatus](const std::string& line) {
+        // A line of a request the lost port cut short comes after the port's word that it is lost.
+        if (runtime_.portOpen())
+            requestStatus->setLine(QString::fromStdString(line));
     });
     runtime_.setProgressObserver([this](const RequestProgress& step) { requestStatus_->post(formatRequestStatus(step)); });
     // The same journal as the headless gateway's, on standard error.
@@ -135,13 +139,17 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     const GatewayStation station = runtime_.settings().station();
     writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel()));
 
-    auto* portStatus = new QLabel;
-    portStatus->setObjectName(QStringLiteral("portStatus"));
-    portStatus->setWordWrap(true);
+    auto* portStatus = new StatusLine("portStatus");
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
     // The journal on standard error has each, as the headless gateway's has.
-    portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [portStatus](const std::string& description) {
-        portStatus->setText(QStringLiteral("TNC port: ") + QString::fromStdString(description));
+    portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, portStatus,
+                                                                      requestStatus](const std::string& description) {
+        portStatus->setLine(QStringLiteral("TNC port: ") + QString::fromStdString(description));
+        const bool open = runtime_.portOpen();
+        if (!open)
+            requestStatus->setLine(kTncNotOpen);
+        else if (requestStatus->text() == kTncNotOpen)
+            requestStatus->setLine(QStringLiteral("Waiting for requests."));
     });
     runtime_.setPortObserver([this](const std::string& description) {
         writeJournalLine("corvgate: TNC port " + description);

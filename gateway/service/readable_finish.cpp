@@ -3,7 +3,10 @@
 #include "readable_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -37,6 +40,8 @@ ReadableText finishReadable(const ReadablePage& page, std::string_view fetchAfte
     // Bytes the list will need beyond its lines: its head, and a line end when the text lacks one.
     const auto listOverhead = [&] { return kListHead.size() + 1; };
     std::size_t at = span.begin;
+    // Each label put in: where in the page it follows, and the label bytes in the text up to it.
+    std::vector<std::pair<std::size_t, std::size_t>> labelled;
     for (const auto& link : page.links) {
         if (link.end <= span.begin || link.end > span.end)
             continue;
@@ -50,6 +55,7 @@ ReadableText finishReadable(const ReadablePage& page, std::string_view fetchAfte
             break;  // this link and the ones after it stay unnumbered; the text goes on as far as it fits
         result.text.append(text.substr(at, link.end - at));
         result.text += label;
+        labelled.emplace_back(link.end, (labelled.empty() ? 0 : labelled.back().second) + label.size());
         at = link.end;
         if (known == numbers.end()) {
             result.links.push_back(link.address);
@@ -60,6 +66,17 @@ ReadableText finishReadable(const ReadablePage& page, std::string_view fetchAfte
     const std::size_t reserved = result.links.empty() ? 0 : list.size() + listOverhead();
     const std::string_view rest = text.substr(at, span.end - at);
     result.text.append(fitted(rest, kReadableTextCap - std::min(kReadableTextCap, result.text.size() + reserved)));
+    const std::size_t body = result.text.size();
+    // Where page offset `p` (within the cut) lies in the text: after the cut's start and the labels before it.
+    const auto placed = [&](std::size_t p) {
+        const auto after = std::upper_bound(labelled.begin(), labelled.end(), std::pair{p, SIZE_MAX});
+        return std::min(p - span.begin + (after == labelled.begin() ? 0 : std::prev(after)->second), body);
+    };
+    for (const TextSpan& pre : page.pre) {
+        const TextSpan cut{std::clamp(pre.begin, span.begin, span.end), std::clamp(pre.end, span.begin, span.end)};
+        if (placed(cut.begin) < placed(cut.end))
+            result.pre.push_back({placed(cut.begin), placed(cut.end)});
+    }
     if (!result.links.empty()) {
         if (!result.text.empty() && !result.text.ends_with('\r'))
             result.text += '\r';

@@ -108,7 +108,7 @@ public:
 
     void walk(xmlNode* root);
 
-    ReadablePage finish() { return {out_.finish(), std::move(links_)}; }
+    ReadablePage finish() { return {out_.finish(), std::move(links_), std::move(pre_)}; }
 
 private:
     struct Frame {
@@ -130,6 +130,8 @@ private:
     ReadableBuilder out_;
     std::string base_;
     std::vector<ReadablePage::Link> links_;
+    std::vector<TextSpan> pre_;
+    std::size_t preStart_ = 0;
     std::vector<bool> dataTables_;
     int dataCells_ = 0;
     int pres_ = 0;
@@ -186,7 +188,8 @@ std::optional<Walker::Frame> Walker::enter(xmlNode* node)
         return std::nullopt;
     case Kind::Pre:
         blockBreak();
-        ++pres_;
+        if (pres_++ == 0)
+            preStart_ = out_.size();
         out_.preStarted();
         break;
     case Kind::Table:
@@ -237,7 +240,8 @@ void Walker::leave(Frame& frame)
 {
     switch (frame.kind) {
     case Kind::Pre:
-        --pres_;
+        if (--pres_ == 0 && out_.size() > preStart_)
+            pre_.push_back({preStart_, out_.size()});
         out_.preEnded();
         blockBreak();
         break;

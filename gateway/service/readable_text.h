@@ -7,6 +7,7 @@
 
 #include "air_charset.h"
 #include "link_address.h"
+#include "page_text.h"
 
 #include <cstddef>
 #include <string>
@@ -25,6 +26,7 @@ struct ReadablePage {
     };
     std::string text;
     std::vector<Link> links;
+    std::vector<TextSpan> pre;  // where the text of each outermost pre lies, in order
 };
 
 // The text as sent: each link's text followed by "[n]", then (when any link remains) an empty line,
@@ -32,6 +34,7 @@ struct ReadablePage {
 struct ReadableText {
     std::string text;
     std::vector<std::string> links;
+    std::vector<TextSpan> pre;  // the page's pre spans within `text`, for wrapForAir to keep
 };
 
 // `body` is the page's bytes (no status line, no headers); `contentType` the Content-Type header's

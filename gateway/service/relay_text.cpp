@@ -3,6 +3,7 @@
 #include "ascii_case.h"
 #include "page_text.h"
 #include "readable_text.h"
+#include "readable_wrap.h"
 
 namespace {
 
@@ -59,5 +60,5 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
     const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);
     const bool endsEarly = markerCutSpan(page.text, plan.fetchAfter, plan.stopAt).end < page.text.size();
     ReadableText readable = finishReadable(page, plan.fetchAfter, plan.stopAt);
-    return {std::move(readable.text), std::move(readable.links), endsEarly};
+    return {wrapForAir(readable.text, readable.pre, settings.air), std::move(readable.links), endsEarly};
 }

@@ -18,8 +18,9 @@ struct RelayText {
     bool endsBeforeThePageEnd = false;
 };
 
-// The 1.0 extraction, or readable text of the response's body. A request in HTML mode is relayed
-// raw in either mode. `response` is the response as fetched, status line and headers included; with
+// The 1.0 extraction, or readable text of the response's body, wrapped to the terminal's 80 bytes
+// (its cuts of over-long words may take it a little past kReadableTextCap). A request in HTML mode
+// is relayed raw in either mode. `response` is the response as fetched, status line and headers included; with
 // `bodyContentType` (the today web mode) it is the decoded body alone, of that Content-Type.
 RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
                     std::optional<std::string_view> bodyContentType = std::nullopt);

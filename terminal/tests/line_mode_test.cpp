@@ -204,14 +204,16 @@ protected:
     std::vector<std::string> arguments() const override { return {"--cli", "--monitor", "--pause", "0"}; }
 };
 
-TEST_F(MonitorLineModeTest, EachFrameIsHeadedWithTimeAndStationsAfterTheLineItContinues)
+TEST_F(MonitorLineModeTest, HeadingsAreBracketedWithTheTimeAndComeWhenTheStationChanges)
 {
-    const auto heard = [](std::string_view text) {
-        return buildKissFrame(buildUiHeader({"HTTP", '0'}, {"GATE", '5'}), kissEscape(std::string(text)));
+    const auto heard = [](const StationId& from, std::string_view text) {
+        return buildKissFrame(buildUiHeader({"HTTP", '0'}, from), kissEscape(std::string(text)));
     };
-    ASSERT_TRUE(pty.write(heard("Hel") + heard("lo\rnext\r")));
-    ASSERT_TRUE(terminal->waitForOutput("next\n"));
-    const std::regex expected("\\d\\d:\\d\\d:\\d\\d GATE-5>HTTP\nHello\n\\d\\d:\\d\\d:\\d\\d GATE-5>HTTP\nnext\n");
+    ASSERT_TRUE(pty.write(heard({"GATE", '5'}, "Hel") + heard({"GATE", '5'}, "lo\rnext\r") +
+                          heard({"OTHER", '0'}, "x\r")));
+    ASSERT_TRUE(terminal->waitForOutput("x\n"));
+    const std::regex expected("\\[\\d\\d:\\d\\d:\\d\\d GATE-5>HTTP\\]\nHello\nnext\n"
+                              "\\[\\d\\d:\\d\\d:\\d\\d OTHER>HTTP\\]\nx\n");
     EXPECT_TRUE(std::regex_match(terminal->output(), expected)) << terminal->output();
     terminal->closeInput();
     EXPECT_EQ(terminal->waitExit(), 0);

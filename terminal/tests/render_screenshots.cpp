@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -46,9 +47,11 @@ int main(int argc, char** argv)
                              "Tomorrow: Showers likely after noon. High 14 C.",
                              "",
                              "OK ME1ABC: news.example.org/headlines",
-                             "Club field day moves to the hill site this year; bring a 2 m antenna and",
-                             " a folding chair. Talk-in on the usual repeater."})
+                             "Club field day moves to the hill site this year; bring a 2 m antenna and a",
+                             "folding chair. Talk-in on the usual repeater."})
         list->addItem(QString::fromLatin1(line));
+    // The port a station would have open, in place of the picture's "No port chosen".
+    window.findChild<QLabel*>("status")->setText(QStringLiteral("TNC port: COM1 (/dev/ttyUSB0), opened."));
     auto* edit = window.findChild<QLineEdit*>("1001");
     edit->setText("WX://boston%");
     window.show();

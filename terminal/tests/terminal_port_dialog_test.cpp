@@ -14,6 +14,8 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -398,6 +400,30 @@ TEST_F(PortDialogTest, ViaFieldIsStoredInItsOneSpellingOrRefused)
     }
 }
 
+TEST_F(PortDialogTest, ViaFieldHoldsTheLongestPathInViewUntilOkChecksIt)
+{
+    // Two repeaters of nine characters each, typed as a station writes them.
+    const QString longest = QStringLiteral("VE7WWW-15, WA2MMM-15");
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* via = edit(dialog, "via");
+    via->setFocus();
+    QTest::keyClicks(via, longest);
+    EXPECT_EQ(via->text(), longest);
+    // All of it in view: the field is wide enough that none of it scrolls out.
+    QStyleOptionFrame frame;
+    frame.initFrom(via);
+    const QRect inside = via->style()->subElementRect(QStyle::SE_LineEditContents, &frame, via);
+    EXPECT_LE(via->fontMetrics().horizontalAdvance(longest), inside.width() - 4)
+        << "the field shows " << inside.width() << " pixels";
+    edit(dialog, "1018")->setText("GATE");
+    edit(dialog, "1001")->setText("ME");
+    ok(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(loadTerminalSettings().via, "VE7WWW-15,WA2MMM-15");
+}
+
 TEST_F(PortDialogTest, ProfileViaIsReadInCapitalsAndARefusedOneNamesItsKey)
 {
     {
@@ -432,6 +458,8 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
         } else if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
             order.push_back(window->station().portOpen() ? "window with port" : "window without port");
             EXPECT_EQ(window->station().settings().server, "NOCALL");
+            // The status line says what to do, not only that nothing happens.
+            EXPECT_EQ(window->findChild<QLabel*>("status")->text(), TerminalWindow::kNoPortChosen);
             window->reject();
         }
     });

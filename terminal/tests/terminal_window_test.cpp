@@ -97,6 +97,55 @@ TEST_F(TerminalWindowTest, EnterSendsTheExactFrameAndKeepsTheText)
     EXPECT_TRUE(notifier.texts.empty());
 }
 
+TEST_F(TerminalWindowTest, TheLineSentIsSelectedSoTypingReplacesItAndEnterSendsItAgain)
+{
+    open();
+    const auto frame = [](std::string_view text) { return lineFrame({"GATE", '5'}, {"USER", '0'}, text); };
+    QTest::keyClicks(edit, "wx boston");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pty.readExactly(frame("wx boston").size()), frame("wx boston"));
+    EXPECT_EQ(edit->selectedText(), "wx boston");
+
+    QTest::keyClicks(edit, "news");  // replaces, never appends
+    EXPECT_EQ(edit->text(), "news");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pty.readExactly(frame("news").size()), frame("news"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pty.readExactly(frame("news").size()), frame("news"));
+    EXPECT_EQ(edit->selectedText(), "news");
+
+    // A line not sent stays as typed, not selected, to be mended.
+    edit->setText(QString(200, QLatin1Char('x')));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->selectedText(), "");
+}
+
+TEST_F(TerminalWindowTest, StatusLineShowsThePortAndWhyADeviceDidNotOpenInFull)
+{
+    open();
+    auto* status = window->findChild<QLabel*>("status");
+    ASSERT_NE(status, nullptr);
+    const QString opened = QString::fromStdString("TNC port: COM1 (" + pty.slavePath() + "), opened.");
+    EXPECT_TRUE(waitFor([&] { return status->text() == opened; })) << status->text().toStdString();
+    window.reset();
+
+    // A long device name, as under /dev/serial/by-id, comes twice in the reason: more than two rows.
+    const std::string device = "/dev/serial/by-id/usb-Corvina_Test_TNC_0123456789ABCDEF0123-if00-port0-not-there";
+    storeConfiguredDevice("COM2", device);
+    settings.port = 1;
+    window = std::make_unique<TerminalWindow>(settings, TerminalWindow::Options{{.pause = 0ms}, &notifier});
+    status = window->findChild<QLabel*>("status");
+    EXPECT_EQ(status->text().toStdString(), "TNC port: COM2 (" + device + "), being opened.");
+    EXPECT_TRUE(waitFor([&] { return status->text().contains("did not open"); }));
+    const std::string shown = status->text().toStdString();
+    EXPECT_TRUE(shown.starts_with("TNC port: COM2 (" + device + "), which did not open (")) << shown;
+    EXPECT_TRUE(shown.find("No such file or directory") != std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("; check the device with Port.")) << shown;
+    // Whole: the line holds all the rows its text needs at its width, inside the window.
+    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    EXPECT_LE(status->geometry().bottom(), window->height());
+}
+
 TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)
 {
     open();
@@ -275,12 +324,16 @@ TEST_F(TerminalWindowTest, MenuTogglesShowSentLinesAndHeadingsAndAreKeptInThePro
     QTest::keyClicks(edit, "wx");
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(pty.write(farFrame("Hel") + farFrame("lo\r")));
-    ASSERT_TRUE(waitFor([&] { return list->count() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 4; }));
     EXPECT_EQ(list->item(1)->text(), "> wx");
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d GATE-5>USER$").match(list->item(2)->text()).hasMatch())
         << list->item(2)->text().toStdString();
-    EXPECT_EQ(list->item(3)->text(), "Hello");  // the second frame's heading waits for the line's end
-    EXPECT_TRUE(list->item(4)->text().endsWith(" GATE-5>USER"));
+    EXPECT_EQ(list->item(3)->text(), "Hello");  // one heading for the station's two frames
+    // The heading is drawn apart from the text.
+    EXPECT_TRUE(list->item(2)->data(ReceivedList::kHeadingRole).toBool());
+    EXPECT_TRUE(list->item(2)->font().bold());
+    EXPECT_FALSE(list->item(3)->data(ReceivedList::kHeadingRole).toBool());
+    EXPECT_FALSE(list->item(3)->font().bold());
 
     // Copy All and Save As take the text as shown.
     action("copyAll")->trigger();
@@ -380,14 +433,14 @@ TEST_F(TerminalWindowTest, ControlsSitWhereTheTemplatePutsThem)
     open();
     EXPECT_EQ(window->windowTitle(), "<UI> Packet Terminal Program ver .9");
     const DialogUnits du(window->font());
-    EXPECT_EQ(window->size(), du.size(414, 255));
+    EXPECT_EQ(window->size(), du.size(414, 273));  // the template's, and the status line below
     struct Place {
         const char* id;
         int x, y, w, h;
     };
     for (const Place& p : {Place{"1001", 93, 212, 280, 12}, Place{"1", 390, 226, 6, 6}, Place{"2", 355, 234, 50, 14},
                            Place{"1005", 9, 12, 393, 189}, Place{"1019", 181, 231, 50, 17},
-                           Place{"1020", 7, 234, 50, 14}}) {
+                           Place{"1020", 7, 234, 50, 14}, Place{"status", 9, 253, 396, 18}}) {
         SCOPED_TRACE(p.id);
         auto* control = window->findChild<QWidget*>(p.id);
         ASSERT_NE(control, nullptr);

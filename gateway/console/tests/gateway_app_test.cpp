@@ -160,8 +160,10 @@ TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
     QString served;
     onNextModal([&](QWidget* window) {
         auto* status = child<QLabel>(window, "requestStatus");
-        EXPECT_EQ(status->text(), "Waiting for requests.");
         tnc.readExactly(66);  // the KISS set-up
+        // "TNC not open" until the window hears that the port is open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "Waiting for requests."; }, 10'000))
+            << status->text().toStdString();
         // No such service: one reply frame.
         ASSERT_TRUE(tnc.write(buildKissFrame(buildUiHeader(StationId{"N0GW", '0'}, StationId{"N0CAL", '0'}),
                                              kissEscape("nothing\r"))));

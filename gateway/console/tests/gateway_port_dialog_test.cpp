@@ -187,23 +187,33 @@ TEST_F(PortDialogTest, CallsignAndSsidFollowTheRule)
         const char* callsign;
         const char* ssid;
         const char* refusal;  // empty: taken
+        const char* takenCallsign;
+        const char* takenSsid;
     } cases[] = {
-        {"n0gw", "15", ""},
-        {"G0HHR-1", "15", "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits."},
-        {"N0GATE1", "0", "The callsign \"N0GATE1\" is not allowed: a callsign is 1 to 6 letters and digits."},
-        {"", "0", "The callsign \"\" is not allowed: a callsign is 1 to 6 letters and digits."},
-        {"N0GW", "16", "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15."},
-        {"N0GW", "05", "The SSID \"05\" is not allowed: an SSID is a number from 0 to 15."},
-        {"N0GW", "", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15."},
+        {"n0gw", "15", "", "N0GW", "15"},
+        // A station written whole in the callsign box: its SSID wins over the box's.
+        {"G0HHR-1", "15", "", "G0HHR", "1"},
+        {"G0HHR-0", "", "", "G0HHR", "0"},
+        {"G0HHR-16", "0", "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15.", "", ""},
+        {"G0HHR-", "0", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15.", "", ""},
+        {"G0HHRXY-1", "0", "The callsign \"G0HHRXY\" is not allowed: a callsign is 1 to 6 letters and digits.", "",
+         ""},
+        {"N0GATE1", "0", "The callsign \"N0GATE1\" is not allowed: a callsign is 1 to 6 letters and digits.", "", ""},
+        {"", "0", "The callsign \"\" is not allowed: a callsign is 1 to 6 letters and digits.", "", ""},
+        {"N0GW", "16", "The SSID \"16\" is not allowed: an SSID is a number from 0 to 15.", "", ""},
+        {"N0GW", "05", "The SSID \"05\" is not allowed: an SSID is a number from 0 to 15.", "", ""},
+        {"N0GW", "", "The SSID \"\" is not allowed: an SSID is a number from 0 to 15.", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.callsign) + " / " + c.ssid);
         RecordingNotifier notifier;
         GatewayPortSettings values;
-        values.callsign = c.callsign;
         values.ssid = c.ssid;
         GatewayPortDialog dialog(values, notifier);
         showActive(&dialog);
+        auto* callsign = child<QLineEdit>(&dialog, "1015");
+        callsign->clear();
+        QTest::keyClicks(callsign, c.callsign);  // typed, as a station writes it
         QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
         if (*c.refusal) {
             EXPECT_EQ(notifier.texts, QStringList{c.refusal});
@@ -211,7 +221,8 @@ TEST_F(PortDialogTest, CallsignAndSsidFollowTheRule)
         } else {
             EXPECT_TRUE(notifier.texts.isEmpty());
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
-            EXPECT_EQ(dialog.chosen().callsign, "N0GW");
+            EXPECT_EQ(dialog.chosen().callsign, c.takenCallsign);
+            EXPECT_EQ(dialog.chosen().ssid, c.takenSsid);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
 #include "gateway_window.h"
+#include "status_line.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -79,6 +80,57 @@ TEST_F(GatewayWindowTest, PageTextControlsShowAndStoreTheSetting)
     EXPECT_EQ(runtime_.settings().pageText(), (PageTextSettings{TextMode::Classic, AirCharset::Utf8}));
     EXPECT_EQ(profile_->value("CV2/text").toString(), "1.0");
     EXPECT_EQ(profile_->value("CV2/airCharset").toString(), "utf8");
+}
+
+TEST_F(GatewayWindowTest, WhileThePortIsNotOpenTheRequestLineSaysSo)
+{
+    auto window = openWindow();  // the radio is not started: no port is open
+    QApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(window.get(), "requestStatus")->text(), "TNC not open");
+    EXPECT_EQ(child<QLabel>(window.get(), "portStatus")->text(), "TNC port: no port yet: the radio has not been started");
+}
+
+// Every control the window lays out, by its place in the window.
+std::vector<std::pair<QWidget*, QRect>> laidOut(QWidget* window)
+{
+    std::vector<std::pair<QWidget*, QRect>> placed;
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisible())
+            placed.emplace_back(control, control->geometry());
+    return placed;
+}
+
+TEST_F(GatewayWindowTest, StatusLinesThatWrapGetTheirRowsAndOverlapNothing)
+{
+    auto window = openWindow();
+    const QString longPort = "TNC port: COM1 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0), which "
+                             "did not open (Permission denied: the user is not in group dialout); trying again in 30 s, "
+                             "then at longer intervals up to 30 s; give COM1 the TNC's device or tcp:HOST:PORT with "
+                             "Change Port";
+    const QString longRequest = "Served N0CAL: \"wx north and south and east and west of the river\\r\" -> \"OK N0CAL: "
+                                "weather.example.com/forecast?city=north and south\", 1234 frames sent; waiting for "
+                                "the next request";
+    for (const int width : {0, 500}) {
+        SCOPED_TRACE(width);
+        if (width > 0)
+            window->resize(width, window->height());
+        child<StatusLine>(window.get(), "portStatus")->setLine(longPort);
+        child<StatusLine>(window.get(), "requestStatus")->setLine(longRequest);
+        // The layout and the window's new size take an event loop's turn or two.
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        for (const char* id : {"portStatus", "requestStatus"}) {
+            auto* line = child<QLabel>(window.get(), id);
+            EXPECT_GE(line->height(), line->heightForWidth(line->width())) << id << ": a row is cut off";
+        }
+        const auto placed = laidOut(window.get());
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                    << placed[i].first->objectName().toStdString() << " " << placed[i].first->metaObject()->className()
+                    << " overlaps " << placed[j].first->objectName().toStdString() << " "
+                    << placed[j].first->metaObject()->className();
+    }
 }
 
 TEST_F(GatewayWindowTest, ControlsCarryTheirIdsLabelsAndTexts)
