@@ -49,9 +49,10 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
     if (settings.mode == TextMode::Classic || plan.htmlMode) {
         std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
         if (!plan.isServiceRequest())
-            return {std::move(whole), std::nullopt};
+            return {std::move(whole), std::nullopt, false, {}, std::nullopt};
         const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);
-        return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size()};
+        return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size(), {},
+                std::nullopt};
     }
     const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
     const ResponseParts parts =
@@ -59,5 +60,6 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
     const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);
     const bool endsEarly = markerCutSpan(page.text, plan.fetchAfter, plan.stopAt).end < page.text.size();
     ReadableText readable = finishReadable(page, plan.fetchAfter, plan.stopAt);
-    return {std::move(readable.text), std::move(readable.links), endsEarly};
+    return {std::move(readable.text), std::move(readable.links), endsEarly, std::move(readable.labels),
+            readable.listAt};
 }
