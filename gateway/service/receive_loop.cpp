@@ -424,11 +424,11 @@ void runReceiveLoop(GatewayService& service, CallerMemory& memory)
     while (!stopRaised(service)) {
         if (partSentTo) {
             // What was heard while the part went out is in line now, so the caller's next request
-            // waits behind the others'.
-            while (service.channel.byteWaiting()) {
-                if (!hear(service, reader, heard))
-                    return;
+            // waits behind the others'. Those heard before the channel ended are still served.
+            while (service.channel.byteWaiting() && hear(service, reader, heard)) {
             }
+            if (stopRaised(service))
+                return;
             heard.putBehindOthers(*partSentTo);
             partSentTo.reset();
         }

@@ -138,6 +138,14 @@ TEST_F(PagePartsLoop, AnotherStationIsServedBetweenOneCallersParts)
     EXPECT_EQ(serve(page + more + bob), (Replies{kOk, kWhole, kEnd, "AL1CE : No more.\r", bobsAnswer}));
 }
 
+// Read ahead after a part, B's request is in line when the channel ends on half a frame.
+TEST_F(PagePartsLoop, ARequestHeardAheadIsServedThoughTheChannelEndsAfterIt)
+{
+    settings.pagePart = 14;
+    EXPECT_EQ(serve(request(kAlice, "http://127.0.0.1/p\r") + request(kBob, "#more\r") + "\xC0\x00half a frame"),
+              (Replies{kOk, kPart1, kEnd, "B0B   : No more.\r"}));
+}
+
 TEST_F(PagePartsLoop, APageCutShortSaysSoAfterItsLastPart)
 {
     settings.pagePart = 14;
