@@ -16,6 +16,10 @@ public:
     // One blocking request for n bytes; returns how many arrived before the channel ended.
     virtual std::size_t readBytes(std::uint8_t* out, std::size_t n) = 0;
 
+    // True when a byte has arrived and waits to be read, so the next read does not block. A channel
+    // that cannot tell says false, and its reader reads on as it serves.
+    virtual bool byteWaiting() { return false; }
+
     // One blocking write of n bytes. False when they did not all go out because the channel has
     // ended: a writer of several frames stops there.
     virtual bool writeBytes(const std::uint8_t* data, std::size_t n) = 0;

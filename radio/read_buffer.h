@@ -43,6 +43,8 @@ public:
         return count;
     }
 
+    bool holdsBytes() const { return at_ != end_; }  // bytes read and not yet taken
+
 private:
     template <typename ReadSome>
     bool refill(ReadSome& readSome)

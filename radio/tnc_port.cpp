@@ -163,6 +163,21 @@ std::size_t TncPort::readBytes(std::uint8_t* out, std::size_t n)
     return impl_->inbox.readBytes(out, n, [this](std::uint8_t* to, std::size_t m) { return impl_->readSome(to, m); });
 }
 
+// Counted as a reader while it looks, so close() leaves fd open until it is done.
+bool TncPort::byteWaiting()
+{
+    if (impl_->closed.load())
+        return false;
+    if (impl_->inbox.holdsBytes())
+        return true;
+    impl_->activeReaders.fetch_add(1);
+    pollfd fds{impl_->fd.load(), POLLIN, 0};
+    const bool readable = !impl_->ended() && fds.fd >= 0 && ::poll(&fds, 1, 0) > 0 && (fds.revents & POLLIN) != 0;
+    impl_->activeReaders.fetch_sub(1);
+    impl_->activeReaders.notify_all();
+    return readable;
+}
+
 bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
 {
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write

@@ -83,6 +83,11 @@ public:
             }
             return count;
         }
+        bool byteWaiting() override
+        {
+            std::lock_guard lock(air_.mutex_);
+            return !air_.toGateway_.empty();
+        }
         // Every gateway write is one whole KISS frame (sendFrame).
         bool writeBytes(const std::uint8_t* data, std::size_t n) override
         {
@@ -200,14 +205,15 @@ private:
     std::thread gateway_;
 };
 
-// A gateway serving on the air as GATE-0: every host allowed, no pause after a frame, plain fetches
-// from loopback `port`. Its receive loop runs from construction until the air is closed, at the
-// latest when this ends.
+// A gateway serving on the air as GATE-0: every host allowed, no pause after a frame (or the
+// pacer given, told of each frame), plain fetches from loopback `port`. Its receive loop runs from
+// construction until the air is closed, at the latest when this ends.
 struct AirGateway {
-    AirGateway(LossyAir& air, bool numberPieces, int port)
+    AirGateway(LossyAir& air, bool numberPieces, int port, Pacer* afterFrame = nullptr)
         : air(air),
           channel(air),
-          service{channel, pacer, settings, services, lists, FetchOptions{port, std::chrono::seconds(10)}, nullptr, {}}
+          service{channel, afterFrame ? *afterFrame : pacer, settings, services, lists,
+                  FetchOptions{port, std::chrono::seconds(10)}, nullptr, {}}
     {
         settings.setStation({"GATE", "0"});
         settings.setNumberPieces(numberPieces);

@@ -25,6 +25,8 @@ public:
         return count;
     }
 
+    bool byteWaiting() override { return position_ < input_.size(); }
+
     bool writeBytes(const std::uint8_t* data, std::size_t n) override
     {
         output_.append(reinterpret_cast<const char*>(data), n);

@@ -18,6 +18,8 @@ constexpr NumberOption kHttpPort{"--http-port", 1, 65535, "a TCP port from 1 to 
 constexpr NumberOption kHttpsPort{"--https-port", 1, 65535, "a TCP port from 1 to 65535, for example --https-port 8443"};
 constexpr NumberOption kAirRate{"--air-rate", kMinAirRate, kMaxAirRate,
                                "a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200"};
+constexpr NumberOption kPagePart{"--page-part", 0, 1'048'576,
+                                 "a part size in bytes from 0 (the whole page) to 1048576, for example --page-part 4096"};
 constexpr NumberOption kFetchTimeout{"--fetch-timeout", 1, 86'400, "a time limit in seconds from 1 to 86400, for example --fetch-timeout 60"};
 
 // The value of the option at args[i]: written after "=", else the next argument (then i moves on).
@@ -54,7 +56,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             arg.resize(eq);
         }
         const NumberOption* number = nullptr;
-        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout, &kAirRate}) {
+        for (const NumberOption* option : {&kPause, &kHttpPort, &kHttpsPort, &kFetchTimeout, &kAirRate, &kPagePart}) {
             if (arg == option->name)
                 number = option;
         }
@@ -73,6 +75,8 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.fetch.port = static_cast<int>(*value);
             else if (number == &kHttpsPort)
                 result.options.fetch.httpsPort = static_cast<int>(*value);
+            else if (number == &kPagePart)
+                result.options.pagePart = static_cast<std::size_t>(*value);
             else
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
@@ -188,6 +192,9 @@ std::string gatewayUsage()
            "  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to\n"
            "                           HTTP-15) and keep each caller's last reply for #again;\n"
            "                           replaces the profile's numberPieces key\n"
+           "  --page-part BYTES        page text in one reply, cut at a line end; the caller asks\n"
+           "                           for the rest with #more (default 0: the whole page);\n"
+           "                           replaces the profile's pagePart key\n"
            "  -h, --help               show this text\n"
            "  -V, --version            show the version\n";
 }

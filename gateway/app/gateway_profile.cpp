@@ -47,6 +47,9 @@ const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
 const char* const kWebKey = "web";
 // Written by hand only: true or 1 numbers every reply frame.
 const char* const kNumberPiecesKey = "numberPieces";
+// Written by hand only: page text bytes in one reply, 0 (or a value out of range) for the whole page.
+const char* const kPagePartKey = "pagePart";
+constexpr int kMaxPagePart = 1'048'576;
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
 {
@@ -137,6 +140,8 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     settings.airRate = pace.airRate;
     profile.beginGroup(kGroup);
     settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
+    const int pagePart = readValue(profile, QString::fromLatin1(kPagePartKey), 0);
+    settings.pagePart = pagePart > 0 && pagePart <= kMaxPagePart ? static_cast<std::size_t>(pagePart) : 0;
     profile.endGroup();
 }
 

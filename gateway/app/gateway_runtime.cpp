@@ -179,6 +179,7 @@ void GatewayRuntime::loadSettings()
     state_->settings.setPageText(pageText);
     if (state_->options.numberPieces)
         state_->settings.setNumberPieces(true);
+    state_->settings.pagePart = state_->options.pagePart.value_or(state_->settings.pagePart);
 }
 
 bool GatewayRuntime::isUnconfigured() const

@@ -53,8 +53,10 @@ std::string callerText(std::string caller)
 
 std::string formatRequestJournalLine(const RequestRecord& record)
 {
+    const std::string part =
+        record.parts == 0 ? "" : "part " + std::to_string(record.part) + " of " + std::to_string(record.parts) + "; ";
     return "corvgate: request from " + callerText(record.caller) + ": " + quoted(record.text) + " -> " +
-           quoted(record.outcome) + "; " + counted(record.bytesRelayed, "byte", "bytes") + " relayed, " +
+           quoted(record.outcome) + "; " + part + counted(record.bytesRelayed, "byte", "bytes") + " relayed, " +
            counted(static_cast<std::size_t>(record.framesSent), "frame", "frames") + " sent";
 }
 

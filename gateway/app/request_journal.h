@@ -12,7 +12,8 @@
 // line or forge one.
 std::string journalEscaped(std::string_view bytes);
 
-// "corvgate: request from CALL: "text" -> "outcome"; N bytes relayed, M frames sent" (no line end).
+// "corvgate: request from CALL: "text" -> "outcome"; N bytes relayed, M frames sent" (no line end);
+// a reply that carried a page part has "part K of N; " before the bytes.
 std::string formatRequestJournalLine(const RequestRecord& record);
 
 // "corvgate: serving as STATION on PORT" (no line end).

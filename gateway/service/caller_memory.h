@@ -1,9 +1,10 @@
 // What the gateway keeps of each recent caller between requests, so that a later request can refer
-// to it: the links of the last readable page, the frames of the last reply. Keyed by the caller's
+// to it: the links of the last readable page, the frames of the last reply, the page sent in parts. Keyed by the caller's
 // station (callsign and SSID), at most 100 callers, each entry forgotten an hour after it was last
 // kept. Used by the worker thread alone: no lock.
 #pragma once
 
+#include "page_parts.h"
 #include "station_id.h"
 
 #include <chrono>
@@ -24,6 +25,7 @@ struct KeptReply {
 struct CallerRecall {
     std::optional<std::vector<std::string>> links;  // the last readable page's links, link 1 first
     std::optional<KeptReply> reply;                 // kept only while the gateway numbers its pieces
+    std::optional<KeptPage> page;                   // the last page, kept only while pages go in parts
 };
 
 class CallerMemory {

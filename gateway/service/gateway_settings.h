@@ -8,6 +8,7 @@
 #include "page_text_mode.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -32,6 +33,7 @@ public:
     std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
     int airRate = 0;
     std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
+    std::size_t pagePart = 0;  // --page-part, pagePart: page text bytes in one reply; 0 for the whole page
 
     GatewayStation station() const
     {

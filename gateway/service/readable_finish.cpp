@@ -32,7 +32,7 @@ ReadableText finishReadable(const ReadablePage& page, std::string_view fetchAfte
 {
     const std::string_view text = page.text;
     const TextSpan span = markerCutSpan(text, fetchAfter, stopAt);
-    constexpr std::string_view kListHead = "\rLinks:\r";
+    constexpr std::string_view kListHead = kLinksListHead;
 
     ReadableText result;
     std::string list;
@@ -56,6 +56,7 @@ ReadableText finishReadable(const ReadablePage& page, std::string_view fetchAfte
         result.text.append(text.substr(at, link.end - at));
         result.text += label;
         labelled.emplace_back(link.end, (labelled.empty() ? 0 : labelled.back().second) + label.size());
+        result.labels.push_back({result.text.size(), number});
         at = link.end;
         if (known == numbers.end()) {
             result.links.push_back(link.address);
@@ -80,8 +81,11 @@ ReadableText finishReadable(const ReadablePage& page, std::string_view fetchAfte
     if (!result.links.empty()) {
         if (!result.text.empty() && !result.text.ends_with('\r'))
             result.text += '\r';
+        result.listAt = result.text.size();
         result.text += kListHead;
         result.text += list;
+    } else {
+        result.listAt = result.text.size();
     }
     return result;
 }

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+// The head of the list of links: an empty line, then "Links:".
+inline constexpr std::string_view kLinksListHead = "\rLinks:\r";
+
 // Neither step's text grows beyond this many bytes; only the first this many bytes of a body are read.
 inline constexpr std::size_t kReadableTextCap = 65'536;
 
@@ -32,9 +35,15 @@ struct ReadablePage {
 // The text as sent: each link's text followed by "[n]", then (when any link remains) an empty line,
 // "Links:" and "[n] ADDRESS" for each number; `links[n - 1]` is the address of number n.
 struct ReadableText {
+    struct Label {
+        std::size_t end;     // byte offset in `text` just past "]"
+        std::size_t number;  // the n of "[n]"
+    };
     std::string text;
     std::vector<std::string> links;
     std::vector<TextSpan> pre;  // the page's pre spans within `text`, for wrapForAir to keep
+    std::vector<Label> labels;      // every "[n]" placed after a link's text, in the order of the text
+    std::size_t listAt = 0;         // where "\rLinks:\r" begins; text.size() when there is no list
 };
 
 // `body` is the page's bytes (no status line, no headers); `contentType` the Content-Type header's

@@ -5,7 +5,9 @@
 #include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
+#include "heard_requests.h"
 #include "kiss_frame.h"
+#include "page_parts.h"
 #include "relay_text.h"
 #include "request_resolution.h"
 #include "station_id.h"
@@ -81,9 +83,12 @@ public:
         if (numbering_ && recall && recall->reply && recall->reply->request == request.text &&
             memory_.now() - recall->reply->servedAt < kCrossedResend)
             return std::nullopt;
+        std::optional<RequestResolution> more = resolveMoreRequest(
+            request, recall && recall->page ? &*recall->page : nullptr, service_.settings.pagePart > 0);
         const RequestResolution resolution =
-            resolveRequest(request, service_.services, service_.lists,
-                           recall && recall->links ? &*recall->links : nullptr, numbering_);
+            more ? std::move(*more)
+                 : resolveRequest(request, service_.services, service_.lists,
+                                  recall && recall->links ? &*recall->links : nullptr, numbering_);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
             memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
@@ -110,6 +115,26 @@ private:
             sendPiece(numberedHttpStation(piece), frames[piece]);
         const bool endsWithCtrlZ = !frames.empty() && frames.back() == kCtrlZ;
         sendPiece(numberedHttpStation(endsWithCtrlZ ? frames.size() - 1 : frames.size()), kCtrlZ);
+    }
+
+    // The part from the caller's kept page (the resolution found it there), closed as the page's
+    // first part was; the notice of a page cut short follows its last part.
+    void carryOut(const GatewayRequest&, const PagePart& part)
+    {
+        KeptPage& page = *memory_.keep(caller_).page;
+        page.lastSent = part.number;
+        record_.outcome = "sent from the kept page";
+        record_.part = part.number;
+        record_.parts = page.parts();
+        const std::string text = partReply(page, part.number);
+        const std::string notice = part.number == page.parts() ? page.endNotice : std::string{};
+        const bool serviceRequest = page.serviceRequest;
+        const std::size_t pieces = send(text);
+        record_.bytesRelayed = std::min(text.size(), pieces * kGatewayPieceLength);
+        if (!notice.empty())
+            failureAfterOk(notice);
+        if (!lost_)
+            closingFrames(serviceRequest);
     }
 
     void carryOut(const GatewayRequest& request, const FetchPlan& plan)
@@ -142,11 +167,11 @@ private:
             return true;
         case FetchEnd::PageFull:
             if (relay(socket.page(), plan))
-                failureAfterOk(web_reply::pageCut());
+                pageEndNotice(web_reply::pageCut());
             return true;
         case FetchEnd::Broken:
             if (relay(socket.page(), plan))
-                failureAfterOk(web_reply::connectionBroken());
+                pageEndNotice(web_reply::connectionBroken());
             return true;
         case FetchEnd::ConnectFailed:
             failureAfterOk(web_reply::cantConnect(plan.host));
@@ -227,12 +252,41 @@ private:
     bool relay(const std::string& page, const FetchPlan& plan,
                std::optional<std::string_view> bodyContentType = std::nullopt)
     {
-        RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
+        const PageTextSettings textSettings = service_.settings.pageText();
+        RelayText relayed = relayText(page, plan, textSettings, bodyContentType);
+        std::string text;
+        if (const std::size_t partSize = service_.settings.pagePart; partSize > 0) {
+            const bool utf8 = textSettings.mode == TextMode::Readable && textSettings.air == AirCharset::Utf8 &&
+                              !plan.htmlMode;
+            KeptPage kept;
+            kept.text = relayed.pageText();
+            kept.labels = std::move(relayed.labels);
+            kept.links = relayed.links.value_or(std::vector<std::string>{});
+            kept.serviceRequest = plan.isServiceRequest();
+            kept.cuts = partCuts(kept.text, partSize, utf8, kept.labels);
+            kept.lastSent = std::min<std::size_t>(1, kept.parts());
+            text = kept.lastSent ? partReply(kept, 1) : std::string{};
+            partsLeft_ = kept.parts() > 1;
+            record_.part = kept.lastSent;
+            record_.parts = kept.parts();
+            memory_.keep(caller_).page = std::move(kept);
+        } else {
+            text = std::move(relayed.text);
+        }
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        const std::size_t pieces = send(relayed.text);
-        record_.bytesRelayed = std::min(relayed.text.size(), pieces * kGatewayPieceLength);
+        const std::size_t pieces = send(text);
+        record_.bytesRelayed = std::min(text.size(), pieces * kGatewayPieceLength);
         return !relayed.endsBeforeThePageEnd;
+    }
+
+    // A page that came cut short says so after the last of its text: now, or kept for its last part.
+    void pageEndNotice(const std::string& line)
+    {
+        if (partsLeft_)
+            memory_.keep(caller_).page->endNotice = line;
+        else
+            failureAfterOk(line);
     }
 
     // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
@@ -242,9 +296,9 @@ private:
         if (!textRunsToTheEnd)
             return;
         if (outcome == WebOutcome::Cut)
-            failureAfterOk(web_reply::pageCut());
+            pageEndNotice(web_reply::pageCut());
         else if (outcome == WebOutcome::Broken)
-            failureAfterOk(web_reply::connectionBroken());
+            pageEndNotice(web_reply::connectionBroken());
     }
 
     void gatewayStopped()
@@ -252,9 +306,11 @@ private:
         record_.outcome += record_.outcome.empty() ? "the gateway stopped" : ", then the gateway stopped";
     }
 
-    void closingFrames(const FetchPlan& plan)
+    void closingFrames(const FetchPlan& plan) { closingFrames(plan.isServiceRequest()); }
+
+    void closingFrames(bool serviceRequest)
     {
-        if (plan.isServiceRequest())
+        if (serviceRequest)
             reply("\r");
         reply(std::string(kCtrlZ));
     }
@@ -332,7 +388,25 @@ private:
     FrameToldPacer pacer_;  // after record_, whose frame count it keeps
     bool lost_ = false;
     bool stopped_ = false;
+    bool partsLeft_ = false;  // the page relayed has parts after the one sent
 };
+
+// Reads the next frame, and puts it in line when it is a request for the gateway. False once the
+// channel has ended or the stop is raised.
+bool hear(GatewayService& service, UiFrameReader& reader, HeardRequests& heard)
+{
+    std::optional<UiFrame> frame = reader.readUiFrame(service.channel);
+    if (!frame || stopRaised(service))
+        return false;
+    // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
+    const GatewayStation station = service.settings.station();
+    // A copy still on its way through a repeater is left for the copy that arrives, so a request
+    // heard both direct and repeated is answered once.
+    if (destinationText(frame->header) == gatewayStationText(station.callsign, station.ssidText) &&
+        !frame->address.stillOnItsWay() && frame->information.size() <= kMaxServedInformation)
+        heard.heard(std::move(*frame));
+    return true;
+}
 
 }  // namespace
 
@@ -345,19 +419,29 @@ void runReceiveLoop(GatewayService& service, std::function<std::chrono::steady_c
 void runReceiveLoop(GatewayService& service, CallerMemory& memory)
 {
     UiFrameReader reader(KissCommandRule::TakeOne);
+    HeardRequests heard;
+    std::optional<StationId> partSentTo;  // the caller just sent a page part with more to come
     while (!stopRaised(service)) {
-        const auto frame = reader.readUiFrame(service.channel);
-        if (!frame || stopRaised(service))
-            return;
-        // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
-        const GatewayStation station = service.settings.station();
-        // A copy still on its way through a repeater is left for the copy that arrives, so a request
-        // heard both direct and repeated is answered once.
-        if (destinationText(frame->header) != gatewayStationText(station.callsign, station.ssidText) ||
-            frame->address.stillOnItsWay() || frame->information.size() > kMaxServedInformation)
+        if (partSentTo) {
+            // What was heard while the part went out is in line now, so the caller's next request
+            // waits behind the others'. Those heard before the channel ended are still served.
+            while (service.channel.byteWaiting() && hear(service, reader, heard)) {
+            }
+            if (stopRaised(service))
+                return;
+            heard.putBehindOthers(*partSentTo);
+            partSentTo.reset();
+        }
+        if (heard.empty()) {
+            if (!hear(service, reader, heard))
+                return;
             continue;
+        }
+        const UiFrame frame = heard.next();
         RequestServer server(service, memory);
-        const std::optional<RequestRecord> record = server.serve(*frame);
+        const std::optional<RequestRecord> record = server.serve(frame);
+        if (record && record->part < record->parts)
+            partSentTo = sourceStation(frame.header);
         if (record && service.onRequestServed)
             service.onRequestServed(*record);
     }

@@ -23,6 +23,8 @@ struct RequestRecord {
                           // fails after its "OK " line, ", then " and the failure line follow
     std::size_t bytesRelayed = 0;
     int framesSent = 0;
+    std::size_t part = 0;   // while pages go in parts: the part of the page sent, from 1
+    std::size_t parts = 0;  // and how many the page has; 0 when the reply carried no page part
 };
 
 // Where the request being served has got to: told at its start and after every frame it sends.
@@ -51,7 +53,9 @@ struct GatewayService {
 };
 
 // Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
-// raised. A write that fails abandons the request under way: none of its later frames is sent.
+// raised, in the order heard. While pages go in parts (`pagePart`), each fetched page's first part
+// is sent and the page kept for "#more"; after a part with more to come, the requests heard from
+// other stations meanwhile are served before that caller's next one. A write that fails abandons the request under way: none of its later frames is sent.
 // While the settings number the pieces, every frame of a reply carries its number within the reply
 // (modulo 16) in its destination SSID, each caller's last reply is kept for "#again LIST", and a
 // request equal to the one that reply answered is not served again within 60 s of its end.

@@ -5,6 +5,8 @@
 #include "readable_text.h"
 #include "readable_wrap.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ResponseParts {
@@ -42,6 +44,27 @@ ResponseParts splitResponse(std::string_view response)
     return parts;  // headers that never end: no body
 }
 
+// The wrap turns blanks into CRs in place and puts a CR into each word it cuts; every offset into
+// the text before it (the link labels' ends, where the list begins) moves past the CRs put in before it.
+void moveOffsetsPastWrap(std::string_view before, std::string_view after, std::vector<ReadableText::Label>& labels,
+                         std::size_t& listAt)
+{
+    std::vector<std::size_t*> offsets;
+    for (ReadableText::Label& label : labels)
+        offsets.push_back(&label.end);
+    offsets.push_back(&listAt);
+    std::sort(offsets.begin(), offsets.end(), [](const std::size_t* a, const std::size_t* b) { return *a < *b; });
+    std::size_t j = 0;
+    auto next = offsets.begin();
+    for (std::size_t i = 0; i <= before.size(); ++i) {
+        while (j < after.size() && i < before.size() && after[j] == '\r' && before[i] != '\r' && before[i] != ' ')
+            ++j;  // a CR the wrap put in
+        for (; next != offsets.end() && **next == i; ++next)
+            **next = j;
+        ++j;
+    }
+}
+
 }  // namespace
 
 RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
@@ -50,9 +73,10 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
     if (settings.mode == TextMode::Classic || plan.htmlMode) {
         std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
         if (!plan.isServiceRequest())
-            return {std::move(whole), std::nullopt};
+            return {std::move(whole), std::nullopt, false, {}, std::nullopt};
         const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);
-        return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size()};
+        return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size(), {},
+                std::nullopt};
     }
     const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
     const ResponseParts parts =
@@ -60,5 +84,7 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
     const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);
     const bool endsEarly = markerCutSpan(page.text, plan.fetchAfter, plan.stopAt).end < page.text.size();
     ReadableText readable = finishReadable(page, plan.fetchAfter, plan.stopAt);
-    return {wrapForAir(readable.text, readable.pre, settings.air), std::move(readable.links), endsEarly};
+    std::string wrapped = wrapForAir(readable.text, readable.pre, settings.air);
+    moveOffsetsPastWrap(readable.text, wrapped, readable.labels, readable.listAt);
+    return {std::move(wrapped), std::move(readable.links), endsEarly, std::move(readable.labels), readable.listAt};
 }

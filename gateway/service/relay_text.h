@@ -2,6 +2,7 @@
 #pragma once
 
 #include "page_text_mode.h"
+#include "readable_text.h"
 #include "request_resolution.h"
 
 #include <optional>
@@ -16,6 +17,12 @@ struct RelayText {
     // A service's stop marker (or a zero byte) ended the text before the page's end, so a page cut
     // short needs no word about it.
     bool endsBeforeThePageEnd = false;
+    // Readable text only: each link number's place in `text`, and where the list of links begins.
+    std::vector<ReadableText::Label> labels;
+    std::optional<std::size_t> listAt;
+
+    // The page's own text, the list of links left out.
+    std::string_view pageText() const { return std::string_view(text).substr(0, listAt.value_or(text.size())); }
 };
 
 // The 1.0 extraction, or readable text of the response's body, wrapped to the terminal's 80 bytes

@@ -4,6 +4,7 @@
 #include "direct_address.h"
 #include "host_check_form.h"
 #include "location_check.h"
+#include "page_parts.h"
 #include "service_expansion.h"
 
 #include <charconv>
@@ -110,6 +111,18 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
     }
 
     return allowedOrRefused(std::move(plan), request, lists);
+}
+
+std::optional<RequestResolution> resolveMoreRequest(const GatewayRequest& request, const KeptPage* keptPage,
+                                                    bool pageParts)
+{
+    const std::optional<MoreRequest> more = parseMoreRequest(request.text);
+    if (!more)
+        return std::nullopt;
+    const std::size_t number = more->part.value_or(keptPage ? keptPage->lastSent + 1 : 0);
+    if (!pageParts || !keptPage || number == 0 || number > keptPage->parts())
+        return Refusal{request.caller + ": No more.\r"};
+    return PagePart{number};
 }
 
 std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host)

@@ -43,9 +43,17 @@ struct RepeatPieces {
     bool operator==(const RepeatPieces&) const = default;
 };
 
+// "#more" or "#more K": part `number` of the caller's kept page, sent from the gateway's memory, with
+// no fetch and no location check.
+struct PagePart {
+    std::size_t number = 0;
+
+    bool operator==(const PagePart&) const = default;
+};
+
 // The loop serves each kind by its own overload, so a further kind is one more alternative here
 // and one more overload there.
-using RequestResolution = std::variant<Refusal, FetchPlan, RepeatPieces>;
+using RequestResolution = std::variant<Refusal, FetchPlan, RepeatPieces, PagePart>;
 
 // While the gateway numbers its pieces (`numberedPieces`), first a request "#again LIST". Then a
 // request "#n" (the number sign, digits, then at most line-end blanks): link n of
@@ -57,6 +65,15 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
                                  const LocationLists& lists,
                                  const std::vector<std::string>* callerLinks = nullptr,
                                  bool numberedPieces = false);
+
+struct KeptPage;
+
+// A request "#more" or "#more K" (parseMoreRequest), answered before any other resolution: part K,
+// or the part after the last one sent, of `keptPage` (null when none is kept); "CALL: No more."
+// when there is no such part, nothing is kept, or pages do not go in parts (`pageParts` false).
+// None for any other request.
+std::optional<RequestResolution> resolveMoreRequest(const GatewayRequest& request, const KeptPage* keptPage,
+                                                    bool pageParts);
 
 // The refusal a host gets when the lists do not allow it: a request's host, and each redirect's.
 std::optional<Refusal> locationRefusal(const std::string& caller, const LocationLists& lists, std::string_view host);

@@ -64,6 +64,9 @@ TEST_F(MoveServiceProfile, StationKeepsItsValuesInTheShippedConffile)
     EXPECT_EQ(read.tncText, "TAPR-2 (PacComm, MFJ, etc.)");
     EXPECT_EQ(read.devices[2], "/dev/serial/by-id/usb-FTDI_TNC-if00-port0");
     EXPECT_EQ(read.devices[0], "");  // still commented: the default
+    GatewayRadioSettings running;
+    loadGatewaySettings(conf, running);
+    EXPECT_EQ(running.pagePart, 4096u);  // the one key the conffile sets
     EXPECT_FALSE(conf.contains(QStringLiteral("Other/keep")));
     // Each key once: the commented default line became the value.
     const std::string text = readFile(confPath());

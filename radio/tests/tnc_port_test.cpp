@@ -439,6 +439,27 @@ TEST(TncPortTcp, FramesBeforeAHangUpAreReadAndNoneAfterClose)
     }
 }
 
+// The receive loop looks ahead only while a byte waits: the port must say so without blocking,
+// for bytes already read from the connection and for bytes still in it.
+TEST(TncPortTcp, TellsWhetherAByteWaitsWithoutBlocking)
+{
+    Listener tnc;
+    ASSERT_TRUE(tnc.ok());
+    const auto port = openTncDevice(tnc.device(), 1200);
+    ASSERT_TRUE(port->isOpen());
+    ASSERT_TRUE(tnc.accept());
+    EXPECT_FALSE(port->byteWaiting());
+    ASSERT_TRUE(tnc.send("ab"));
+    EXPECT_EQ(port->readByte(), 'a');  // one send, one segment: "b" came with it
+    EXPECT_TRUE(port->byteWaiting());
+    EXPECT_EQ(port->readByte(), 'b');
+    EXPECT_FALSE(port->byteWaiting());
+    ASSERT_TRUE(tnc.send("c"));
+    EXPECT_EQ(port->readByte(), 'c');
+    port->close();
+    EXPECT_FALSE(port->byteWaiting());
+}
+
 TEST(TncPortTcp, RefusedConnectionIsAPortNotOpen)
 {
     std::string device;

@@ -193,11 +193,30 @@ TEST(GatewayCommandLine, NumberPiecesIsAFlagOffByDefault)
     EXPECT_EQ(withValue.error, "corvgate: --number-pieces takes no value; write it alone.");
 }
 
+TEST(GatewayCommandLine, PagePartTakesBytesFromZeroAndIsUnsetByDefault)
+{
+    EXPECT_FALSE(parseGatewayCommandLine({}).options.pagePart.has_value());
+    const std::pair<std::vector<std::string>, std::size_t> accepted[] = {
+        {{"--page-part", "4096"}, 4096}, {{"--page-part=0"}, 0}, {{"--page-part", "1048576"}, 1'048'576}};
+    for (const auto& [args, bytes] : accepted) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(parseGatewayCommandLine(args).options.pagePart, bytes);
+    }
+    for (const auto& args : {std::vector<std::string>{"--page-part"}, std::vector<std::string>{"--page-part", "-1"},
+                             std::vector<std::string>{"--page-part=1048577"},
+                             std::vector<std::string>{"--page-part", "4k"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto bad = parseGatewayCommandLine(args);
+        EXPECT_EQ(bad.action, Action::BadUse);
+        EXPECT_NE(bad.error.find("--page-part needs a part size in bytes"), std::string::npos) << bad.error;
+    }
+}
+
 TEST(GatewayCommandLine, UsageNamesEveryOption)
 {
     const std::string usage = gatewayUsage();
     for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE", "--http-port N", "--https-port N",
                                "--ca-file FILE", "--fetch-timeout SECONDS", "--pace MODE", "--air-rate BITS",
-                               "--number-pieces", "--help", "--version"})
+                               "--number-pieces", "--page-part BYTES", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

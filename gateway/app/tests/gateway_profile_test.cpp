@@ -218,6 +218,26 @@ TEST_F(ProfileFile, NumberPiecesKeyIsOffUnlessTrue)
     }
 }
 
+TEST_F(ProfileFile, PagePartKeyIsTheWholePageUnlessAPartSizeInRange)
+{
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},
+        {"[CV2]\npagePart=4096\n", 4096},
+        {"[CV2]\npagePart=1048576\n", 1'048'576},
+        {"[CV2]\npagePart=99999999\n", 0},
+        {"[CV2]\npagePart=-5\n", 0},
+        {"[CV2]\npagePart=big\n", 0},
+    };
+    for (const auto& [content, bytes] : cases) {
+        SCOPED_TRACE(content);
+        const auto profile = profileWith(content);
+        GatewayRadioSettings settings;
+        settings.pagePart = 77;
+        loadGatewaySettings(*profile, settings);
+        EXPECT_EQ(settings.pagePart, bytes);
+    }
+}
+
 TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
 {
     auto profile = profileWith("[CV2]\ncaFile=ca.pem\n");

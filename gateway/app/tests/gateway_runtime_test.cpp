@@ -109,6 +109,20 @@ TEST_F(GatewayStart, NumberPiecesOptionWinsOverTheProfile)
     EXPECT_TRUE(fromOption.settings().numberPieces());
 }
 
+TEST_F(GatewayStart, PagePartOptionWinsOverTheProfileEvenAtZero)
+{
+    storeProfile("[CV2]\npagePart=4096\n");
+    GatewayRuntime fromProfile({});
+    fromProfile.loadSettings();
+    EXPECT_EQ(fromProfile.settings().pagePart, 4096u);
+
+    GatewayOptions options;
+    options.pagePart = 0;
+    GatewayRuntime fromOption(options);
+    fromOption.loadSettings();
+    EXPECT_EQ(fromOption.settings().pagePart, 0u);
+}
+
 TEST_F(GatewayStart, OnlyTheExactCallsignNocallIsUnconfigured)
 {
     const struct {

@@ -11,6 +11,14 @@ TEST(RequestJournal, LineNamesCallerRequestOutcomeAndCounts)
               "1234 bytes relayed, 7 frames sent");
 }
 
+TEST(RequestJournal, ALineCountsThePartOfAPageSent)
+{
+    const RequestRecord record{"N0CAL ", "#more\r", "sent from the kept page", 4000, 16, 2, 5};
+    EXPECT_EQ(formatRequestJournalLine(record),
+              "corvgate: request from N0CAL: \"#more\\r\" -> \"sent from the kept page\"; part 2 of 5; "
+              "4000 bytes relayed, 16 frames sent");
+}
+
 TEST(RequestJournal, EscapesEveryByteThatCouldBreakOrForgeALine)
 {
     const struct {

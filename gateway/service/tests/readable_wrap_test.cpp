@@ -105,4 +105,20 @@ TEST(RelayedReadableText, IsWrappedAfterTheCutAndKeepsPreAsItIs)
                                     "\nz\n\nLinks:\n[1] http://example.org/b\n");
 }
 
+// The page parts are cut by the labels' places and the list's start: after the wrap put CRs into
+// over-long words before them, each still points at its own "[n]" and at "Links:".
+TEST(RelayText, LabelsAndTheListStayOnTheirTextAfterTheWrap)
+{
+    const RelayText text = relayed("<p>" + std::string(200, 'w') + " <a href=/a>A</a> " + std::string(90, 'v') +
+                                   " <a href=/b>B</a></p>");
+    ASSERT_EQ(text.labels.size(), 2u);
+    for (const ReadableText::Label& label : text.labels) {
+        const std::string tag = "[" + std::to_string(label.number) + "]";
+        ASSERT_GE(label.end, tag.size());
+        EXPECT_EQ(text.text.substr(label.end - tag.size(), tag.size()), tag);
+    }
+    ASSERT_TRUE(text.listAt.has_value());
+    EXPECT_EQ(text.text.substr(*text.listAt, 8), "\rLinks:\r");
+}
+
 }  // namespace

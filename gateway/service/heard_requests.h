@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The requests heard and not yet served, and which goes next: the first heard, except that a caller
+// just sent a page part with more to come waits behind every request heard from other stations by
+// then. So between one caller's parts the others are served, each waiting at most one part.
+#pragma once
+
+#include "kiss_frame.h"
+#include "station_id.h"
+
+#include <deque>
+
+class HeardRequests {
+public:
+    void heard(UiFrame frame) { waiting_.push_back(std::move(frame)); }
+    bool empty() const { return waiting_.empty(); }
+
+    // The first in line, taken from the queue; the queue is not empty.
+    UiFrame next();
+
+    // Every request of `caller` waiting now goes after those of the other stations waiting now,
+    // each side in the order heard; requests heard later come after them all.
+    void putBehindOthers(const StationId& caller);
+
+private:
+    std::deque<UiFrame> waiting_;
+};
