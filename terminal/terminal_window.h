@@ -77,6 +77,8 @@ private:
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
     void CarryOut(ReceptionStep step);
     void showPortInCaption(const TncPortEvent& event);
+    // A view toggle or the Repair box holds now; `sentence`, when not empty, says it is not kept.
+    void tellUnsaved(const std::string& sentence);
 
     Options options_;
     ReceivedList* list_ = nullptr;

@@ -46,6 +46,7 @@ struct GatewayRuntime::State {
     std::string portLabel = portDescription;
     std::function<void(const std::string&)> portObserver;
 
+    std::vector<std::string> settingsWarnings;  // of the latest loadSettings
     std::array<FileLoad, 3> loads;          // the latest load of allowed, banned, services
     std::vector<FileNotice> notices;        // what that load told
     bool bannedEverRead = false;
@@ -162,7 +163,11 @@ LocationLists& GatewayRuntime::lists() { return state_->lists; }
 void GatewayRuntime::loadSettings()
 {
     const auto profile = openGatewayProfile();
-    loadGatewaySettings(*profile, state_->settings);
+    ProfileWarnings warnings;
+    loadGatewaySettings(*profile, state_->settings, &warnings);
+    state_->settingsWarnings.clear();
+    for (const ProfileWarning& warning : warnings)
+        state_->settingsWarnings.push_back(profileWarningLine(profile->fileName().toStdString(), warning));
     if (state_->options.web)
         state_->settings.setWebMode(*state_->options.web);
     if (state_->options.caFile)
@@ -173,6 +178,34 @@ void GatewayRuntime::loadSettings()
     state_->settings.setPageText(pageText);
     if (state_->options.numberPieces)
         state_->settings.setNumberPieces(true);
+}
+
+std::vector<std::string> GatewayRuntime::settingsWarnings() const
+{
+    return state_->settingsWarnings;
+}
+
+std::string GatewayRuntime::settingsInEffect() const
+{
+    const GatewayRadioSettings& settings = state_->settings;
+    std::string text;
+    const auto comName = comPortName(settings.portIndex);
+    // A TNC over TCP has no serial line, so no speed.
+    if (comName && !tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName)).starts_with("tcp:"))
+        text += std::to_string(settings.speed) + " bit/s, ";
+    const std::optional<int> tnc = TncCommandTable::indexByName(settings.tncText);
+    text += "TNC type " + (tnc ? std::string(TncCommandTable::types()[static_cast<std::size_t>(*tnc)].gatewayText)
+                               : settings.tncText);
+    const PageTextSettings pageText = settings.pageText();
+    text += "; web " + std::string(webModeName(settings.webMode())) + "; text " +
+            std::string(textModeName(pageText.mode));
+    if (pageText.mode == TextMode::Readable)
+        text += " in " + std::string(airCharsetName(pageText.air));
+    const Pacing pacing = choosePacing(state_->options.pace, settings.pace, settings.airRate);
+    text += pacing.mode == PaceMode::Air ? "; pace air at " + std::to_string(pacing.airRate) + " bit/s"
+                                         : "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
+    text += settings.numberPieces() ? "; pieces numbered" : "; pieces not numbered";
+    return text;
 }
 
 bool GatewayRuntime::isUnconfigured() const

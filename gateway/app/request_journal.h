@@ -15,8 +15,9 @@ std::string journalEscaped(std::string_view bytes);
 // "corvgate: request from CALL: "text" -> "outcome"; N bytes relayed, M frames sent" (no line end).
 std::string formatRequestJournalLine(const RequestRecord& record);
 
-// "corvgate: serving as STATION on PORT" (no line end).
-std::string formatStartJournalLine(const std::string& station, const std::string& portDescription);
+// "corvgate: serving as STATION on PORT" (no line end), then "; IN EFFECT" when that is given.
+std::string formatStartJournalLine(const std::string& station, const std::string& portDescription,
+                                   const std::string& inEffect = {});
 
 // Writes `line` and its line end to standard error in one write, so the worker's lines and the
 // main thread's never interleave.

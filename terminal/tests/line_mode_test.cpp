@@ -141,7 +141,7 @@ protected:
     {
         LineModeTest::SetUp();
         ASSERT_TRUE(pty.ok());
-        writeProfile("[Skerry]\nport=1\nserver=GATE-5\ncallsign=ME1ABC-2\nbaudrate=9\ntnc=3\n[Devices]\nCOM2=" +
+        writeProfile("[Skerry]\nport=1\nserver=GATE-5\ncallsign=ME1ABC-2\nbaudrate=3\ntnc=3\n[Devices]\nCOM2=" +
                      pty.slavePath() + "\n");
         start();
     }
