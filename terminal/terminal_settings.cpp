@@ -5,11 +5,10 @@
 #include "callsign_rule.h"
 #include "digipeater_path.h"
 #include "kiss_profile.h"
-#include "pacer.h"
 #include "profile_check.h"
 #include "profile_file.h"
+#include "terminal_key_rules.h"
 #include "tnc_port.h"
-#include "tnc_setup.h"
 
 #include <QSettings>
 #include <QString>
@@ -33,72 +32,11 @@ std::string toBytes(const QString& text)
     return text.toLatin1().toStdString();
 }
 
-// A key's own reading of its stored text, before the text is taken as the member's kind: it may
-// rewrite the text (a speed into its list index) and returns "" when the value is taken, else the
-// clause after the quoted value that says what it is not and what is used instead.
-using KeyRule = std::string (*)(std::string& stored);
-
-std::optional<int> wholeNumber(const std::string& text)
-{
-    bool ok = false;
-    const int number = QString::fromStdString(text).toInt(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
-// The port dialog writes -1 for a list with nothing selected.
-constexpr int kNothingSelected = -1;
-
-// 0 to 7 are the list's indexes, as this program writes them; any other number is a speed, as the
-// gateway writes it.
-std::string baudrateRule(std::string& stored)
-{
-    const std::optional<int> number = wholeNumber(stored);
-    const std::span<const int> speeds = terminalSpeeds();
-    if (!number || (*number >= kNothingSelected && *number < static_cast<int>(speeds.size())))
-        return {};
-    for (std::size_t index = 0; index < speeds.size(); ++index) {
-        if (speeds[index] == *number) {
-            stored = std::to_string(index);
-            return {};
-        }
-    }
-    return "is no speed of the list (1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200) nor its index 0 to 7; "
-           "1200 is used";
-}
-
-// 0 to 5 are the list's indexes; a name is matched as the gateway's profile matches it.
-std::string tncRule(std::string& stored)
-{
-    if (const std::optional<int> number = wholeNumber(stored))
-        return *number >= kNothingSelected && *number < TncCommandTable::kTypeCount
-                   ? ""
-                   : "is no TNC type's index 0 to 5; 0 (TAPR-2) is used";
-    if (const std::optional<int> index = TncCommandTable::indexByName(stored)) {
-        stored = std::to_string(*index);
-        return {};
-    }
-    return "names no TNC type (TAPR-2, Kantronics, Old Kantronics, PK-232, PK-88 or KISS only); TAPR-2 is used";
-}
-
-std::string paceRule(std::string& stored)
-{
-    return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
-}
-
-// 0, the default, stands for no rate; a text that is no number is refused as any integer's.
-std::string airRateRule(std::string& stored)
-{
-    const std::optional<int> rate = wholeNumber(stored);
-    return !rate || *rate == 0 || (*rate >= kMinAirRate && *rate <= kMaxAirRate)
-               ? ""
-               : "is not a bit rate from 50 to 1000000 bits a second; none is used";
-}
-
 // One Skerry key, the setting it holds and its rule; its default is the member's initial value.
 struct ProfileKey {
     const char* name;
     std::variant<int TerminalSettings::*, std::string TerminalSettings::*> member;
-    KeyRule rule = nullptr;  // none: every whole number (an int), every text (a string)
+    TerminalKeyRule rule = nullptr;  // none: every whole number (an int), every text (a string)
 };
 
 // In reading order.
@@ -106,17 +44,17 @@ const ProfileKey kProfileKeys[] = {
     {"port", &TerminalSettings::port},
     {"server", &TerminalSettings::server},
     {"callsign", &TerminalSettings::callsign},
-    {"baudrate", &TerminalSettings::baudrate, baudrateRule},
-    {"tnc", &TerminalSettings::tnc, tncRule},
-    {"pace", &TerminalSettings::pace, paceRule},
-    {"airRate", &TerminalSettings::airRate, airRateRule},
+    {"baudrate", &TerminalSettings::baudrate, baudrateKeyRule},
+    {"tnc", &TerminalSettings::tnc, tncKeyRule},
+    {"pace", &TerminalSettings::pace, paceKeyRule},
+    {"airRate", &TerminalSettings::airRate, airRateKeyRule},
     {"via", &TerminalSettings::via},
 };
 
 // The stored text as the member's kind; nullopt (with its refusal) when it is not.
 std::optional<int> asMember(const std::string& text, const int*, std::string& refusal)
 {
-    const std::optional<int> number = wholeNumber(text);
+    const std::optional<int> number = storedWholeNumber(text);
     if (!number)
         refusal = "is not a whole number";
     return number;

@@ -1,6 +1,7 @@
 #include "gateway_runtime.h"
 
 #include "callsign_rule.h"
+#include "settings_in_effect.h"
 #include "socket_startup.h"
 #include "stop_flag.h"
 #include "tnc_keeper.h"
@@ -188,24 +189,10 @@ std::vector<std::string> GatewayRuntime::settingsWarnings() const
 std::string GatewayRuntime::settingsInEffect() const
 {
     const GatewayRadioSettings& settings = state_->settings;
-    std::string text;
     const auto comName = comPortName(settings.portIndex);
-    // A TNC over TCP has no serial line, so no speed.
-    if (comName && !tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName)).starts_with("tcp:"))
-        text += std::to_string(settings.speed) + " bit/s, ";
-    const std::optional<int> tnc = TncCommandTable::indexByName(settings.tncText);
-    text += "TNC type " + (tnc ? std::string(TncCommandTable::types()[static_cast<std::size_t>(*tnc)].gatewayText)
-                               : settings.tncText);
-    const PageTextSettings pageText = settings.pageText();
-    text += "; web " + std::string(webModeName(settings.webMode())) + "; text " +
-            std::string(textModeName(pageText.mode));
-    if (pageText.mode == TextMode::Readable)
-        text += " in " + std::string(airCharsetName(pageText.air));
-    const Pacing pacing = choosePacing(state_->options.pace, settings.pace, settings.airRate);
-    text += pacing.mode == PaceMode::Air ? "; pace air at " + std::to_string(pacing.airRate) + " bit/s"
-                                         : "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
-    text += settings.numberPieces() ? "; pieces numbered" : "; pieces not numbered";
-    return text;
+    const std::string device = comName ? tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName)) : "";
+    return describeSettingsInEffect(settings, choosePacing(state_->options.pace, settings.pace, settings.airRate),
+                                    device);
 }
 
 bool GatewayRuntime::isUnconfigured() const
