@@ -144,24 +144,6 @@ const std::pair<const char*, bool TerminalViewSettings::*> kViewKeys[] = {
     {"timeStamps", &TerminalViewSettings::timeStamps},
 };
 
-// Every key the terminal reads, by group.
-ProfileWarnings unknownTerminalEntries(QSettings& profile)
-{
-    KnownProfileGroup skerry{kGroup, {}};
-    for (const ProfileKey& key : kProfileKeys)
-        skerry.keys.push_back(key.name);
-    for (const std::string_view name : kissKeyNames())
-        skerry.keys.emplace_back(name);
-    for (const auto& [key, member] : kViewKeys)
-        skerry.keys.push_back(key);
-    skerry.keys.push_back(kRepairKey);
-    KnownProfileGroup devices{kDevicesGroup, {}};
-    for (int i = 0; i < kComPortCount; ++i)
-        devices.keys.push_back(*comPortName(i));
-    const KnownProfileGroup known[] = {skerry, devices};
-    return unknownProfileEntries(profile, known);
-}
-
 TerminalViewSettings readViewSettings(const QSettings& profile, ProfileWarnings* warnings)
 {
     TerminalViewSettings view;
@@ -178,6 +160,22 @@ std::string viewEditHint(const QSettings& profile, const std::string& keys)
 }
 
 }  // namespace
+
+std::vector<KnownProfileGroup> terminalProfileGroups()
+{
+    KnownProfileGroup skerry{kGroup, {}};
+    for (const ProfileKey& key : kProfileKeys)
+        skerry.keys.push_back(key.name);
+    for (const std::string_view name : kissKeyNames())
+        skerry.keys.emplace_back(name);
+    for (const auto& [key, member] : kViewKeys)
+        skerry.keys.push_back(key);
+    skerry.keys.push_back(kRepairKey);
+    KnownProfileGroup devices{kDevicesGroup, {}};
+    for (int i = 0; i < kComPortCount; ++i)
+        devices.keys.push_back(*comPortName(i));
+    return {skerry, devices};
+}
 
 TerminalViewSettings loadTerminalViewSettings()
 {
@@ -205,7 +203,7 @@ TerminalSettings loadTerminalSettings(ProfileWarnings* warnings)
     const auto owned = openTerminalProfile();
     QSettings& profile = *owned;
     if (warnings)
-        *warnings = unknownTerminalEntries(profile);
+        *warnings = unknownProfileEntries(profile, terminalProfileGroups());
     profile.beginGroup(kGroup);
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)

@@ -46,6 +46,10 @@ inline constexpr int kMaxViaLength = 2 * kMaxCallsignLength + 2;
 
 class QSettings;
 
+// Every key the terminal reads, by group: [Skerry] (the settings, the KISS parameters, the view
+// keys, repair), then [Devices].
+std::vector<KnownProfileGroup> terminalProfileGroups();
+
 // The terminal's profile: the --config file, else organization "Corvina", application "corvterm".
 std::unique_ptr<QSettings> openTerminalProfile();
 std::string terminalProfileFile();

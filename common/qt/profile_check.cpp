@@ -56,6 +56,13 @@ std::string joined(const std::vector<std::string>& names, const char* before, co
     return text;
 }
 
+// QSettings takes only ';' for a comment: a "#key=value" line, as a person comments a key out, reads
+// as a key named "#key". It is no setting.
+bool isComment(const QString& key)
+{
+    return key.startsWith(QLatin1Char('#'));
+}
+
 }  // namespace
 
 std::string profileWarningLine(const std::string& file, const ProfileWarning& warning)
@@ -73,10 +80,13 @@ ProfileWarnings unknownProfileEntries(QSettings& profile, std::span<const KnownP
         groupNames.push_back(group.group);
     ProfileWarnings warnings;
     // QSettings reads keys before the first group into [General]; the file shows no group there.
-    for (const QString& key : profile.childKeys())
+    for (const QString& key : profile.childKeys()) {
+        if (isComment(key))
+            continue;
         warnings.push_back({"", key.toStdString(),
                             "written before any group, so it is not read; put it under " +
                                 joined(groupNames, "[", "]") + ", where it belongs"});
+    }
     for (const QString& groupName : profile.childGroups()) {
         const std::string name = groupName.toStdString();
         const auto group = std::find_if(known.begin(), known.end(),
@@ -88,6 +98,8 @@ ProfileWarnings unknownProfileEntries(QSettings& profile, std::span<const KnownP
         }
         profile.beginGroup(groupName);
         for (const QString& keyName : profile.childKeys()) {
+            if (isComment(keyName))
+                continue;
             const std::string key = keyName.toStdString();
             if (std::find(group->keys.begin(), group->keys.end(), key) == group->keys.end())
                 warnings.push_back({name, key, "unknown key, not read" + nearest(key, group->keys)});

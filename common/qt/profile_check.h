@@ -33,7 +33,7 @@ struct KnownProfileGroup {
 };
 
 // Every group of `profile` that is not in `known`, every key of a known group that is not among its
-// keys, and every key written before the first group. A key or group that differs from a known one
+// keys, and every key written before the first group; a key commented out with "#" is none. A key or group that differs from a known one
 // only in letter case, or by one or two letters, is named beside it ("did you mean baudrate?").
 ProfileWarnings unknownProfileEntries(QSettings& profile, std::span<const KnownProfileGroup> known);
 

@@ -178,10 +178,11 @@ GatewayPortSettings readPortKeys(QSettings& profile, ProfileWarnings* warnings =
     return values;
 }
 
-// Every key the gateway reads, by group: the tables' names, the KISS parameters, numberPieces, COM1..COM8.
-ProfileWarnings unknownGatewayEntries(QSettings& profile)
+}  // namespace
+
+std::vector<KnownProfileGroup> gatewayProfileGroups()
 {
-    KnownProfileGroup cv2{"CV2", {}};
+    KnownProfileGroup cv2{kGroup.toStdString(), {}};
     const auto add = [&cv2](const auto& keys) {
         for (const auto& key : keys)
             cv2.keys.push_back(key.name);
@@ -195,11 +196,8 @@ ProfileWarnings unknownGatewayEntries(QSettings& profile)
     KnownProfileGroup devices{"Devices", {}};
     for (int i = 0; i < kComPortCount; ++i)
         devices.keys.push_back(*comPortName(i));
-    const KnownProfileGroup known[] = {cv2, devices};
-    return unknownProfileEntries(profile, known);
+    return {cv2, devices};
 }
-
-}  // namespace
 
 std::unique_ptr<QSettings> openGatewayProfile()
 {
@@ -209,7 +207,7 @@ std::unique_ptr<QSettings> openGatewayProfile()
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, ProfileWarnings* warnings)
 {
     if (warnings)
-        *warnings = unknownGatewayEntries(profile);
+        *warnings = unknownProfileEntries(profile, gatewayProfileGroups());
     GatewayPortSettings stored = readPortKeys(profile, warnings);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;

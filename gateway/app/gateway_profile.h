@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -41,6 +42,9 @@ struct GatewayPaceSettings {
     std::string pace = "fixed";  // "fixed" or "air"; any other text counts as "fixed"
     int airRate = 0;             // bits a second for "air"; 0 for none
 };
+
+// Every key the gateway reads, by group: [CV2] in reading order, then [Devices].
+std::vector<KnownProfileGroup> gatewayProfileGroups();
 
 // The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
 // native format.

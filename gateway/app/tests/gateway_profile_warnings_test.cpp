@@ -54,8 +54,9 @@ TEST_F(ProfileWarningsTest, EachUnknownNameAndRefusedValueIsNamedOnce)
         std::vector<std::string> warnings;  // after "warning: FILE: "
     };
     const Case cases[] = {
-        // What the gateway writes itself, and the conffile's empty KISS keys, say nothing.
-        {"[CV2]\nport=12\ncallsign=NOCALL\nssid=0\nbaudrate=1200\ntnc=TAPR\ntext=1.0\nairCharset=ascii\nweb=1.0\n"
+        // What the gateway writes itself, the conffile's empty KISS keys and its keys commented out
+        // with "#" (which QSettings reads as keys) say nothing.
+        {"#port=0\n[CV2]\n#web=today\nport=12\ncallsign=NOCALL\nssid=0\nbaudrate=1200\ntnc=TAPR\ntext=1.0\nairCharset=ascii\nweb=1.0\n"
          "caFile=\npace=fixed\nairRate=0\nnumberPieces=false\ntxDelay=\nfullDuplex=\n[Devices]\nCOM1=/dev/ttyS0\n",
          {}},
         {"[CV2]\nbaudrat=9600\n", {"[CV2] baudrat: unknown key, not read (did you mean baudrate?)"}},
