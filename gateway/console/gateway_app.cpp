@@ -131,6 +131,8 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
     QApplication application(argc, argv);
     windowStart.reset();
     QApplication::setApplicationName(QStringLiteral("corvgate"));
+    // A Wayland desktop matches the window to corvgate.desktop (its icon, its name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier(QStringLiteral("corvgate"));
     const auto profile = openGatewayProfile();
     GatewayRuntime runtime(options);
