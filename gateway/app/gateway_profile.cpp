@@ -88,10 +88,10 @@ const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
 };
 
 const char* const kWebKey = "web";
-// Written by hand only: true or 1 numbers every reply frame.
+// Written by hand only (a boolean): on numbers every reply frame.
 const char* const kNumberPiecesKey = "numberPieces";
 
-// Each returns the value as read, or "" in `refusal` and nullopt when it is not the member's kind.
+// The stored value as the member's kind; nullopt, with `refusal` saying why, when it is not one.
 std::optional<int> readValue(const QVariant& value, const int*, std::string& refusal)
 {
     bool ok = false;

@@ -118,6 +118,23 @@ TEST_F(LineModeTest, ARefusedStationNamesTheConfigFileGiven)
     EXPECT_NE(error->find("correct the key server in section [Skerry] of " + file + ","), std::string::npos) << *error;
 }
 
+// A misspelt key once left the terminal on its defaults without a word: it is named before the
+// start's own refusal, which it explains.
+TEST_F(LineModeTest, AMisspeltKeyIsNamedBeforeTheStartRefuses)
+{
+    const std::string file = home + "/station.conf";
+    std::ofstream(file) << "[Skerry]\nsever=GATE\nport=0\nbaudrate=9600\n";
+    auto child = corvterm({"--cli", "--config", file});
+    ASSERT_TRUE(child->started());
+    child->closeInput();
+    EXPECT_EQ(child->waitExit(), 2);
+    EXPECT_EQ(child->readErrorLine(),
+              "corvterm: warning: " + file + ": [Skerry] sever: unknown key, not read (did you mean server?)");
+    const auto refusal = child->readErrorLine();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_NE(refusal->find("not configured"), std::string::npos) << *refusal;
+}
+
 TEST_F(LineModeTest, HelpAndVersion)
 {
     auto help = corvterm({"--help"});
