@@ -98,10 +98,15 @@ enum FileIndex { kAllowed, kBanned, kServices };
 const std::string kEveryRequestRefused =
     " Until it can be read, every request gets \"That page not allowed.\": the gateway fails closed.";
 
-std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown)
+std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown,
+                                    bool listEmpty)
 {
     switch (load.state) {
     case FileLoad::State::Read:
+        // A station's start has nothing allowed on purpose; the operator should know why every
+        // request is refused.
+        if (index == kAllowed && listEmpty)
+            return FileNotice{false, load.path + " lists no host, so every request is refused until it lists some."};
         return std::nullopt;
     case FileLoad::State::Created:
         return FileNotice{false, load.path + " did not exist; it was created empty."};
@@ -277,7 +282,8 @@ std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)
     s.lists.bannedUnknown = !s.bannedEverRead;
     s.notices.clear();
     for (const FileIndex index : {kAllowed, kBanned, kServices})
-        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown))
+        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown,
+                                    s.lists.allowed.count() == 0))
             s.notices.push_back(std::move(*notice));
     return s.notices;
 }
