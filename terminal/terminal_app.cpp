@@ -38,10 +38,10 @@ std::optional<TerminalSettings> TerminalApp::startupSettings(Notifier* notifier)
     // Once, as the settings start: standard error, and a notice the window's user reads.
     const std::vector<std::string> lines = terminalWarningLines(warnings);
     QStringList notice;
-    for (const std::string& line : lines) {
+    for (const std::string& line : lines)
         std::fprintf(stderr, "corvterm: %s\n", line.c_str());
+    for (const std::string& line : noticeOfWarnings(lines))
         notice << QString::fromStdString(line);
-    }
     if (!notice.isEmpty() && notifier)
         notifier->warn(nullptr, notice.join(QStringLiteral("\n\n")));
     // A refused station text left in place would send to, or from, a station the air cannot name.

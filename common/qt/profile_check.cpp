@@ -112,6 +112,15 @@ ProfileWarnings unknownProfileEntries(QSettings& profile, std::span<const KnownP
     return warnings;
 }
 
+std::vector<std::string> noticeOfWarnings(const std::vector<std::string>& lines, std::size_t most)
+{
+    if (lines.size() <= most)
+        return lines;
+    std::vector<std::string> shown(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(most));
+    shown.push_back("... and " + std::to_string(lines.size() - most) + " more warnings, on standard error.");
+    return shown;
+}
+
 std::optional<bool> profileBool(const QVariant& value)
 {
     const QString text = value.toString().trimmed().toLower();

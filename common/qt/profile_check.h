@@ -37,6 +37,10 @@ struct KnownProfileGroup {
 // only in letter case, or by one or two letters, is named beside it ("did you mean baudrate?").
 ProfileWarnings unknownProfileEntries(QSettings& profile, std::span<const KnownProfileGroup> known);
 
+// The warnings for a window's notice: the first `most` lines, then how many more standard error
+// has, so a file full of mistakes gives a box that still fits on the screen.
+std::vector<std::string> noticeOfWarnings(const std::vector<std::string>& lines, std::size_t most = 12);
+
 // A boolean key's value: true/false, 1/0, yes/no, on/off (any letter case); nullopt for anything else.
 std::optional<bool> profileBool(const QVariant& value);
 

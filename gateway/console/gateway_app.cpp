@@ -7,6 +7,7 @@
 #include "close_dialogs.h"
 #include "missing_display.h"
 #include "notifier.h"
+#include "profile_check.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
 #include "window_start_guard.h"
@@ -49,7 +50,7 @@ void GatewayApp::tellFileNotices(QWidget* window)
 {
     QStringList forOperator;
     // The settings file's warnings went to standard error at start; the window's operator reads them here.
-    for (const std::string& warning : runtime_.settingsWarnings())
+    for (const std::string& warning : noticeOfWarnings(runtime_.settingsWarnings()))
         forOperator << QString::fromStdString(warning);
     for (const FileNotice& notice : runtime_.fileNotices()) {
         std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
