@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <string>
 #include <variant>
 
 namespace {
@@ -18,19 +19,19 @@ const KissKey kKissKeys[] = {
     {"fullDuplex", &KissParameters::fullDuplex},
 };
 
-void read(const QVariant& value, std::optional<int>& into)
+// Each returns what a refused value lacks, "" when it is taken.
+std::string read(const QVariant& value, std::optional<int>& into)
 {
     bool ok = false;
     const int number = value.toString().toInt(&ok);
     into = ok && number >= 0 && number <= KissParameters::kMaxValue ? std::optional(number) : std::nullopt;
+    return into ? "" : "is not a whole number from 0 to 255";
 }
 
-void read(const QVariant& value, std::optional<bool>& into)
+std::string read(const QVariant& value, std::optional<bool>& into)
 {
-    const QString text = value.toString();
-    into = text == QLatin1String("true") ? std::optional(true)
-         : text == QLatin1String("false") ? std::optional(false)
-                                           : std::nullopt;
+    into = profileBool(value);
+    return into ? "" : "is not true or false (nor 1/0, yes/no, on/off)";
 }
 
 QVariant storedForm(int value)
@@ -45,13 +46,26 @@ QVariant storedForm(bool value)
 
 }  // namespace
 
-KissParameters readKissParameters(const QSettings& profile)
+std::vector<std::string_view> kissKeyNames()
+{
+    std::vector<std::string_view> names;
+    for (const KissKey& key : kKissKeys)
+        names.push_back(key.name);
+    return names;
+}
+
+KissParameters readKissParameters(const QSettings& profile, ProfileWarnings* warnings)
 {
     KissParameters parameters;
     for (const KissKey& key : kKissKeys) {
         const QVariant value = profile.value(QString::fromLatin1(key.name));
-        if (value.isValid())
-            std::visit([&](auto member) { read(value, parameters.*member); }, key.member);
+        if (!value.isValid())
+            continue;
+        const std::string lacks = std::visit([&](auto member) { return read(value, parameters.*member); }, key.member);
+        // An empty value is how the conffile leaves a parameter unset.
+        if (!lacks.empty() && warnings && !value.toString().isEmpty())
+            warnings->push_back({profile.group().toStdString(), key.name,
+                                 quotedProfileValue(value) + " " + lacks + "; the TNC keeps its own (nothing is sent)"});
     }
     return parameters;
 }

@@ -43,15 +43,21 @@ std::optional<std::string> commandOf(const TncType& type)
 
 }  // namespace
 
-std::optional<std::string> TncCommandTable::byName(std::string_view storedText)
+std::optional<int> TncCommandTable::indexByName(std::string_view storedText)
 {
-    for (const TncType& type : kTypes) {
-        for (const std::string_view prefix : type.prefixes) {
+    for (int index = 0; index < kTypeCount; ++index) {
+        for (const std::string_view prefix : kTypes[static_cast<std::size_t>(index)].prefixes) {
             if (!prefix.empty() && storedText.starts_with(prefix))
-                return commandOf(type);
+                return index;
         }
     }
-    return std::string();
+    return std::nullopt;
+}
+
+std::optional<std::string> TncCommandTable::byName(std::string_view storedText)
+{
+    const std::optional<int> index = indexByName(storedText);
+    return index ? commandOf(kTypes[static_cast<std::size_t>(*index)]) : std::string();
 }
 
 std::optional<std::string> TncCommandTable::byIndex(int index)

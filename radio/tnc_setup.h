@@ -29,6 +29,8 @@ struct TncCommandTable {
     // The command text of a type (none for "KISS only"); "" for a text or index that names no type.
     // Gateway: the stored TNC text, matched on its first four (or five) characters, case-sensitive.
     static std::optional<std::string> byName(std::string_view storedText);
+    // The list index of the type a stored gateway text selects, matched as byName matches it.
+    static std::optional<int> indexByName(std::string_view storedText);
     // Terminal: the stored list index 0..5.
     static std::optional<std::string> byIndex(int index);
 };

@@ -98,7 +98,8 @@ for f in /usr/share/man/man1/corvgate.1.gz /usr/share/man/man1/corvterm.1.gz \
          /usr/share/bash-completion/completions/corvgate /usr/share/bash-completion/completions/corvterm \
          /usr/share/icons/hicolor/scalable/apps/corvgate.svg /usr/share/icons/hicolor/256x256/apps/corvterm.png \
          /usr/share/doc/corvina/copyright /usr/share/doc/corvina/changelog.gz \
-         /usr/share/doc/corvina/examples/services.txt; do
+         /usr/share/doc/corvina/examples/services.txt /usr/share/doc/corvina/examples/station/banned.txt \
+         /usr/share/doc/corvina/examples/station/allowed.txt /usr/share/doc/corvina/examples/station/services.txt; do
   [ -f "$f" ] || fail "$f is not installed."
 done
 unit=/usr/lib/systemd/system/corvgate.service

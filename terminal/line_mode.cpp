@@ -71,7 +71,10 @@ int pollTimeout(std::optional<Clock::time_point> deadline)
 
 int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err)
 {
-    const TerminalSettings settings = loadTerminalSettings();
+    ProfileWarnings warnings;
+    const TerminalSettings settings = loadTerminalSettings(&warnings);
+    for (const std::string& line : terminalWarningLines(warnings))
+        std::fprintf(err, "corvterm: %s\n", line.c_str());
     if (isFirstRun(settings)) {
         std::fprintf(err, "corvterm: The terminal is not configured (the server callsign is NOCALL); set server, "
                           "callsign and port in group [Skerry] of %s, or run corvterm once without --cli and set "

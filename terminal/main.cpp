@@ -61,6 +61,8 @@ int main(int argc, char** argv)
                            "session, or run corvterm --cli to use it without a window.");
     QApplication app(qtArgc, argv);
     windowStart.reset();
+    // A Wayland desktop matches the window to corvterm.desktop (its icon, its name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvterm"));
     MessageBoxNotifier notifier(QStringLiteral("corvterm"));
     return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
@@ -21,7 +22,8 @@ TerminalApp::TerminalApp(TerminalOptions options, Notifier& notifier)
 
 std::optional<TerminalSettings> TerminalApp::startupSettings(Notifier* notifier)
 {
-    TerminalSettings settings = loadTerminalSettings();
+    ProfileWarnings warnings;
+    TerminalSettings settings = loadTerminalSettings(&warnings);
     const auto refused = refusedStationText(settings);
     if (isFirstRun(settings) || refused) {
         TerminalPortDialog dialog(readTerminalPortSettings(), nullptr,
@@ -31,8 +33,17 @@ std::optional<TerminalSettings> TerminalApp::startupSettings(Notifier* notifier)
             if (!unsaved.empty() && notifier)
                 notifier->warn(nullptr, QString::fromStdString(unsaved));
         }
-        settings = loadTerminalSettings();
+        settings = loadTerminalSettings(&warnings);
     }
+    // Once, as the settings start: standard error, and a notice the window's user reads.
+    const std::vector<std::string> lines = terminalWarningLines(warnings);
+    QStringList notice;
+    for (const std::string& line : lines)
+        std::fprintf(stderr, "corvterm: %s\n", line.c_str());
+    for (const std::string& line : noticeOfWarnings(lines))
+        notice << QString::fromStdString(line);
+    if (!notice.isEmpty() && notifier)
+        notifier->warn(nullptr, notice.join(QStringLiteral("\n\n")));
     // A refused station text left in place would send to, or from, a station the air cannot name.
     if (const auto left = refusedStationText(settings)) {
         std::fprintf(stderr, "corvterm: %s\n", left->refusal.c_str());

@@ -5,7 +5,9 @@
 #include "callsign_rule.h"
 #include "digipeater_path.h"
 #include "kiss_profile.h"
+#include "profile_check.h"
 #include "profile_file.h"
+#include "terminal_key_rules.h"
 #include "tnc_port.h"
 
 #include <QSettings>
@@ -30,10 +32,11 @@ std::string toBytes(const QString& text)
     return text.toLatin1().toStdString();
 }
 
-// One Skerry key and the setting it holds; its default is the member's initial value.
+// One Skerry key, the setting it holds and its rule; its default is the member's initial value.
 struct ProfileKey {
     const char* name;
     std::variant<int TerminalSettings::*, std::string TerminalSettings::*> member;
+    TerminalKeyRule rule = nullptr;  // none: every whole number (an int), every text (a string)
 };
 
 // In reading order.
@@ -41,24 +44,56 @@ const ProfileKey kProfileKeys[] = {
     {"port", &TerminalSettings::port},
     {"server", &TerminalSettings::server},
     {"callsign", &TerminalSettings::callsign},
-    {"baudrate", &TerminalSettings::baudrate},
-    {"tnc", &TerminalSettings::tnc},
-    {"pace", &TerminalSettings::pace},
-    {"airRate", &TerminalSettings::airRate},
+    {"baudrate", &TerminalSettings::baudrate, baudrateKeyRule},
+    {"tnc", &TerminalSettings::tnc, tncKeyRule},
+    {"pace", &TerminalSettings::pace, paceKeyRule},
+    {"airRate", &TerminalSettings::airRate, airRateKeyRule},
     {"via", &TerminalSettings::via},
 };
 
-int readValue(const QSettings& profile, const char* key, int fallback)
+// The stored text as the member's kind; nullopt (with its refusal) when it is not.
+std::optional<int> asMember(const std::string& text, const int*, std::string& refusal)
 {
-    bool ok = false;
-    const int value = profile.value(key, fallback).toInt(&ok);
-    return ok ? value : fallback;
+    const std::optional<int> number = storedWholeNumber(text);
+    if (!number)
+        refusal = "is not a whole number";
+    return number;
 }
 
-std::string readValue(const QSettings& profile, const char* key, const std::string& fallback)
+std::optional<std::string> asMember(const std::string& text, const std::string*, std::string&)
 {
-    const QVariant value = profile.value(key);
-    return value.isValid() ? toBytes(value.toString()) : fallback;
+    return text;
+}
+
+std::string textOf(int value)
+{
+    return std::to_string(value);
+}
+
+std::string textOf(const std::string& value)
+{
+    return value;
+}
+
+// The key's value when it is there and taken, else `fallback`; a refused one named in `warnings`.
+template <class T>
+T readValue(const QSettings& profile, const ProfileKey& key, const T& fallback, ProfileWarnings* warnings)
+{
+    const QVariant value = profile.value(QString::fromLatin1(key.name));
+    if (!value.isValid())
+        return fallback;
+    std::string text = toBytes(profileText(value));
+    std::string refusal = key.rule ? key.rule(text) : std::string{};
+    // A rule's refusal says what is used; the plain kinds' say it here.
+    const bool ruleRefused = !refusal.empty();
+    std::optional<T> read = ruleRefused ? std::nullopt : asMember(text, &fallback, refusal);
+    if (read)
+        return *read;
+    if (warnings)
+        warnings->push_back({kGroup, key.name,
+                             quotedProfileValue(value) + " " + refusal +
+                                 (ruleRefused ? "" : "; " + textOf(fallback) + " is used")});
+    return fallback;
 }
 
 QVariant storedForm(int value)
@@ -109,36 +144,84 @@ const std::pair<const char*, bool TerminalViewSettings::*> kViewKeys[] = {
     {"timeStamps", &TerminalViewSettings::timeStamps},
 };
 
+TerminalViewSettings readViewSettings(const QSettings& profile, ProfileWarnings* warnings)
+{
+    TerminalViewSettings view;
+    for (const auto& [key, member] : kViewKeys)
+        view.*member = readProfileBool(profile, key, false, warnings);
+    return view;
+}
+
+// Where a window that may not write the profile names file and keys: "" when it may write.
+std::string viewEditHint(const QSettings& profile, const std::string& keys)
+{
+    const std::string file = profile.fileName().toStdString();
+    return windowMayWriteProfile(file) ? std::string{} : profileEditHint(file, keys + " in group [Skerry]");
+}
+
 }  // namespace
+
+std::vector<KnownProfileGroup> terminalProfileGroups()
+{
+    KnownProfileGroup skerry{kGroup, {}};
+    for (const ProfileKey& key : kProfileKeys)
+        skerry.keys.push_back(key.name);
+    for (const std::string_view name : kissKeyNames())
+        skerry.keys.emplace_back(name);
+    for (const auto& [key, member] : kViewKeys)
+        skerry.keys.push_back(key);
+    skerry.keys.push_back(kRepairKey);
+    KnownProfileGroup devices{kDevicesGroup, {}};
+    for (int i = 0; i < kComPortCount; ++i)
+        devices.keys.push_back(*comPortName(i));
+    return {skerry, devices};
+}
 
 TerminalViewSettings loadTerminalViewSettings()
 {
     const auto profile = openTerminalProfile();
-    TerminalViewSettings view;
-    for (const auto& [key, member] : kViewKeys)
-        view.*member = profile->value(QString::fromLatin1(kGroup) + '/' + QLatin1String(key), false).toBool();
-    return view;
+    profile->beginGroup(kGroup);
+    return readViewSettings(*profile, nullptr);
 }
 
-void storeTerminalViewSettings(const TerminalViewSettings& view)
+std::string storeTerminalViewSettings(const TerminalViewSettings& view)
 {
     const auto profile = openTerminalProfile();
-    if (!windowMayWriteProfile(profile->fileName().toStdString()))
-        return;
+    std::string keys;
+    for (const auto& [key, member] : kViewKeys)
+        keys += std::string(keys.empty() ? "" : ", ") + key + "=" + (view.*member ? "true" : "false");
+    if (std::string hint = viewEditHint(*profile, keys); !hint.empty())
+        return hint;
     for (const auto& [key, member] : kViewKeys)
         profile->setValue(QString::fromLatin1(kGroup) + '/' + QLatin1String(key), view.*member);
     profile->sync();
+    return {};
 }
 
-TerminalSettings loadTerminalSettings()
+TerminalSettings loadTerminalSettings(ProfileWarnings* warnings)
 {
     const auto owned = openTerminalProfile();
     QSettings& profile = *owned;
+    if (warnings)
+        *warnings = unknownProfileEntries(profile, terminalProfileGroups());
     profile.beginGroup(kGroup);
     TerminalSettings s;
     for (const ProfileKey& key : kProfileKeys)
-        std::visit([&](auto member) { s.*member = readValue(profile, key.name, s.*member); }, key.member);
-    s.kiss = readKissParameters(profile);
+        std::visit([&](auto member) { s.*member = readValue(profile, key, s.*member, warnings); }, key.member);
+    s.kiss = readKissParameters(profile, warnings);
+    if (warnings) {
+        // Kept as written, as before: such a port opens nothing. The dialog itself writes -1 (nothing
+        // checked) and the first run's 12.
+        if (profile.contains(QStringLiteral("port")) && !comPortName(s.port) && s.port != kNothingSelected &&
+            s.port != TerminalSettings::kNoPort)
+            warnings->push_back({kGroup, "port", std::to_string(s.port) +
+                                                     " names none of COM1 to COM8 (0 to 7); no port is opened"});
+        if (s.pace == "air" && s.airRate == 0)
+            warnings->push_back({kGroup, "pace", "air needs airRate, a bit rate from 50 to 1000000 bits a second; "
+                                                 "the fixed pause is used"});
+        readViewSettings(profile, warnings);
+        readProfileBool(profile, kRepairKey, false, warnings);
+    }
     // A hand-written lower-case callsign is the same station; the air uses capitals.
     for (std::string* text : {&s.server, &s.callsign}) {
         if (checkStationText(*text).value)
@@ -147,6 +230,15 @@ TerminalSettings loadTerminalSettings()
     if (const auto path = checkViaText(s.via); path.value)
         s.via = viaText(*path.value);
     return s;
+}
+
+std::vector<std::string> terminalWarningLines(const ProfileWarnings& warnings)
+{
+    const std::string file = terminalProfileFile();
+    std::vector<std::string> lines;
+    for (const ProfileWarning& warning : warnings)
+        lines.push_back(profileWarningLine(file, warning));
+    return lines;
 }
 
 std::optional<StationTextRefusal> refusedStationText(const TerminalSettings& settings)
@@ -195,19 +287,20 @@ bool loadTerminalRepair()
 {
     const auto profile = openTerminalProfile();
     profile->beginGroup(kGroup);
-    return profile->value(kRepairKey, false).toBool();
+    return readProfileBool(*profile, kRepairKey, false, nullptr);
 }
 
-void storeTerminalRepair(bool on)
+std::string storeTerminalRepair(bool on)
 {
     const auto profile = openTerminalProfile();
     // A profile the window may not write keeps its value; the box holds for this run.
-    if (!windowMayWriteProfile(profile->fileName().toStdString()))
-        return;
+    if (std::string hint = viewEditHint(*profile, std::string(kRepairKey) + (on ? "=true" : "=false")); !hint.empty())
+        return hint;
     profile->beginGroup(kGroup);
     profile->setValue(kRepairKey, on);
     profile->endGroup();
     profile->sync();
+    return {};
 }
 
 bool isFirstRun(const TerminalSettings& settings)

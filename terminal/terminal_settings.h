@@ -4,12 +4,14 @@
 
 #include "com_port_name.h"
 #include "kiss_parameters.h"
+#include "profile_check.h"
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TerminalSettings {
     static constexpr int kNoPort = 12;
@@ -44,6 +46,10 @@ inline constexpr int kMaxViaLength = 2 * kMaxCallsignLength + 2;
 
 class QSettings;
 
+// Every key the terminal reads, by group: [Skerry] (the settings, the KISS parameters, the view
+// keys, repair), then [Devices].
+std::vector<KnownProfileGroup> terminalProfileGroups();
+
 // The terminal's profile: the --config file, else organization "Corvina", application "corvterm".
 std::unique_ptr<QSettings> openTerminalProfile();
 std::string terminalProfileFile();
@@ -58,13 +64,20 @@ struct TerminalViewSettings {
     bool operator==(const TerminalViewSettings&) const = default;
 };
 TerminalViewSettings loadTerminalViewSettings();
-// Writes them when a window may write the profile; else they hold for this run only.
-void storeTerminalViewSettings(const TerminalViewSettings& view);
+// Writes them when a window may write the profile and returns ""; else they hold for this run only
+// and it returns the sentence that names the file and the keys to edit.
+std::string storeTerminalViewSettings(const TerminalViewSettings& view);
 
 // Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "via" and the KISS
-// parameters; a missing or unreadable value reads as its default. A station text or path the
-// callsign rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
-TerminalSettings loadTerminalSettings();
+// parameters; a missing or refused value reads as its default. baudrate is the speed list's index
+// 0 to 7 or a speed of the list; tnc the TNC list's index 0 to 5 or a type's name as the gateway
+// writes it (both are written back as indexes). A station text or path the callsign rule accepts is
+// upper-cased; one it refuses is kept as written, for the start to refuse. With `warnings`, it is
+// set to every group and key the terminal does not know, then every value refused (the view keys
+// and repair included).
+TerminalSettings loadTerminalSettings(ProfileWarnings* warnings = nullptr);
+// The warnings as lines for standard error and the window: "warning: FILE: [GROUP] key: why".
+std::vector<std::string> terminalWarningLines(const ProfileWarnings& warnings);
 
 // The first station text (server, then callsign, then the via path) that the callsign rule
 // refuses: its profile key and the refusal naming value and rule.
@@ -80,9 +93,10 @@ void storeTerminalSettings(const TerminalSettings& settings);
 // The server text is exactly "NOCALL" (compared before any upper-casing): never configured.
 bool isFirstRun(const TerminalSettings& settings);
 
-// The profile's repair key (true or 1: on; default off), and the window's toggle writing it back.
+// The profile's repair key (true/false, 1/0, yes/no, on/off; default off), and the window's toggle
+// writing it back: "", or the sentence naming file and key when a window may not write the profile.
 bool loadTerminalRepair();
-void storeTerminalRepair(bool on);
+std::string storeTerminalRepair(bool on);
 // Repair at start: the option --repair turns it on whatever the profile says.
 inline bool repairAtStart(bool option)
 {

@@ -222,7 +222,7 @@ void TerminalWindow::buildReceivedTextMenu()
         connect(toggle, &QAction::toggled, this, [this, member](bool on) {
             view_.*member = on;
             reception_->showHeadings(view_.showStations, view_.timeStamps);
-            storeTerminalViewSettings(view_);
+            tellUnsaved(storeTerminalViewSettings(view_));
         });
     };
     addToggle("showMine", QStringLiteral("Show My Lines"), &TerminalViewSettings::showMine);
@@ -298,7 +298,13 @@ void TerminalWindow::OnPort()
 void TerminalWindow::OnRepairToggled(bool on)
 {
     reception_->setRepair(on);
-    storeTerminalRepair(on);
+    tellUnsaved(storeTerminalRepair(on));
+}
+
+void TerminalWindow::tellUnsaved(const std::string& sentence)
+{
+    if (!sentence.empty() && options_.notifier)
+        options_.notifier->warn(this, QString::fromStdString(sentence));
 }
 
 void TerminalWindow::OnFrame(const ReceivedFrame& frame)

@@ -81,6 +81,8 @@ private:
     // The port's state in the caption and the status line below the buttons.
     void showPort(const TncPortEvent& event);
     void showStatus(const QString& text);
+    // A view toggle or the Repair box holds now; `sentence`, when not empty, says it is not kept.
+    void tellUnsaved(const std::string& sentence);
 
     Options options_;
     ReceivedList* list_ = nullptr;

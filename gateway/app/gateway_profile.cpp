@@ -2,7 +2,9 @@
 
 #include "callsign_rule.h"
 #include "kiss_profile.h"
+#include "pacer.h"
 #include "profile_file.h"
+#include "tnc_setup.h"
 
 #include <QSettings>
 #include <QString>
@@ -14,11 +16,61 @@ namespace {
 
 const QString kGroup = QStringLiteral("CV2");
 
-// One CV2 key and the value it holds; its default is the member's initial value.
+// What a stored value must be: "" when it is taken, else the clause after the quoted value that
+// says what it is not and what is used instead.
+using KeyRule = std::string (*)(const std::string& stored);
+
+std::string tncRule(const std::string& stored)
+{
+    return TncCommandTable::indexByName(stored)
+               ? ""
+               : "names no TNC type (TAPR-2, Kantronics, Old Kantronics, PK 232, PK 88 or KISS only); TAPR is used";
+}
+
+std::string textRule(const std::string& stored)
+{
+    return textModeFromName(stored) ? "" : "is not 1.0 or readable; 1.0 is used";
+}
+
+std::string airCharsetRule(const std::string& stored)
+{
+    return airCharsetFromName(stored) ? "" : "is not ascii, latin1 or utf8; ascii is used";
+}
+
+std::string webRule(const std::string& stored)
+{
+    return webModeNamed(stored) ? "" : "is not 1.0 or today; 1.0 is used";
+}
+
+std::string paceRule(const std::string& stored)
+{
+    return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
+}
+
+// 0, the default, stands for no rate.
+std::string airRateRule(const std::string& stored)
+{
+    const int rate = std::stoi(stored);
+    return rate == 0 || (rate >= kMinAirRate && rate <= kMaxAirRate)
+               ? ""
+               : "is not a bit rate from 50 to 1000000 bits a second; none is used";
+}
+
+constexpr int kMaxPagePart = 1'048'576;
+
+// 0, the default, sends the whole page.
+std::string pagePartRule(const std::string& stored)
+{
+    const int size = std::stoi(stored);
+    return size >= 0 && size <= kMaxPagePart ? "" : "is not a size from 0 to 1048576 bytes; 0, the whole page, is used";
+}
+
+// One CV2 key, the value it holds and its rule; its default is the member's initial value.
 template <class Values>
 struct ProfileKey {
     const char* name;
     std::variant<int Values::*, std::string Values::*> member;
+    KeyRule rule = nullptr;  // none: every whole number (an int), every text (a string)
 };
 
 // In reading order. The port dialog writes these back.
@@ -27,50 +79,73 @@ const ProfileKey<GatewayPortSettings> kProfileKeys[] = {
     {"callsign", &GatewayPortSettings::callsign},
     {"ssid", &GatewayPortSettings::ssid},
     {"baudrate", &GatewayPortSettings::speed},
-    {"tnc", &GatewayPortSettings::tncText},
-    {"text", &GatewayPortSettings::text},
-    {"airCharset", &GatewayPortSettings::airCharset},
+    {"tnc", &GatewayPortSettings::tncText, tncRule},
+    {"text", &GatewayPortSettings::text, textRule},
+    {"airCharset", &GatewayPortSettings::airCharset, airCharsetRule},
 };
 
 // Read after those; the port dialog never writes them, the window's web control writes `web`.
 const ProfileKey<GatewayWebSettings> kWebKeys[] = {
-    {"web", &GatewayWebSettings::web},
+    {"web", &GatewayWebSettings::web, webRule},
     {"caFile", &GatewayWebSettings::caFile},
 };
 
 // Read last; nothing in the window writes them.
 const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
-    {"pace", &GatewayPaceSettings::pace},
-    {"airRate", &GatewayPaceSettings::airRate},
+    {"pace", &GatewayPaceSettings::pace, paceRule},
+    {"airRate", &GatewayPaceSettings::airRate, airRateRule},
 };
 
 const char* const kWebKey = "web";
-// Written by hand only: true or 1 numbers every reply frame.
+// Written by hand only (a boolean): on numbers every reply frame.
 const char* const kNumberPiecesKey = "numberPieces";
 // Written by hand only: page text bytes in one reply, 0 (or a value out of range) for the whole page.
 const char* const kPagePartKey = "pagePart";
-constexpr int kMaxPagePart = 1'048'576;
 
-int readValue(const QSettings& profile, const QString& key, int fallback)
+// The stored value as the member's kind; nullopt, with `refusal` saying why, when it is not one.
+std::optional<int> readValue(const QVariant& value, const int*, std::string& refusal)
 {
-    const QVariant value = profile.value(key);
-    if (!value.isValid())
-        return fallback;
     bool ok = false;
     const int number = value.toInt(&ok);
-    return ok ? number : fallback;
+    if (!ok)
+        refusal = "is not a whole number";
+    return ok ? std::optional(number) : std::nullopt;
 }
 
-std::string readValue(const QSettings& profile, const QString& key, const std::string& fallback)
+std::optional<std::string> readValue(const QVariant& value, const std::string*, std::string&)
 {
-    const QVariant value = profile.value(key);
+    return profileText(value).toStdString();
+}
+
+std::string textOf(int value)
+{
+    return std::to_string(value);
+}
+
+const std::string& textOf(const std::string& value)
+{
+    return value;
+}
+
+// The key's stored value when it is there and its rule takes it, else `fallback`; a value refused
+// is named in `warnings` (when given).
+template <class T>
+T readKey(const QSettings& profile, const char* key, KeyRule rule, const T& fallback, ProfileWarnings* warnings)
+{
+    const QVariant value = profile.value(QString::fromLatin1(key));
     if (!value.isValid())
         return fallback;
-    // The INI reader splits an unquoted text at its commas (and drops the blanks around them), as
-    // in a hand-written "tnc=TAPR-2 (PacComm, MFJ, etc.)"; put the text back together.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", ")).toStdString();
-    return value.toString().toStdString();
+    std::string refusal;
+    std::optional<T> read = readValue(value, &fallback, refusal);
+    if (read && rule)
+        refusal = rule(textOf(*read));
+    if (refusal.empty())
+        return *read;
+    if (warnings) {
+        const std::string instead = read ? "" : "; " + textOf(fallback) + " is used";
+        warnings->push_back({profile.group().toStdString(), key, quotedProfileValue(value) + " " + refusal + instead});
+    }
+    return fallback;
 }
 
 QVariant storedForm(int value)
@@ -89,12 +164,12 @@ QString deviceKey(int index)
 }
 
 template <class Values, std::size_t N>
-Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N])
+Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N], ProfileWarnings* warnings = nullptr)
 {
     Values values;
     profile.beginGroup(kGroup);
     for (const ProfileKey<Values>& key : keys) {
-        std::visit([&](auto member) { values.*member = readValue(profile, QString::fromLatin1(key.name), values.*member); },
+        std::visit([&](auto member) { values.*member = readKey(profile, key.name, key.rule, values.*member, warnings); },
                    key.member);
     }
     profile.endGroup();
@@ -102,11 +177,11 @@ Values readCv2(QSettings& profile, const ProfileKey<Values> (&keys)[N])
 }
 
 // The port dialog's CV2 values: its keys, then the KISS parameters.
-GatewayPortSettings readPortKeys(QSettings& profile)
+GatewayPortSettings readPortKeys(QSettings& profile, ProfileWarnings* warnings = nullptr)
 {
-    GatewayPortSettings values = readCv2(profile, kProfileKeys);
+    GatewayPortSettings values = readCv2(profile, kProfileKeys, warnings);
     profile.beginGroup(kGroup);
-    values.kiss = readKissParameters(profile);
+    values.kiss = readKissParameters(profile, warnings);
     profile.endGroup();
     // A hand-written lower-case callsign is the same station; the air and the match use capitals.
     if (const auto callsign = checkCallsign(values.callsign); callsign.value)
@@ -116,14 +191,36 @@ GatewayPortSettings readPortKeys(QSettings& profile)
 
 }  // namespace
 
+std::vector<KnownProfileGroup> gatewayProfileGroups()
+{
+    KnownProfileGroup cv2{kGroup.toStdString(), {}};
+    const auto add = [&cv2](const auto& keys) {
+        for (const auto& key : keys)
+            cv2.keys.push_back(key.name);
+    };
+    add(kProfileKeys);
+    add(kWebKeys);
+    add(kPaceKeys);
+    for (const std::string_view name : kissKeyNames())
+        cv2.keys.emplace_back(name);
+    cv2.keys.push_back(kNumberPiecesKey);
+    cv2.keys.push_back(kPagePartKey);
+    KnownProfileGroup devices{"Devices", {}};
+    for (int i = 0; i < kComPortCount; ++i)
+        devices.keys.push_back(*comPortName(i));
+    return {cv2, devices};
+}
+
 std::unique_ptr<QSettings> openGatewayProfile()
 {
     return openProfile(QStringLiteral("corvgate"));
 }
 
-void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
+void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, ProfileWarnings* warnings)
 {
-    GatewayPortSettings stored = readPortKeys(profile);
+    if (warnings)
+        *warnings = unknownProfileEntries(profile, gatewayProfileGroups());
+    GatewayPortSettings stored = readPortKeys(profile, warnings);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;
     settings.tncText = std::move(stored.tncText);
@@ -132,36 +229,57 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
                           airCharsetFromName(stored.airCharset).value_or(defaults.air)});
     settings.kiss = stored.kiss;
-    GatewayWebSettings web = readCv2(profile, kWebKeys);
+    GatewayWebSettings web = readCv2(profile, kWebKeys, warnings);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
-    GatewayPaceSettings pace = readCv2(profile, kPaceKeys);
+    GatewayPaceSettings pace = readCv2(profile, kPaceKeys, warnings);
     settings.pace = std::move(pace.pace);
     settings.airRate = pace.airRate;
     profile.beginGroup(kGroup);
-    settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
-    const int pagePart = readValue(profile, QString::fromLatin1(kPagePartKey), 0);
+    settings.setNumberPieces(readProfileBool(profile, kNumberPiecesKey, false, warnings));
+    const int pagePart = readKey(profile, kPagePartKey, pagePartRule, 0, warnings);
     settings.pagePart = pagePart > 0 && pagePart <= kMaxPagePart ? static_cast<std::size_t>(pagePart) : 0;
+    if (warnings) {
+        const std::string cv2 = kGroup.toStdString();
+        // Kept as written, as today: such a port opens nothing, and the port's line says so too. 12,
+        // the default, is what the profile holds until a port is chosen.
+        if (profile.contains(QStringLiteral("port")) && !comPortName(settings.portIndex) &&
+            settings.portIndex != GatewayRadioSettings::kDefaultPort)
+            warnings->push_back({cv2, "port", std::to_string(settings.portIndex) +
+                                                  " names none of COM1 to COM8 (0 to 7); no port is opened"});
+        if (settings.pace == "air" && settings.airRate == 0)
+            warnings->push_back({cv2, "pace", "air needs airRate, a bit rate from 50 to 1000000 bits a second; "
+                                              "the fixed pause is used"});
+    }
     profile.endGroup();
 }
 
-void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)
+std::string storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen)
 {
     running.setPageText(chosen);
+    const std::string file = profile.fileName().toStdString();
+    if (!windowMayWriteProfile(file))
+        return profileEditHint(file, std::string("text=") + std::string(textModeName(chosen.mode)) + " and airCharset=" +
+                                         std::string(airCharsetName(chosen.air)) + " in group [CV2]");
     profile.beginGroup(kGroup);
     profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode)));
     profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air)));
     profile.endGroup();
     profile.sync();
+    return {};
 }
 
-void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode)
+std::string storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode)
 {
     running.setWebMode(mode);
+    const std::string file = profile.fileName().toStdString();
+    if (!windowMayWriteProfile(file))
+        return profileEditHint(file, std::string(kWebKey) + "=" + webModeName(mode) + " in group [CV2]");
     profile.beginGroup(kGroup);
     profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode)));
     profile.endGroup();
     profile.sync();
+    return {};
 }
 
 std::string configuredDevice(QSettings& profile, const std::string& comName)

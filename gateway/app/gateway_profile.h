@@ -4,10 +4,12 @@
 
 #include "com_port_name.h"
 #include "gateway_settings.h"
+#include "profile_check.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -41,21 +43,27 @@ struct GatewayPaceSettings {
     int airRate = 0;             // bits a second for "air"; 0 for none
 };
 
+// Every key the gateway reads, by group: [CV2] in reading order, then [Devices].
+std::vector<KnownProfileGroup> gatewayProfileGroups();
+
 // The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
 // native format.
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
 // pace, airRate, numberPieces and pagePart from group CV2, in that order, each with its default
-// (numberPieces: off; true or 1 turns it on. pagePart: 0, the whole page; up to 1048576). A stored
-// integer that is not a whole number, or out of its range, or a name that is none of the setting's
-// values, counts as missing and gives its default. A callsign the rule
-// accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
-void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);
+// (numberPieces: off; true/false, 1/0, yes/no, on/off. pagePart: 0, the whole page; up to 1048576).
+// A stored integer that is not a whole number, or out of its range, or a name that is none of the
+// setting's values, counts as missing and gives its default. A callsign the rule accepts is
+// upper-cased; one it refuses is kept as written, for the start to refuse (so it is not among the
+// warnings). With `warnings`, it is set to every group and key the gateway does not know, then every
+// value refused, in reading order.
+void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, ProfileWarnings* warnings = nullptr);
 
 // The window's web control: the running mode changes at once (the next request has it) and CV2's
-// web key keeps it for the next start.
-void storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode);
+// web key keeps it for the next start. Returns "", or, when a window may not write the profile (a
+// system file, or one it cannot write), writes nothing and returns the sentence naming file and key.
+std::string storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& running, WebMode mode);
 
 // The profile's Devices value for "COM1".."COM8" ("" when none is stored).
 std::string configuredDevice(QSettings& profile, const std::string& comName);
@@ -63,8 +71,9 @@ std::string configuredDevice(QSettings& profile, const std::string& comName);
 // The seven CV2 values, the KISS parameters and the eight Devices values, each with its default.
 GatewayPortSettings readGatewayPortSettings(QSettings& profile);
 
-// Stores the window's page-text control in CV2 (text and airCharset) and in the running settings.
-void storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen);
+// Stores the window's page-text control in the running settings and in CV2 (text and airCharset);
+// returns "" or, as storeGatewayWebMode, the sentence naming file and keys when it may not write.
+std::string storePageTextSettings(QSettings& profile, GatewayRadioSettings& running, PageTextSettings chosen);
 
 // Replaces the running callsign and SSID (one locked step), then writes the seven CV2 values, the
 // KISS parameters (an unset one's key removed) and every Devices value that changed ("" removes it).

@@ -1,6 +1,7 @@
 #include "gateway_runtime.h"
 
 #include "callsign_rule.h"
+#include "settings_in_effect.h"
 #include "socket_startup.h"
 #include "stop_flag.h"
 #include "tnc_keeper.h"
@@ -48,6 +49,7 @@ struct GatewayRuntime::State {
     bool portOpen = false;
     std::function<void(const std::string&)> portObserver;
 
+    std::vector<std::string> settingsWarnings;  // of the latest loadSettings
     std::array<FileLoad, 3> loads;          // the latest load of allowed, banned, services
     std::vector<FileNotice> notices;        // what that load told
     bool bannedEverRead = false;
@@ -99,10 +101,15 @@ enum FileIndex { kAllowed, kBanned, kServices };
 const std::string kEveryRequestRefused =
     " Until it can be read, every request gets \"That page not allowed.\": the gateway fails closed.";
 
-std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown)
+std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown,
+                                    bool listEmpty)
 {
     switch (load.state) {
     case FileLoad::State::Read:
+        // A station's start has nothing allowed on purpose; the operator should know why every
+        // request is refused.
+        if (index == kAllowed && listEmpty)
+            return FileNotice{false, load.path + " lists no host, so every request is refused until it lists some."};
         return std::nullopt;
     case FileLoad::State::Created:
         return FileNotice{false, load.path + " did not exist; it was created empty."};
@@ -168,7 +175,11 @@ LocationLists& GatewayRuntime::lists() { return state_->lists; }
 void GatewayRuntime::loadSettings()
 {
     const auto profile = openGatewayProfile();
-    loadGatewaySettings(*profile, state_->settings);
+    ProfileWarnings warnings;
+    loadGatewaySettings(*profile, state_->settings, &warnings);
+    state_->settingsWarnings.clear();
+    for (const ProfileWarning& warning : warnings)
+        state_->settingsWarnings.push_back(profileWarningLine(profile->fileName().toStdString(), warning));
     if (state_->options.web)
         state_->settings.setWebMode(*state_->options.web);
     if (state_->options.caFile)
@@ -180,6 +191,20 @@ void GatewayRuntime::loadSettings()
     if (state_->options.numberPieces)
         state_->settings.setNumberPieces(true);
     state_->settings.pagePart = state_->options.pagePart.value_or(state_->settings.pagePart);
+}
+
+std::vector<std::string> GatewayRuntime::settingsWarnings() const
+{
+    return state_->settingsWarnings;
+}
+
+std::string GatewayRuntime::settingsInEffect() const
+{
+    const GatewayRadioSettings& settings = state_->settings;
+    const auto comName = comPortName(settings.portIndex);
+    const std::string device = comName ? tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName)) : "";
+    return describeSettingsInEffect(settings, choosePacing(state_->options.pace, settings.pace, settings.airRate),
+                                    device);
 }
 
 bool GatewayRuntime::isUnconfigured() const
@@ -271,7 +296,8 @@ std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)
     s.lists.bannedUnknown = !s.bannedEverRead;
     s.notices.clear();
     for (const FileIndex index : {kAllowed, kBanned, kServices})
-        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown))
+        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown,
+                                    s.lists.allowed.count() == 0))
             s.notices.push_back(std::move(*notice));
     return s.notices;
 }

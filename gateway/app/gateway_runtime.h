@@ -56,6 +56,12 @@ public:
     LocationLists& lists();
 
     void loadSettings();            // from the profile; again after the first-run dialog
+    // "warning: FILE: [GROUP] key: why" for each unknown group or key and each refused value of the
+    // latest loadSettings, for standard error and the window.
+    std::vector<std::string> settingsWarnings() const;
+    // What the start runs with, after the port's label: "9600 bit/s, TNC type KISS only; web today;
+    // text readable in ascii; pace air at 1200 bit/s; pieces numbered" (no speed over tcp:).
+    std::string settingsInEffect() const;
     bool isUnconfigured() const;    // the callsign is exactly "NOCALL"
     // The sentence refusing the callsign or SSID read, naming value and rule; empty when both pass.
     std::string stationRefusal() const;

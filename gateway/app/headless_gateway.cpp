@@ -50,7 +50,11 @@ int runHeadlessGateway(const GatewayOptions& options)
     GatewayRuntime runtime(options);
     runtime.setRequestObserver([](const RequestRecord& record) { writeJournalLine(formatRequestJournalLine(record)); });
 
-    switch (startGateway(runtime, GatewayStartup{{}, MissingFile::Leave})) {
+    const GatewayStartResult started = startGateway(runtime, GatewayStartup{{}, MissingFile::Leave});
+    // Before any refusal of the start: an unknown key is often why the callsign was not read.
+    for (const std::string& warning : runtime.settingsWarnings())
+        writeJournalLine("corvgate: " + warning);
+    switch (started) {
     case GatewayStartResult::SocketsFailed:
         writeJournalLine("corvgate: network sockets cannot be created on this system; allow this program network "
                 "access and start it again.");
@@ -77,7 +81,8 @@ int runHeadlessGateway(const GatewayOptions& options)
     }
     journalNotices(runtime.fileNotices());
     const GatewayStation station = runtime.settings().station();
-    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel()));
+    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel(),
+                                            runtime.settingsInEffect()));
     // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
     runtime.setPortObserver([](const std::string& description) { writeJournalLine("corvgate: TNC port " + description); });
 

@@ -60,9 +60,11 @@ std::string formatRequestJournalLine(const RequestRecord& record)
            counted(static_cast<std::size_t>(record.framesSent), "frame", "frames") + " sent";
 }
 
-std::string formatStartJournalLine(const std::string& station, const std::string& portDescription)
+std::string formatStartJournalLine(const std::string& station, const std::string& portDescription,
+                                   const std::string& inEffect)
 {
-    return "corvgate: serving as " + journalEscaped(station) + " on " + portDescription;
+    return "corvgate: serving as " + journalEscaped(station) + " on " + portDescription +
+           (inEffect.empty() ? "" : "; " + journalEscaped(inEffect));
 }
 
 std::string formatStopJournalLine(bool leftKissMode)

@@ -16,8 +16,9 @@ std::string journalEscaped(std::string_view bytes);
 // a reply that carried a page part has "part K of N; " before the bytes.
 std::string formatRequestJournalLine(const RequestRecord& record);
 
-// "corvgate: serving as STATION on PORT" (no line end).
-std::string formatStartJournalLine(const std::string& station, const std::string& portDescription);
+// "corvgate: serving as STATION on PORT" (no line end), then "; IN EFFECT" when that is given.
+std::string formatStartJournalLine(const std::string& station, const std::string& portDescription,
+                                   const std::string& inEffect = {});
 
 // The last line: what the stop did to the TNC, which only a port open at the stop was sent.
 std::string formatStopJournalLine(bool leftKissMode);

@@ -7,6 +7,7 @@
 #include "close_dialogs.h"
 #include "missing_display.h"
 #include "notifier.h"
+#include "profile_check.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
 #include "window_start_guard.h"
@@ -48,6 +49,9 @@ bool GatewayApp::firstRun(const std::string& problem, const bool& stopped)
 void GatewayApp::tellFileNotices(QWidget* window)
 {
     QStringList forOperator;
+    // The settings file's warnings went to standard error at start; the window's operator reads them here.
+    for (const std::string& warning : noticeOfWarnings(runtime_.settingsWarnings()))
+        forOperator << QString::fromStdString(warning);
     for (const FileNotice& notice : runtime_.fileNotices()) {
         std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
         if (notice.needsOperator)
@@ -83,7 +87,11 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
     }
     const GatewayStartup startup{[this, &stopped](const std::string& problem) { return firstRun(problem, stopped); },
                                  MissingFile::Create};
-    switch (start_(runtime_, startup)) {
+    const GatewayStartResult started = start_(runtime_, startup);
+    if (started != GatewayStartResult::SocketsFailed)
+        for (const std::string& warning : runtime_.settingsWarnings())
+            std::fprintf(stderr, "corvgate: %s\n", warning.c_str());
+    switch (started) {
     case GatewayStartResult::SocketsFailed:
         notifier_.warn(nullptr, QStringLiteral("Windows sockets initialization failed."));
         return 1;
@@ -124,6 +132,8 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
     QApplication application(argc, argv);
     windowStart.reset();
     QApplication::setApplicationName(QStringLiteral("corvgate"));
+    // A Wayland desktop matches the window to corvgate.desktop (its icon, its name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvgate"));
     MessageBoxNotifier notifier(QStringLiteral("corvgate"));
     const auto profile = openGatewayProfile();
     GatewayRuntime runtime(options);

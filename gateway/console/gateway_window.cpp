@@ -137,7 +137,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     // After the request observer, so the journal misses no request after it; before the port's
     // lines, as the headless gateway writes them.
     const GatewayStation station = runtime_.settings().station();
-    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel()));
+    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel(),
+                                            runtime_.settingsInEffect()));
 
     auto* portStatus = new StatusLine("portStatus");
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
@@ -170,9 +171,10 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     QComboBox* textMode = choice("pageText", {"1.0", "readable"}, textModeName(pageText.mode));
     QComboBox* airCharset = choice("airCharset", {"ascii", "latin1", "utf8"}, airCharsetName(pageText.air));
     const auto storeChoice = [=, this] {
-        storePageTextSettings(profile_, runtime_.settings(),
-                              {textModeFromName(textMode->currentText().toStdString()).value_or(TextMode::Classic),
-                               airCharsetFromName(airCharset->currentText().toStdString()).value_or(AirCharset::Ascii)});
+        tellUnsaved(storePageTextSettings(
+            profile_, runtime_.settings(),
+            {textModeFromName(textMode->currentText().toStdString()).value_or(TextMode::Classic),
+             airCharsetFromName(airCharset->currentText().toStdString()).value_or(AirCharset::Ascii)}));
     };
     connect(textMode, &QComboBox::currentTextChanged, this, storeChoice);
     connect(airCharset, &QComboBox::currentTextChanged, this, storeChoice);
@@ -190,9 +192,14 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     commands->addStretch(1);
     commands->addWidget(quit);
 
+    // What the start runs with, and each change of the controls below.
+    settingsStatus_ = new StatusLine("settingsStatus");
+    showSettingsInEffect();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(portStatus);
+    layout->addWidget(settingsStatus_);
     layout->addWidget(requestStatus);
     layout->addLayout(commands);
 
@@ -217,7 +224,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
     connect(webMode, &QComboBox::activated, this, [this](int index) {
-        storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10);
+        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10));
     });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
@@ -273,6 +280,18 @@ void GatewayWindow::OnPort()
     notifier_.warn(this, unsaved.empty()
                              ? QStringLiteral("Port Changes do Not Become Effective\nUntil the Next Time the Program is Run.")
                              : QString::fromStdString(unsaved));
+}
+
+void GatewayWindow::tellUnsaved(const std::string& sentence)
+{
+    showSettingsInEffect();
+    if (!sentence.empty())
+        notifier_.warn(this, QString::fromStdString(sentence));
+}
+
+void GatewayWindow::showSettingsInEffect()
+{
+    settingsStatus_->setLine(QStringLiteral("In effect: ") + QString::fromStdString(runtime_.settingsInEffect()));
 }
 
 void GatewayWindow::OnServices()

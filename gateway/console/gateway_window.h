@@ -15,6 +15,7 @@ class Notifier;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class StatusLine;
 class QSettings;
 
 class GatewayWindow : public QDialog {
@@ -40,6 +41,9 @@ private:
     void OnPort();
     void OnServices();
     void showList(const LocationList& list, QListWidget* view);
+    // A control's change is in force now; `sentence`, when not empty, says it is not kept.
+    void tellUnsaved(const std::string& sentence);
+    void showSettingsInEffect();
 
     GatewayRuntime& runtime_;
     QSettings& profile_;
@@ -49,6 +53,7 @@ private:
     QListWidget* bannedView_;
     QLineEdit* newAllowed_;
     QLineEdit* newBanned_;
+    StatusLine* settingsStatus_ = nullptr;
     // The worker's request and port lines for the status lines, taken on the window's thread.
     std::unique_ptr<ThreadMailbox<std::string>> requestStatus_;
     std::unique_ptr<ThreadMailbox<std::string>> portStatus_;

@@ -38,7 +38,14 @@ TEST_F(KissProfile, ReadsWholeValuesInRangeAndLeavesTheRestUnset)
         {"", {}},
         {"[G]\ntxDelay=30\npersistence=63\nslotTime=10\ntxTail=2\nfullDuplex=true\n", {30, 63, 10, 2, true}},
         {"[G]\ntxDelay=0\nfullDuplex=false\n", {.txDelay = 0, .fullDuplex = false}},
-        {"[G]\ntxDelay=256\npersistence=-1\nslotTime=ten\ntxTail=\nfullDuplex=yes\n", {}},
+        {"[G]\ntxDelay=256\npersistence=-1\nslotTime=ten\ntxTail=\nfullDuplex=maybe\n", {}},
+        // Every spelling of a boolean key, as a hand-written file has them.
+        {"[G]\nfullDuplex=1\n", {.fullDuplex = true}},
+        {"[G]\nfullDuplex=0\n", {.fullDuplex = false}},
+        {"[G]\nfullDuplex=Yes\n", {.fullDuplex = true}},
+        {"[G]\nfullDuplex=no\n", {.fullDuplex = false}},
+        {"[G]\nfullDuplex=on\n", {.fullDuplex = true}},
+        {"[G]\nfullDuplex=OFF\n", {.fullDuplex = false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

@@ -23,6 +23,8 @@ FNR == NR {
   if (cur != "" && match(line, /^[A-Za-z0-9]+=/)) {
     k = cur SUBSEP substr(line, 1, RLENGTH - 1)
     if ((k in value) && !(k in placed)) { print substr(k, length(cur) + 2) "=" value[k]; placed[k] = 1; next }
+    # A line that sets the key after the moved value would win over it: it stays, commented out.
+    if ((k in placed) && $0 !~ /^#/) { print "#" $0; next }
   }
   print
 }

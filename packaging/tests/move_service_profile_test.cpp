@@ -91,8 +91,9 @@ TEST_F(MoveServiceProfile, KeysAndGroupsTheConffileLacksAreAdded)
     EXPECT_EQ(conf.value(QStringLiteral("Devices/COM1")).toString(), QStringLiteral("tcp:localhost:8001"));
 }
 
-// The shipped conffile shows every key the gateway reads, each with its default: uncommented, it
-// reads as the defaults the gateway itself writes.
+// The shipped conffile shows every key the gateway reads, each with its default: its commented
+// lines, uncommented (and the station values it sets left out), read as the defaults the gateway
+// itself writes.
 TEST(ShippedConffile, ListsEveryKeyWithItsDefault)
 {
     ProgramFolder folder("shipped-conffile");
@@ -107,6 +108,8 @@ TEST(ShippedConffile, ListsEveryKeyWithItsDefault)
     for (std::string line; std::getline(shipped, line);) {
         if (line.rfind('#', 0) == 0 && line.find('=') != std::string::npos && line.find(' ') == std::string::npos)
             line.erase(0, 1);
+        else if (line.rfind('#', 0) != 0 && line.find('=') != std::string::npos)
+            continue;
         uncommented += line + "\n";
     }
     writeFile(folder.path() + "/shipped.conf", uncommented);

@@ -133,6 +133,23 @@ TEST_F(LineModeTest, ARefusalNamesTheConfigFileGiven)
     }
 }
 
+// A misspelt key once left the terminal on its defaults without a word: it is named before the
+// start's own refusal, which it explains.
+TEST_F(LineModeTest, AMisspeltKeyIsNamedBeforeTheStartRefuses)
+{
+    const std::string file = home + "/station.conf";
+    std::ofstream(file) << "[Skerry]\nsever=GATE\nport=0\nbaudrate=9600\n";
+    auto child = corvterm({"--cli", "--config", file});
+    ASSERT_TRUE(child->started());
+    child->closeInput();
+    EXPECT_EQ(child->waitExit(), 2);
+    EXPECT_EQ(child->readErrorLine(),
+              "corvterm: warning: " + file + ": [Skerry] sever: unknown key, not read (did you mean server?)");
+    const auto refusal = child->readErrorLine();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_NE(refusal->find("not configured"), std::string::npos) << *refusal;
+}
+
 TEST_F(LineModeTest, HelpAndVersion)
 {
     auto help = corvterm({"--help"});
@@ -156,7 +173,7 @@ protected:
     {
         LineModeTest::SetUp();
         ASSERT_TRUE(pty.ok());
-        writeProfile("[Skerry]\nport=1\nserver=GATE-5\ncallsign=ME1ABC-2\nbaudrate=9\ntnc=3\n[Devices]\nCOM2=" +
+        writeProfile("[Skerry]\nport=1\nserver=GATE-5\ncallsign=ME1ABC-2\nbaudrate=3\ntnc=3\n[Devices]\nCOM2=" +
                      pty.slavePath() + "\n");
         start();
     }

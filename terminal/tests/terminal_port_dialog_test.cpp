@@ -146,7 +146,7 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
 {
     TerminalSettings stored;
-    stored.baudrate = 8;  // outside the list: nothing selected
+    stored.baudrate = -1;  // nothing selected
     stored.tnc = -1;
     storeTerminalSettings(stored);
     TerminalPortDialog dialog(readTerminalPortSettings());

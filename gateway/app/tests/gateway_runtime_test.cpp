@@ -422,4 +422,18 @@ TEST_F(GatewayStart, MissingFilesAreCreatedOrCountAsEmptyAndAreTold)
     EXPECT_TRUE(std::filesystem::exists("allowed.txt"));
 }
 
+// A station's allowed.txt starts empty: the journal says why every request is refused, until the
+// operator lists a host.
+TEST_F(GatewayStart, AnEmptyAllowedListIsTold)
+{
+    std::ofstream("allowed.txt");
+    std::ofstream("banned.txt") << "127.\r\n";
+    std::ofstream("services.txt");
+    GatewayRuntime runtime{GatewayOptions{}};
+    EXPECT_EQ(runtime.loadFiles(MissingFile::Leave),
+              (std::vector<FileNotice>{{false, "allowed.txt lists no host, so every request is refused until it lists some."}}));
+    std::ofstream("allowed.txt") << "text.npr.org\r\n";
+    EXPECT_EQ(runtime.loadFiles(MissingFile::Leave), std::vector<FileNotice>{});
+}
+
 }  // namespace

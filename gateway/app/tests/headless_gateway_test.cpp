@@ -67,6 +67,10 @@ private:
 
 const std::string kSetupBytes = kissCommandBlock("KISS ON\rRESTART\r") + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
 const std::string kReturnFrame = "\xC0\xFF\xC0";
+// What the start line says is in effect for the profile below.
+const std::string kInEffect =
+    "; 9600 bit/s, TNC type TAPR-2 (PacComm, MFJ, etc.); web 1.0; text 1.0; pace fixed, 0 ms after each frame; "
+    "pieces not numbered";
 const StationId kGateway{"N0GW", '0'};
 const StationId kCaller{"N0CAL", '0'};
 
@@ -96,7 +100,8 @@ protected:
         EXPECT_TRUE(process->started());
         EXPECT_EQ(pty_.readExactly(kSetupBytes.size()), kSetupBytes);
         const auto start = process->lineStartingWith("corvgate: serving as");
-        EXPECT_EQ(start.value_or(process->errors()), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+        EXPECT_EQ(start.value_or(process->errors()), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")" +
+                                                        kInEffect);
         const auto opened = process->lineStartingWith("corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
         EXPECT_TRUE(opened) << process->errors();
         return process;
@@ -136,6 +141,20 @@ TEST_F(HeadlessGateway, UnconfiguredProfileExitsTwoAndOpensNothing)
               "them.\n");
     EXPECT_EQ(pty_.readAvailable(50ms, 200ms), "");  // the process has ended: anything written is there
     EXPECT_FALSE(folder_.exists("allowed.txt") || folder_.exists("banned.txt") || folder_.exists("services.txt"));
+}
+
+// A misspelt key left the gateway on its defaults without a word: the journal names it before the
+// start's own refusal, which it explains.
+TEST_F(HeadlessGateway, AMisspeltKeyIsNamedBeforeTheStartRefuses)
+{
+    folder_.writeProfile("corvgate", "[CV2]\ncalsign=N0GW\nport=0\n");
+    GatewayProcess process({"--headless", "--pause", "0"}, folder_);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.waitExit(), 2);
+    const std::string errors = process.errors();
+    const std::string warning = "corvgate: warning: " + folder_.profilePath("corvgate") +
+                                ": [CV2] calsign: unknown key, not read (did you mean callsign?)\n";
+    EXPECT_EQ(errors.rfind(warning + "corvgate: the gateway is not configured", 0), 0u) << errors;
 }
 
 TEST_F(HeadlessGateway, RefusedCallsignExitsTwoNamingValueAndRule)
@@ -310,7 +329,8 @@ TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
         }
         return "(none) " + window.errors();
     };
-    EXPECT_EQ(nextLineStartingWith("corvgate: serving as"), "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")");
+    EXPECT_EQ(nextLineStartingWith("corvgate: serving as"),
+              "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")" + kInEffect);
     EXPECT_EQ(nextLineStartingWith("corvgate: TNC port"), "corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
 
     sendRequest("http://127.0.0.1/\r");

@@ -218,6 +218,33 @@ TEST_F(GatewayAppTest, AtStartTheWindowSaysWhichFileCouldNotBeReadAndWhy)
     EXPECT_TRUE(fileExists("banned.txt/."));
 }
 
+// A misspelt key once left the gateway on its defaults without a word.
+TEST_F(GatewayAppTest, AtStartTheWindowNamesEachUnknownKeyAndRefusedValue)
+{
+    auto profile = openGatewayProfile();
+    profile->setValue("CV2/callsign", "N0GW");
+    profile->setValue("CV2/baudrat", 9600);
+    profile->setValue("CV2/web", "todya");
+    profile->sync();
+    GatewayRuntime runtime{GatewayOptions{}};
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, *profile, notifier);
+
+    QStringList toldBeforeQuit;
+    onNextModal([&](QWidget* window) {
+        toldBeforeQuit = notifier.texts;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    ASSERT_EQ(toldBeforeQuit.size(), 1);
+    const QString file = profile->fileName();
+    EXPECT_TRUE(toldBeforeQuit[0].contains("warning: " + file + ": [CV2] baudrat: unknown key, not read (did you mean "
+                                           "baudrate?)"))
+        << toldBeforeQuit[0].toStdString();
+    EXPECT_TRUE(toldBeforeQuit[0].contains("warning: " + file + ": [CV2] web: \"todya\" is not 1.0 or today; 1.0 is used"));
+    EXPECT_EQ(runtime.settings().webMode(), WebMode::Http10);
+}
+
 TEST_F(GatewayAppTest, RefusedProfileCallsignShowsThePortDialogWithTheRefusal)
 {
     auto profile = openGatewayProfile();

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings_in_effect.h"
+
+#include "tnc_setup.h"
+
+std::string describeSettingsInEffect(const GatewayRadioSettings& settings, const Pacing& pacing,
+                                     const std::string& device)
+{
+    std::string text;
+    if (!device.empty() && !device.starts_with("tcp:"))
+        text += std::to_string(settings.speed) + " bit/s, ";
+    // The type's full name, as the port dialog lists it; a text that names none as written.
+    const std::optional<int> tnc = TncCommandTable::indexByName(settings.tncText);
+    text += "TNC type " + (tnc ? std::string(TncCommandTable::types()[static_cast<std::size_t>(*tnc)].gatewayText)
+                               : settings.tncText);
+    const PageTextSettings pageText = settings.pageText();
+    text += "; web " + std::string(webModeName(settings.webMode())) + "; text " + std::string(textModeName(pageText.mode));
+    // The air charset is used for readable text only.
+    if (pageText.mode == TextMode::Readable)
+        text += " in " + std::string(airCharsetName(pageText.air));
+    text += pacing.mode == PaceMode::Air ? "; pace air at " + std::to_string(pacing.airRate) + " bit/s"
+                                         : "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
+    text += settings.numberPieces() ? "; pieces numbered" : "; pieces not numbered";
+    return text;
+}

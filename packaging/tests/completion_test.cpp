@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bash completion, run in bash as the shell runs it: the options it offers are the ones the
+// programs' parsers take, and each value it offers after an option is one the parser accepts.
+#include "child_process.h"
+#include "file_text.h"
+#include "gateway_options.h"
+#include "terminal_options.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the completion offers for the command line `words`, the last one being completed.
+std::vector<std::string> offered(const std::vector<std::string>& words)
+{
+    std::string script = ". '" + std::string(CORVINA_SOURCE_DIR) + "/packaging/completion/corvina'\nCOMP_WORDS=(";
+    for (const std::string& word : words)
+        script += " '" + word + "'";
+    script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
+              "\nCOMPREPLY=()\n_corvina '" + words[0] + "'\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    ChildProcess shell({"bash", "-c", script}, ChildSetup().withErrorsInOutput());
+    EXPECT_TRUE(shell.started());
+    EXPECT_EQ(shell.waitExit(), 0);
+    std::vector<std::string> replies;
+    std::istringstream lines(shell.output());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            replies.push_back(line);
+    return replies;
+}
+
+// The long options a parser compares arguments with.
+std::set<std::string> parsedLongOptions(const std::string& parserPath)
+{
+    const std::string source = readFile(std::string(CORVINA_SOURCE_DIR) + "/" + parserPath);
+    std::set<std::string> options;
+    const std::regex literal("\"(--[a-z][a-z-]*)\"");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
+        options.insert((*it)[1]);
+    return options;
+}
+
+TEST(BashCompletion, OffersEveryOptionTheParserTakes)
+{
+    const std::pair<std::string, std::string> programs[] = {
+        {"corvgate", "gateway/app/gateway_options.cpp"},
+        {"/usr/bin/corvterm", "terminal/terminal_options.cpp"},
+    };
+    for (const auto& [program, parser] : programs) {
+        SCOPED_TRACE(program);
+        const std::vector<std::string> options = offered({program, ""});
+        EXPECT_EQ(std::set<std::string>(options.begin(), options.end()), parsedLongOptions(parser));
+    }
+}
+
+TEST(BashCompletion, OffersTheValuesTheParserAccepts)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {{"corvgate", "--web", ""}, {"1.0", "today"}},
+        {{"corvgate", "--text", ""}, {"1.0", "readable"}},
+        {{"corvgate", "--air-charset", ""}, {"ascii", "latin1", "utf8"}},
+        {{"corvgate", "--pace", ""}, {"fixed", "air"}},
+        {{"corvterm", "--pace", ""}, {"fixed", "air"}},
+        {{"corvgate", "--text", "r"}, {"readable"}},
+        {{"corvgate", "--air-charset", "=", "u"}, {"utf8"}},  // --air-charset=u
+        {{"corvgate", "--web", "="}, {"1.0", "today"}},
+        {{"corvgate", "--pause", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[1] + " " + c.words.back());
+        EXPECT_EQ(offered(c.words), c.values);
+        for (const std::string& value : c.values) {
+            // --pace air needs its rate beside it.
+            const std::vector<std::string> args{c.words[1], value, "--air-rate", "1200"};
+            if (c.words[0] == "corvgate")
+                EXPECT_NE(parseGatewayCommandLine(args).action, GatewayCommandLine::Action::BadUse) << value;
+            else
+                EXPECT_NE(parseTerminalCommandLine(args).action, TerminalCommandLine::Action::BadUse) << value;
+        }
+    }
+}
+
+}  // namespace
