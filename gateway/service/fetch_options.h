@@ -16,6 +16,12 @@ inline constexpr std::size_t kPageBufferSize = 65'536;
 enum class WebMode { Http10, Today };
 enum class WebScheme { Http, Https };
 
+// The port an address of the scheme names when it names none.
+inline int defaultPortOf(WebScheme scheme)
+{
+    return scheme == WebScheme::Https ? 443 : 80;
+}
+
 // "1.0" or "today", as --web and the profile's `web` key write them; nullopt for any other text.
 inline std::optional<WebMode> webModeNamed(std::string_view name)
 {

@@ -54,10 +54,26 @@ FetchPlan linkFetch(std::string_view address)
     return plan;
 }
 
+// A refused "#n" says which n, but no more of it than fits a short line.
+std::string echoedLinkNumber(std::string_view digits)
+{
+    constexpr std::size_t kMostEchoed = 10;
+    return digits.size() > kMostEchoed ? std::string(digits.substr(0, kMostEchoed)) + "..." : std::string(digits);
+}
+
+// The host as written, a port after it set apart: the ASCII host the fetch names meets the lists,
+// and a port other than the scheme's own is kept to be told, never used.
 RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
 {
+    const HostAndPort written = splitHostPort(plan.host);
+    const std::optional<std::string> ascii = asciiHost(written.host);
+    if (!ascii)
+        return Refusal{request.caller + ": That page not allowed.\r"};
+    plan.host = *ascii;
     if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
         return std::move(*refusal);
+    if (!written.port.empty() && std::stoi(written.port) != defaultPortOf(plan.scheme))
+        plan.namedPort = written.port;
     return plan;
 }
 
@@ -76,7 +92,7 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
     if (const auto digits = linkNumberDigits(request.text)) {
         const auto link = listedLink(*digits, callerLinks);
         if (!link)
-            return Refusal{request.caller + ": No link " + std::string(*digits) + ".\r"};
+            return Refusal{request.caller + ": No link " + echoedLinkNumber(*digits) + ".\r"};
         return allowedOrRefused(linkFetch(*link), request, lists);
     }
     const auto match = services.findService(request.text);

@@ -2,14 +2,21 @@
 
 #include "ascii_case.h"
 #include "fetch_socket.h"
+#include "fetch_url.h"
+#include "host_check_form.h"
+#include "host_lookup.h"
 #include "web_reply.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -51,15 +58,11 @@ private:
     CURL* easy_;
 };
 
-int defaultPort(WebScheme scheme)
-{
-    return scheme == WebScheme::Https ? 443 : 80;
-}
-
 // What one connection's callbacks share with the loop that drives it.
 struct Transfer {
     const FetchOptions& options;
     const WebConnected& onConnected;
+    const WebAddressCheck& addressCheck;
     WebResult& result;
     std::optional<Clock::time_point> deadline{};  // set once the first request goes out
     bool requestOut = false;                      // this connection got as far as its request
@@ -143,21 +146,115 @@ std::size_t onHeader(char* data, std::size_t, std::size_t size, void* user)
     return size;
 }
 
-std::string urlFor(const WebTarget& target, const FetchOptions& options)
+int portFor(const WebTarget& target, const FetchOptions& options)
 {
-    const bool tls = target.scheme == WebScheme::Https;
-    return std::string(tls ? "https://" : "http://") + target.host + ":" +
-           std::to_string(tls ? options.httpsPort : options.port) + requestTarget(target.path);
+    return target.scheme == WebScheme::Https ? options.httpsPort : options.port;
+}
+
+// The proxy variables the library reads for the scheme (it reads "http_proxy" in lower case only).
+bool proxyVariableSet(WebScheme scheme)
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return (scheme == WebScheme::Http ? set("http_proxy") : set("https_proxy") || set("HTTPS_PROXY")) ||
+           set("all_proxy") || set("ALL_PROXY");
+}
+
+bool sameAddress(const HostAddress& pinned, const sockaddr* address)
+{
+    if (address->sa_family != pinned.address.ss_family)
+        return false;
+    if (address->sa_family == AF_INET) {
+        sockaddr_in a{}, b{};
+        std::memcpy(&a, address, sizeof a);
+        std::memcpy(&b, &pinned.address, sizeof b);
+        return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+    }
+    if (address->sa_family == AF_INET6) {
+        sockaddr_in6 a{}, b{};
+        std::memcpy(&a, address, sizeof a);
+        std::memcpy(&b, &pinned.address, sizeof b);
+        return a.sin6_port == b.sin6_port && std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0;
+    }
+    return false;
+}
+
+// The library opens a socket only for the address the check saw; any other (its own lookup of a
+// name that now gives another answer) gets none, and the fetch cannot connect.
+curl_socket_t openPinnedSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    if (!sameAddress(*static_cast<const HostAddress*>(user), &address->addr))
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// Where one connection goes, decided before the library is handed the URL: the name looked up
+// here, the address checked, and the library told to connect to that address alone. A proxy looks
+// the name up itself, so then only the name was judged, and every fetch goes through the proxy.
+struct Pin {
+    bool proxied = false;
+    HostAddress address{};
+    std::string resolve{};  // "HOST:PORT:ADDRESS" for a name, empty for a number
+    Clock::time_point start = Clock::now();
+};
+
+bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const FetchOptions& options,
+                   const StopFlag* stop, const WebAddressCheck& addressCheck, Pin& pin, WebResult& result)
+{
+    if (mayUseProxy && proxyVariableSet(target.scheme)) {
+        pin.proxied = true;
+        return true;
+    }
+    const std::optional<std::string> host = connectHost(target.host);
+    if (!host) {
+        result.outcome = WebOutcome::CantConnect;
+        result.failedAt = target.host;
+        return false;
+    }
+    switch (lookUpHost(*host, port, pin.start + options.connectLimit, stop, pin.address)) {
+    case LookupEnd::Found: break;
+    case LookupEnd::Stopped: result.outcome = WebOutcome::Stopped; return false;
+    case LookupEnd::NotFound:
+    case LookupEnd::TimedOut:
+        result.outcome = WebOutcome::CantConnect;
+        result.failedAt = target.host;
+        return false;
+    }
+    const std::string address = numericHostText(pin.address);
+    if (addressCheck) {
+        if (std::optional<std::string> refusal = addressCheck(address)) {
+            result.outcome = WebOutcome::Refused;
+            result.refusal = std::move(*refusal);
+            return false;
+        }
+    }
+    const bool isNumber = host->starts_with('[') || *host == address;
+    if (!isNumber) {
+        const bool v6 = pin.address.address.ss_family == AF_INET6;
+        pin.resolve = *host + ":" + std::to_string(port) + ":" + (v6 ? "[" + address + "]" : address);
+    }
+    return true;
 }
 
 // Options every connection has, in both modes.
 void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, const std::string& url,
-               Transfer& transfer)
+               Transfer& transfer, Pin& pin, curl_slist* resolve)
 {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectLimit.count()));
+    if (pin.proxied) {
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");  // no host goes round the proxy unlooked-at
+    } else {
+        curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openPinnedSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &pin.address);
+    }
+    // The lookup here counts against the connect limit too.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pin.start + options.connectLimit - Clock::now());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
     if (target.scheme == WebScheme::Https && !options.caFile.empty()) {
@@ -231,10 +328,19 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
 void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
+    Pin pin;
+    if (!pinConnection(target, portFor(target, options), false, options, stop, transfer.addressCheck, pin, result))
+        return;
+    const std::optional<std::string> url = fetchUrl(target.scheme, target.host, portFor(target, options), target.path);
+    if (!url) {
+        result.outcome = WebOutcome::CantConnect;
+        result.failedAt = target.host;
+        return;
+    }
+    const List resolve(pin.resolve.empty() ? nullptr : curl_slist_append(nullptr, pin.resolve.c_str()));
     const Easy easy(curl_easy_init());
     const Multi multi(curl_multi_init());
-    const std::string url = urlFor(target, options);
-    setCommon(easy.get(), target, options, url, transfer);
+    setCommon(easy.get(), target, options, *url, transfer, pin, resolve.get());
     curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
     const Attached attached(multi.get(), easy.get());
@@ -313,12 +419,21 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
     transfer.capped = false;
     transfer.location.clear();
 
+    Pin pin;
+    if (!pinConnection(target, portFor(target, options), true, options, stop, transfer.addressCheck, pin, result))
+        return;
+    const std::optional<std::string> url = fetchUrl(target.scheme, target.host, portFor(target, options), target.path);
+    if (!url) {
+        result.outcome = WebOutcome::CantConnect;
+        result.failedAt = target.host;
+        return;
+    }
+    const List resolve(pin.resolve.empty() ? nullptr : curl_slist_append(nullptr, pin.resolve.c_str()));
     const Easy easy(curl_easy_init());
     const Multi multi(curl_multi_init());
-    const std::string url = urlFor(target, options);
     const std::string host = "Host: " + target.host;
     const List headers(curl_slist_append(nullptr, host.c_str()));
-    setCommon(easy.get(), target, options, url, transfer);
+    setCommon(easy.get(), target, options, *url, transfer, pin, resolve.get());
     curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
@@ -348,8 +463,10 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
 
 // A Location value as a target, a relative one taken against the address as the request wrote it
 // (no port: the ports are ours, not the address's); nullopt for a scheme other than http and https,
-// or an address that does not parse (not followed). `port` gets a port the address names.
-std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port)
+// or an address that does not parse (not followed). `port` gets a port the address names, and
+// `elsewhere` the address of another scheme ("ftp://HOST/PATH").
+std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port,
+                                        std::string& elsewhere)
 {
     struct UrlFree {
         void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -369,14 +486,16 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
         return value;
     };
     const std::string scheme = part(CURLUPART_SCHEME);
-    if (scheme != "http" && scheme != "https")
+    std::string path = part(CURLUPART_PATH);
+    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
+        path += "?" + query;
+    if (scheme != "http" && scheme != "https") {
+        elsewhere = scheme + "://" + part(CURLUPART_HOST) + path;
         return std::nullopt;
-    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST),
-                     part(CURLUPART_PATH)};
+    }
+    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST), path};
     if (target.path.empty())
         target.path = "/";
-    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
-        target.path += "?" + query;
     port = part(CURLUPART_PORT);
     return target;
 }
@@ -384,11 +503,11 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
 }  // namespace
 
 WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
-                   const WebHostCheck& hostCheck, const WebConnected& onConnected)
+                   const WebHostCheck& hostCheck, const WebConnected& onConnected, const WebAddressCheck& addressCheck)
 {
     initialiseCurlOnce();
     WebResult result;
-    Transfer transfer{options, onConnected, result};
+    Transfer transfer{options, onConnected, addressCheck, result};
     if (mode == WebMode::Http10) {
         fetchRaw(target, options, stop, transfer);
         return result;
@@ -401,16 +520,17 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
         if (result.outcome != WebOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
             return result;
         std::string port;
-        const std::optional<WebTarget> next = redirectTarget(current, transfer.location, port);
-        if (!next)
-            return result;  // not http or https: the redirect's own page is the answer
-        if (result.redirects.size() == kMostRedirects) {
-            result.outcome = WebOutcome::TooManyRedirects;
+        std::string elsewhere;
+        std::optional<WebTarget> next = redirectTarget(current, transfer.location, port, elsewhere);
+        if (!next && !elsewhere.empty()) {
+            result.outcome = WebOutcome::NotFollowed;
+            result.notFollowed = std::move(elsewhere);
             return result;
         }
-        if (!port.empty() && port != std::to_string(defaultPort(next->scheme))) {
-            result.outcome = WebOutcome::CantConnect;
-            result.failedAt = next->host + ":" + port;
+        if (!next)
+            return result;  // a Location that does not parse: the redirect's own page is the answer
+        if (result.redirects.size() == kMostRedirects) {
+            result.outcome = WebOutcome::TooManyRedirects;
             return result;
         }
         if (hostCheck) {
@@ -420,6 +540,14 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
                 return result;
             }
         }
+        // What the check passed has an ASCII form: the name the next connection and its Host line use.
+        const std::optional<std::string> ascii = asciiHost(next->host);
+        if (!ascii || (!port.empty() && port != std::to_string(defaultPortOf(next->scheme)))) {
+            result.outcome = WebOutcome::CantConnect;
+            result.failedAt = next->host + (port.empty() ? "" : ":" + port);
+            return result;
+        }
+        next->host = *ascii;
         result.redirects.push_back({*next, result.status});
         current = *next;
     }
