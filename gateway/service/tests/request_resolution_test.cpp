@@ -183,7 +183,8 @@ TEST_P(FollowLink, FetchesTheCallersLinkAsADirectAddress)
               c.expected);
 }
 
-const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q"};
+const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q",
+               "http://b%C3%BC" "cher.example/%C3%BC", "http://localhost%2f@127.0.0.1/", "http://a%00.example/"};
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, FollowLink,
@@ -191,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"First", kLinks, {}, "#1\r", direct("h.example", "/a/b.html?x=1")},
         LinkCase{"HttpsLinkOverTlsNoPathIsRoot", kLinks, {}, "#2", overTls(direct("s.example", "/"))},
         LinkCase{"PortIsNamed", kLinks, {}, "#03 \r", namingPort(direct("p.example", "/q"), "8080")},
-        LinkCase{"BeyondTheList", kLinks, {}, "#4\r", Refusal{"N0CAL : No link 4.\r"}},
+        // The link's host is read as the bytes its %-escapes stand for, then meets the host rule.
+        LinkCase{"InternationalName", kLinks, {}, "#4\r", direct("xn--bcher-kva.example", "/%C3%BC")},
+        LinkCase{"EscapedSlashAndUserPart", kLinks, {}, "#5\r", kNotAllowed},
+        LinkCase{"EscapedZeroByte", kLinks, {}, "#6\r", kNotAllowed},
+        LinkCase{"BeyondTheList", kLinks, {}, "#7\r", Refusal{"N0CAL : No link 7.\r"}},
         LinkCase{"Zero", kLinks, {}, "#0\r", Refusal{"N0CAL : No link 0.\r"}},
         LinkCase{"TooLargeToRead", kLinks, {}, "#99999999999999999999999\r",
                  Refusal{"N0CAL : No link 9999999999....\r"}},
