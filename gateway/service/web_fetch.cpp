@@ -2,21 +2,16 @@
 
 #include "ascii_case.h"
 #include "fetch_socket.h"
-#include "fetch_url.h"
 #include "host_check_form.h"
-#include "host_lookup.h"
+#include "web_pin.h"
 #include "web_reply.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -151,110 +146,13 @@ int portFor(const WebTarget& target, const FetchOptions& options)
     return target.scheme == WebScheme::Https ? options.httpsPort : options.port;
 }
 
-// The proxy variables the library reads for the scheme (it reads "http_proxy" in lower case only).
-bool proxyVariableSet(WebScheme scheme)
-{
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return (scheme == WebScheme::Http ? set("http_proxy") : set("https_proxy") || set("HTTPS_PROXY")) ||
-           set("all_proxy") || set("ALL_PROXY");
-}
-
-bool sameAddress(const HostAddress& pinned, const sockaddr* address)
-{
-    if (address->sa_family != pinned.address.ss_family)
-        return false;
-    if (address->sa_family == AF_INET) {
-        sockaddr_in a{}, b{};
-        std::memcpy(&a, address, sizeof a);
-        std::memcpy(&b, &pinned.address, sizeof b);
-        return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
-    }
-    if (address->sa_family == AF_INET6) {
-        sockaddr_in6 a{}, b{};
-        std::memcpy(&a, address, sizeof a);
-        std::memcpy(&b, &pinned.address, sizeof b);
-        return a.sin6_port == b.sin6_port && std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0;
-    }
-    return false;
-}
-
-// The library opens a socket only for the address the check saw; any other (its own lookup of a
-// name that now gives another answer) gets none, and the fetch cannot connect.
-curl_socket_t openPinnedSocket(void* user, curlsocktype, curl_sockaddr* address)
-{
-    if (!sameAddress(*static_cast<const HostAddress*>(user), &address->addr))
-        return CURL_SOCKET_BAD;
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
-
-// Where one connection goes, decided before the library is handed the URL: the name looked up
-// here, the address checked, and the library told to connect to that address alone. A proxy looks
-// the name up itself, so then only the name was judged, and every fetch goes through the proxy.
-struct Pin {
-    bool proxied = false;
-    HostAddress address{};
-    std::string resolve{};  // "HOST:PORT:ADDRESS" for a name, empty for a number
-    Clock::time_point start = Clock::now();
-};
-
-bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const FetchOptions& options,
-                   const StopFlag* stop, const WebAddressCheck& addressCheck, Pin& pin, WebResult& result)
-{
-    if (mayUseProxy && proxyVariableSet(target.scheme)) {
-        pin.proxied = true;
-        return true;
-    }
-    const std::optional<std::string> host = connectHost(target.host);
-    if (!host) {
-        result.outcome = WebOutcome::CantConnect;
-        result.failedAt = target.host;
-        return false;
-    }
-    switch (lookUpHost(*host, port, pin.start + options.connectLimit, stop, pin.address)) {
-    case LookupEnd::Found: break;
-    case LookupEnd::Stopped: result.outcome = WebOutcome::Stopped; return false;
-    case LookupEnd::NotFound:
-    case LookupEnd::TimedOut:
-        result.outcome = WebOutcome::CantConnect;
-        result.failedAt = target.host;
-        return false;
-    }
-    const std::string address = numericHostText(pin.address);
-    if (addressCheck) {
-        if (std::optional<std::string> refusal = addressCheck(address)) {
-            result.outcome = WebOutcome::Refused;
-            result.refusal = std::move(*refusal);
-            return false;
-        }
-    }
-    const bool isNumber = host->starts_with('[') || *host == address;
-    if (!isNumber) {
-        const bool v6 = pin.address.address.ss_family == AF_INET6;
-        pin.resolve = *host + ":" + std::to_string(port) + ":" + (v6 ? "[" + address + "]" : address);
-    }
-    return true;
-}
-
 // Options every connection has, in both modes.
-void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, const std::string& url,
-               Transfer& transfer, Pin& pin, curl_slist* resolve)
+void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, Transfer& transfer,
+               PinnedConnection& pin)
 {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    usePinnedConnection(easy, pin, options.connectLimit);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    if (pin.proxied) {
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");  // no host goes round the proxy unlooked-at
-    } else {
-        curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openPinnedSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &pin.address);
-    }
-    // The lookup here counts against the connect limit too.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pin.start + options.connectLimit - Clock::now());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
     if (target.scheme == WebScheme::Https && !options.caFile.empty()) {
@@ -328,19 +226,12 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
 void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
-    Pin pin;
+    PinnedConnection pin;
     if (!pinConnection(target, portFor(target, options), false, options, stop, transfer.addressCheck, pin, result))
         return;
-    const std::optional<std::string> url = fetchUrl(target.scheme, target.host, portFor(target, options), target.path);
-    if (!url) {
-        result.outcome = WebOutcome::CantConnect;
-        result.failedAt = target.host;
-        return;
-    }
-    const List resolve(pin.resolve.empty() ? nullptr : curl_slist_append(nullptr, pin.resolve.c_str()));
     const Easy easy(curl_easy_init());
     const Multi multi(curl_multi_init());
-    setCommon(easy.get(), target, options, *url, transfer, pin, resolve.get());
+    setCommon(easy.get(), target, options, transfer, pin);
     curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
     const Attached attached(multi.get(), easy.get());
@@ -419,21 +310,14 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
     transfer.capped = false;
     transfer.location.clear();
 
-    Pin pin;
+    PinnedConnection pin;
     if (!pinConnection(target, portFor(target, options), true, options, stop, transfer.addressCheck, pin, result))
         return;
-    const std::optional<std::string> url = fetchUrl(target.scheme, target.host, portFor(target, options), target.path);
-    if (!url) {
-        result.outcome = WebOutcome::CantConnect;
-        result.failedAt = target.host;
-        return;
-    }
-    const List resolve(pin.resolve.empty() ? nullptr : curl_slist_append(nullptr, pin.resolve.c_str()));
     const Easy easy(curl_easy_init());
     const Multi multi(curl_multi_init());
     const std::string host = "Host: " + target.host;
     const List headers(curl_slist_append(nullptr, host.c_str()));
-    setCommon(easy.get(), target, options, *url, transfer, pin, resolve.get());
+    setCommon(easy.get(), target, options, transfer, pin);
     curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
