@@ -224,6 +224,7 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
         std::vector<std::string> followed;  // host + path of each target
         std::string page;
         std::string failedAt;
+        std::string notFollowed = {};
     };
     const Case cases[] = {
         {"/hop/2", WebOutcome::Complete, {"127.0.0.1/hop/1", "127.0.0.1/hop/0"}, "127.0.0.1/hop/0", ""},
@@ -239,7 +240,9 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
         {"/to?http://localhost:8080/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:8080"},
         {"/to?https://localhost:80/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:80"},
         {"/to?http://banned.invalid/", WebOutcome::Refused, {}, "elsewhere", ""},
-        {"/to?ftp://localhost/f", WebOutcome::NotFollowed, {}, "elsewhere", ""},
+        {"/to?ftp://localhost/f", WebOutcome::NotFollowed, {}, "elsewhere", "", "ftp://localhost/f"},
+        {"/to?file:///etc/passwd", WebOutcome::NotFollowed, {}, "elsewhere", "", "file:///etc/passwd"},
+        {"/to?GOPHER://h:70/1x?q", WebOutcome::NotFollowed, {}, "elsewhere", "", "gopher://h/1x?q"},
         // A user part is no part of the host: the host after it is judged, and it alone reached.
         {"/to?http://banned.invalid@localhost/u", WebOutcome::Complete, {"localhost/u"}, "localhost/u", ""},
     };
@@ -262,7 +265,7 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
             EXPECT_EQ(result.refusal, "That page not allowed.\r");
             EXPECT_EQ(fetcher.checkedHosts, std::vector<std::string>{"banned.invalid"});
         }
-        EXPECT_EQ(result.notFollowed, c.outcome == WebOutcome::NotFollowed ? "ftp://localhost/f" : "");
+        EXPECT_EQ(result.notFollowed, c.notFollowed);
         if (!c.followed.empty()) {
             EXPECT_EQ(headerValue(server.requests().back(), "Authorization"), "");
         }
