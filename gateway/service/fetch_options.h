@@ -2,6 +2,8 @@
 // the time one fetch may take.
 #pragma once
 
+#include "host_lookup.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -45,4 +47,6 @@ struct FetchOptions {
     // Name lookup and connect (with TLS, the handshake too), for every way of fetching; ends in
     // "Can't Connect HOST".
     std::chrono::milliseconds connectLimit{10'000};
+    // How a host is looked up before the connection to the address it gives; a test names its own.
+    HostResolver resolver = resolveHost;
 };

@@ -42,7 +42,7 @@ bool FetchSocket::open(const std::string& host, const std::function<bool(const s
     // Until the request is sent, the connect limit runs; from then on, the fetch's own.
     deadline_ = now_() + options_.connectLimit;
     HostAddress address;
-    if (lookUpHost(host, options_.port, deadline_, stop_, address, resolveHost, now_) != LookupEnd::Found)
+    if (lookUpHost(host, options_.port, deadline_, stop_, address, options_.resolver, now_) != LookupEnd::Found)
         return false;
     if (addressAllowed && !addressAllowed(numericHostText(address))) {
         addressRefused_ = true;

@@ -74,7 +74,7 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
         pin.proxied = true;
         return true;
     }
-    switch (lookUpHost(*host, port, pin.start + options.connectLimit, stop, pin.address)) {
+    switch (lookUpHost(*host, port, pin.start + options.connectLimit, stop, pin.address, options.resolver)) {
     case LookupEnd::Found:
         break;
     case LookupEnd::Stopped:

@@ -417,6 +417,29 @@ TEST(WebFetchAddress, ANameLookedUpToARefusedAddressIsNotConnectedTo)
     EXPECT_EQ(plain.requests().size() + secure.requests().size(), 4u);  // the fetches let through
 }
 
+// The library connects to the address the gateway's own lookup gave and was checked, never to one
+// of its own lookup: a name only the gateway's resolver knows is fetched from that address.
+TEST(WebFetchAddress, TheLibraryConnectsToTheAddressLookedUpAndChecked)
+{
+    WebTestServer server(twoSites);
+    for (const auto mode : {WebMode::Http10, WebMode::Today}) {
+        Fetcher fetcher = fetcherFor(mode, server.port());
+        fetcher.options.resolver = [](const std::string& host, int port) {
+            return resolveHost(host == "only-here.invalid" ? "127.0.0.1" : host, port);
+        };
+        std::vector<std::string> addresses;
+        const WebResult result = webFetch({WebScheme::Http, "Only-Here.invalid.", "/"}, mode, fetcher.options,
+                                          nullptr, {}, [] {}, [&](const std::string& address) {
+                                              addresses.push_back(address);
+                                              return std::optional<std::string>();
+                                          });
+        EXPECT_EQ(result.outcome, WebOutcome::Complete);
+        EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_EQ(headerValue(server.requests().back(), "Host"), "Only-Here.invalid.");
+    }
+}
+
 // A redirect's new host is looked up and checked as the first one was.
 TEST(WebFetchAddress, ARedirectToANameOfARefusedAddressIsRefused)
 {
