@@ -39,8 +39,10 @@ bool referenceAllowed(const std::vector<std::string>& allowed, const std::vector
         return host.compare(0, entry.size(), entry) == 0;
     };
     bool any = false;
+    // The unspecified address only by an entry that is exactly its text.
+    const bool unspecified = host == "0.0.0.0" || host == "::";
     for (const auto& e : allowed)
-        any = any || matches(e);
+        any = any || (unspecified ? e == host : matches(e));
     for (const auto& e : banned)
         if (matches(e))
             return false;
@@ -86,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // "#n" follows a link of the caller's last page, before any keyword; this caller has none.
     const std::size_t digitsEnd = std::min(text.find_first_not_of("0123456789", 1), text.size());
     if (text.starts_with('#') && digitsEnd > 1 && text.find_first_not_of(" \r\n", digitsEnd) == std::string::npos) {
-        FUZZ_CHECK(refusal && refusal->reply == "N0CAL : No link " + text.substr(1, digitsEnd - 1) + ".\r");
+        // At most ten digits are echoed.
+        const std::string digits = text.substr(1, digitsEnd - 1);
+        const std::string echoed = digits.size() > 10 ? digits.substr(0, 10) + "..." : digits;
+        FUZZ_CHECK(refusal && refusal->reply == "N0CAL : No link " + echoed + ".\r");
         return 0;
     }
     if (!match && !isDirectAddress(text)) {
@@ -116,8 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(address.host.find('/') == std::string::npos);
         host = address.host;
     }
+    // A port after the host is set apart; the rest is ASCII letters, digits, "-", "." and "_" (or a
+    // bracketed IPv6 address), any other character refused.
+    const HostAndPort written = splitHostPort(host);
+    const std::optional<std::string> ascii = asciiHost(written.host);
+    if (ascii)
+        FUZZ_CHECK(ascii->find_first_of("@:%?#/\\ \t\r\n") == std::string::npos || ascii->starts_with('['));
     // The lists judge the host's check form; a spelling without one (an odd numeric form) is refused.
-    const std::optional<std::string> checked = host.empty() ? std::optional<std::string>(std::string()) : hostCheckForm(host);
+    std::optional<std::string> checked;
+    if (ascii)
+        checked = ascii->empty() ? std::optional<std::string>(std::string()) : hostCheckForm(*ascii);
     if (checked)
         FUZZ_CHECK(isLocationAllowed(lists, *checked) == referenceAllowed(allowed, banned, *checked));
     const bool permitted = checked && referenceAllowed(allowed, banned, *checked);
@@ -125,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(refusal && refusal->reply == "N0CAL : That page not allowed.\r");
         return 0;
     }
-    FUZZ_CHECK(plan && plan->host == host);
+    FUZZ_CHECK(plan && plan->host == *ascii);
     FUZZ_CHECK(plan->serviceIndex == (direct ? -1 : rowIndex));
+    const bool ownPort = written.port.empty() || std::stoi(written.port) == (plan->scheme == WebScheme::Https ? 443 : 80);
+    FUZZ_CHECK(plan->namedPort == (ownPort ? "" : written.port));
     return 0;
 }

@@ -126,13 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "OK W2XYZ: 127.0.0.1/reset/\r",
                  [](const std::string& heard) {
                      // Whatever arrived before the reset, then the line that says the page is not
-                     // whole (once it was relayed as if it were).
+                     // whole (once it was relayed as if it were), on a line of its own.
                      const std::string tail = "Connection broken.\r";
                      ASSERT_TRUE(heard.ends_with(tail)) << heard;
-                     const std::string body = heard.substr(0, heard.size() - tail.size());
+                     std::string body = heard.substr(0, heard.size() - tail.size());
+                     ASSERT_TRUE(body.empty() || body.ends_with('\r')) << body;
                      const std::string whole = "\r" + std::string(3000, 't') + "\r";
                      const std::string raw = httpTestResponse(kTextPage);
-                     EXPECT_TRUE(whole.starts_with(body) || raw.starts_with(body)) << body.size();
+                     const auto arrived = [&](const std::string& text) {
+                         return whole.starts_with(text) || raw.starts_with(text);
+                     };
+                     if (!arrived(body))
+                         body.pop_back();  // the CR the gateway put before the line
+                     EXPECT_TRUE(arrived(body)) << body.size();
                  },
                  {"\x1a"}},
         WebFault{"TricklesAByteAtATime",
@@ -149,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "OK W2XYZ: 127.0.0.1/big/\r",
                  // The first 65,536 bytes of the response are kept; the text starts after "<html>".
                  // The station is told the page was cut (once it was relayed as if whole).
-                 bodyIs(std::string(65'536 - httpTestResponse("<html>").size(), 'a') + "Page cut at 64 KiB.\r"),
+                 bodyIs(std::string(65'536 - httpTestResponse("<html>").size(), 'a') + "\rPage cut at 64 KiB.\r"),
                  {"\x1a"}},
         WebFault{"SendsBinary",
                  {Behaviour::Respond, httpTestResponse(binaryBody())},

@@ -9,7 +9,7 @@ packages=(
   dpkg-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
-  libcurl4-openssl-dev libxml2-dev zlib1g-dev openssl ca-certificates
+  libcurl4-openssl-dev libidn2-dev libxml2-dev zlib1g-dev openssl ca-certificates
   w3m lintian
 )
 missing=()

@@ -2,6 +2,8 @@
 // the time one fetch may take.
 #pragma once
 
+#include "host_lookup.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -15,6 +17,12 @@ inline constexpr std::size_t kPageBufferSize = 65'536;
 // decoded bodies, redirects followed.
 enum class WebMode { Http10, Today };
 enum class WebScheme { Http, Https };
+
+// The port an address of the scheme names when it names none.
+inline int defaultPortOf(WebScheme scheme)
+{
+    return scheme == WebScheme::Https ? 443 : 80;
+}
 
 // "1.0" or "today", as --web and the profile's `web` key write them; nullopt for any other text.
 inline std::optional<WebMode> webModeNamed(std::string_view name)
@@ -39,4 +47,6 @@ struct FetchOptions {
     // Name lookup and connect (with TLS, the handshake too), for every way of fetching; ends in
     // "Can't Connect HOST".
     std::chrono::milliseconds connectLimit{10'000};
+    // How a host is looked up before the connection to the address it gives; a test names its own.
+    HostResolver resolver = resolveHost;
 };

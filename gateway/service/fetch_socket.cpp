@@ -4,7 +4,8 @@ std::string requestTarget(std::string_view path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
-    for (const char c : path) {
+    // What follows a "#" names a part of the page, never anything the server is asked for.
+    for (const char c : path.substr(0, path.find('#'))) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b >= 0x7F) {
             text += '%';
@@ -35,14 +36,18 @@ FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, con
     page_.reserve(kPageBufferSize);
 }
 
-bool FetchSocket::open(const std::string& host)
+bool FetchSocket::open(const std::string& host, const std::function<bool(const std::string& address)>& addressAllowed)
 {
     requestText_ = httpRequestText(host, path_);
     // Until the request is sent, the connect limit runs; from then on, the fetch's own.
     deadline_ = now_() + options_.connectLimit;
     HostAddress address;
-    if (lookUpHost(host, options_.port, deadline_, stop_, address, resolveHost, now_) != LookupEnd::Found)
+    if (lookUpHost(host, options_.port, deadline_, stop_, address, options_.resolver, now_) != LookupEnd::Found)
         return false;
+    if (addressAllowed && !addressAllowed(numericHostText(address))) {
+        addressRefused_ = true;
+        return false;
+    }
     return connect(address);
 }
 

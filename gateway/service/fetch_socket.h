@@ -5,16 +5,17 @@
 #include "async_socket.h"
 #include "fetch_options.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// The path with every byte that cannot stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) as %XX.
+// The path up to its first "#", with every byte that cannot stand in a request target (0x00-0x20,
+// 0x7F, 0x80-0xFF) as %XX.
 std::string requestTarget(std::string_view path);
 
-// "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", with every byte of the path that cannot
-// stand in a request target (0x00-0x20, 0x7F, 0x80-0xFF) written as %XX, so a parameter can never add
-// a header line. The host is the one the lists checked, which never holds such bytes.
+// "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", the path as requestTarget writes it, so
+// a parameter can never add a header line. The host is the one the lists checked, which never holds such bytes.
 std::string httpRequestText(std::string_view host, std::string_view path);
 
 enum class FetchEnd {
@@ -33,9 +34,11 @@ public:
                 TimeSource now = steadyNow);
 
     // Looks the host up and starts the connection to it on the options' port, within the connect
-    // limit; true while it is under way. False when the name does not resolve in time. The request
-    // names this host on its Host line.
-    bool open(const std::string& host);
+    // limit; true while it is under way. False when the name does not resolve in time, or when
+    // `addressAllowed` (when given) refuses the address found (numericHostText), which is then the
+    // one connected to; addressRefused() tells which. The request names this host on its Host line.
+    bool open(const std::string& host, const std::function<bool(const std::string& address)>& addressAllowed = {});
+    bool addressRefused() const { return addressRefused_; }
     // Runs the event loop until the fetch has ended one way or another; closes the socket.
     FetchEnd waitUntilDone();
 
@@ -55,6 +58,7 @@ private:
     TimeSource now_;
     std::chrono::steady_clock::time_point deadline_{};
     bool connected_ = false;
+    bool addressRefused_ = false;
     std::string page_;
     std::unique_ptr<char[]> receiveBuffer_;
     FetchEnd end_ = FetchEnd::Closed;

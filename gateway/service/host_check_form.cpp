@@ -2,10 +2,14 @@
 
 #include "ascii_case.h"
 
+#include <idn2.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -54,7 +58,74 @@ std::optional<std::string> bracketedForm(std::string_view host)
     return std::string(text);
 }
 
+bool isNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-' || c == '.' || c == '_';
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The lookup form the web library would have made of a name with non-ASCII letters (UTS #46,
+// non-transitional, then transitional for what that disallows), from UTF-8.
+std::optional<std::string> idnaForm(std::string_view host)
+{
+    const std::string input(host);
+    const auto* source = reinterpret_cast<const std::uint8_t*>(input.c_str());
+    std::uint8_t* output = nullptr;
+    int code = idn2_lookup_u8(source, &output, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+    if (code == IDN2_DISALLOWED)
+        code = idn2_lookup_u8(source, &output, IDN2_TRANSITIONAL);
+    std::optional<std::string> form;
+    if (code == IDN2_OK && output)
+        form = reinterpret_cast<const char*>(output);
+    idn2_free(output);
+    return form;
+}
+
 }  // namespace
+
+std::optional<std::string> asciiHost(std::string_view host)
+{
+    if (host.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    std::optional<std::string> ascii = isAscii(host) ? std::optional(std::string(host)) : idnaForm(host);
+    if (!ascii)
+        return std::nullopt;
+    const std::string_view text = *ascii;
+    if (text.starts_with('[')) {
+        // Only an IPv6 address goes in brackets; bracketedForm reads it whole.
+        const std::string_view inside = text.substr(1, text.size() >= 2 ? text.size() - 2 : 0);
+        if (text.size() < 3 || !text.ends_with(']') ||
+            inside.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos)
+            return std::nullopt;
+        return ascii;
+    }
+    if (!std::all_of(text.begin(), text.end(), isNameCharacter))
+        return std::nullopt;
+    return ascii;
+}
+
+HostAndPort splitHostPort(std::string_view host)
+{
+    const std::size_t colon = host.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return {std::string(host), {}};
+    const std::string_view port = host.substr(colon + 1);
+    const std::string_view before = host.substr(0, colon);
+    // Inside brackets a colon belongs to the address; after them, or in a name, it begins a port.
+    const bool afterTheName = before.find(':') == std::string_view::npos || before.ends_with(']');
+    if (!afterTheName || port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
+        return {std::string(host), {}};
+    return {std::string(before), std::string(port)};
+}
+
+bool isUnspecifiedAddress(std::string_view form)
+{
+    return form == "0.0.0.0" || form == "::";
+}
 
 bool isStandardDottedQuad(std::string_view host)
 {
@@ -81,24 +152,16 @@ bool isStandardDottedQuad(std::string_view host)
 
 std::optional<std::string> hostCheckForm(std::string_view host)
 {
-    if (!host.empty() && host.front() == '[')
-        return bracketedForm(host);
-    if (host.find_first_of("[]") != std::string_view::npos)
+    const std::optional<std::string> ascii = asciiHost(host);
+    if (!ascii)
         return std::nullopt;
-    std::string form = asciiLowerCased(host);
+    if (ascii->front() == '[')
+        return bracketedForm(*ascii);
+    std::string form = asciiLowerCased(*ascii);
     if (!form.empty() && form.back() == '.')
         form.pop_back();
     if (form.empty())
         return std::nullopt;
-    // An IPv6 address written without brackets is still looked up as that address (the host of
-    // "http://::ffff:10.0.0.1/" reaches 10.0.0.1), so it is checked in the same form as in brackets,
-    // and one with a zone ("%1"), which the lookup reads as the address before it, is refused as there.
-    if (form.find(':') != std::string::npos) {
-        if (form.find('%') != std::string::npos)
-            return std::nullopt;
-        if (in6_addr address{}; inet_pton(AF_INET6, form.c_str(), &address) == 1)
-            return bracketedForm("[" + form + "]");
-    }
     if (isNumericHost(form) && !isStandardDottedQuad(form))
         return std::nullopt;
     return form;

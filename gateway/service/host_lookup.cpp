@@ -59,6 +59,23 @@ std::optional<HostAddress> resolveHost(const std::string& host, int port)
     return result;
 }
 
+std::string numericHostText(const HostAddress& address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.address.ss_family == AF_INET) {
+        sockaddr_in v4{};
+        std::memcpy(&v4, &address.address, sizeof v4);
+        return ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text) ? text : "";
+    }
+    if (address.address.ss_family != AF_INET6)
+        return {};
+    sockaddr_in6 v6{};
+    std::memcpy(&v6, &address.address, sizeof v6);
+    if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr))
+        return ::inet_ntop(AF_INET, &v6.sin6_addr.s6_addr[12], text, sizeof text) ? text : "";
+    return ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text) ? text : "";
+}
+
 namespace {
 
 // Shared by the waiter and the lookup thread; the last of the two to let go frees it.

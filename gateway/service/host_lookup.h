@@ -23,6 +23,10 @@ struct HostAddress {
 // its first address. Empty when the name does not resolve.
 std::optional<HostAddress> resolveHost(const std::string& host, int port);
 
+// The address as the lists write numbers: a dotted quad (an IPv4-mapped IPv6 address too), else the
+// short IPv6 form without brackets; empty for any other family.
+std::string numericHostText(const HostAddress& address);
+
 using HostResolver = std::function<std::optional<HostAddress>(const std::string& host, int port)>;
 
 enum class LookupEnd { Found, NotFound, TimedOut, Stopped };

@@ -12,5 +12,12 @@ bool locationEntryMatches(std::string_view entry, std::string_view host);
 
 // Walks both lists to their ends through count and entryAt, asking the count again before each
 // entry, so edits made meanwhile on another thread never lead a read past the end. No host is
-// allowed while the banned list is unknown.
+// allowed while the banned list is unknown, and the unspecified address ("0.0.0.0", "::") only when
+// an allowed entry is exactly that text.
 bool isLocationAllowed(const LocationLists& lists, std::string_view host);
+
+// The address a name was looked up to, about to be connected to, as numericHostText writes it:
+// refused when a banned entry written as a number ("127.0.0.1", "10.", "::1", "*.5") matches it,
+// as the address itself would be, and when it is the unspecified address not allowed exactly.
+// Entries that are names never judge an address, nor do the allowed ones.
+bool isLookedUpAddressAllowed(const LocationLists& lists, std::string_view address);

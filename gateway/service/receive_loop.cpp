@@ -7,6 +7,7 @@
 #include "gateway_text.h"
 #include "heard_requests.h"
 #include "kiss_frame.h"
+#include "location_check.h"
 #include "page_parts.h"
 #include "relay_text.h"
 #include "request_resolution.h"
@@ -132,7 +133,7 @@ private:
         const std::size_t pieces = send(text);
         record_.bytesRelayed = std::min(text.size(), pieces * kGatewayPieceLength);
         if (!notice.empty())
-            failureAfterOk(notice);
+            noticeAfterText(notice);
         if (!lost_)
             closingFrames(serviceRequest);
     }
@@ -143,9 +144,14 @@ private:
             closingFrames(plan);
     }
 
-    // False when the request ends without closing frames: the gateway is stopping.
+    // False when the request ends without closing frames: the gateway is stopping, or the address
+    // the host was looked up to is refused as a request's host is.
     bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
     {
+        if (!plan.namedPort.empty()) {
+            reply(web_reply::cantConnect(plan.host + ":" + plan.namedPort));
+            return true;
+        }
         const WebMode mode = service_.settings.webMode();
         if (mode == WebMode::Http10 && plan.scheme == WebScheme::Http)
             return fetchPlain(request, plan);
@@ -156,7 +162,14 @@ private:
     bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
     {
         FetchSocket socket(plan.path, service_.fetch, service_.stop, service_.now);
-        if (!socket.open(plan.host)) {
+        const auto addressAllowed = [&](const std::string& address) {
+            return isLookedUpAddressAllowed(service_.lists, address);
+        };
+        if (!socket.open(plan.host, addressAllowed)) {
+            if (socket.addressRefused()) {
+                reply(notAllowed(request));
+                return false;
+            }
             reply(web_reply::cantConnect(plan.host));
             return true;
         }
@@ -166,12 +179,10 @@ private:
             relay(socket.page(), plan);
             return true;
         case FetchEnd::PageFull:
-            if (relay(socket.page(), plan))
-                pageEndNotice(web_reply::pageCut());
+            cutShort(WebOutcome::Cut, relay(socket.page(), plan));
             return true;
         case FetchEnd::Broken:
-            if (relay(socket.page(), plan))
-                pageEndNotice(web_reply::connectionBroken());
+            cutShort(WebOutcome::Broken, relay(socket.page(), plan));
             return true;
         case FetchEnd::ConnectFailed:
             failureAfterOk(web_reply::cantConnect(plan.host));
@@ -196,7 +207,12 @@ private:
                 const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
                 return refusal ? std::optional(refusal->reply) : std::nullopt;
             },
-            [&] { okLine(request, plan); });
+            [&] { okLine(request, plan); },
+            [&](const std::string& address) -> std::optional<std::string> {
+                if (isLookedUpAddressAllowed(service_.lists, address))
+                    return std::nullopt;
+                return notAllowed(request);
+            });
         const auto failure = [&](const std::string& line) { result.connected ? failureAfterOk(line) : reply(line); };
         const std::string& finalHost = result.redirects.empty() ? plan.host : result.redirects.back().to.host;
         switch (result.outcome) {
@@ -230,7 +246,11 @@ private:
             failure(web_reply::timedOut(finalHost));
             return true;
         case WebOutcome::Refused:
+            // Refused before any connection, the request ends as a refused host's does.
             failure(result.refusal);
+            return result.connected;
+        case WebOutcome::NotFollowed:
+            failure(web_reply::movedNotFollowed(result.notFollowed));
             return true;
         case WebOutcome::TooManyRedirects:
             failure(web_reply::tooManyRedirects());
@@ -240,6 +260,11 @@ private:
             return false;
         }
         return true;
+    }
+
+    static std::string notAllowed(const GatewayRequest& request)
+    {
+        return request.caller + ": That page not allowed.\r";
     }
 
     void okLine(const GatewayRequest& request, const FetchPlan& plan)
@@ -286,19 +311,23 @@ private:
         if (partsLeft_)
             memory_.keep(caller_).page->endNotice = line;
         else
-            failureAfterOk(line);
+            noticeAfterText(line);
+    }
+
+    // A notice after the page text begins a line of its own.
+    void noticeAfterText(const std::string& line)
+    {
+        record_.outcome += ", then " + withoutCarriageReturn(line);
+        send(sentEndsALine_ ? line : "\r" + line);
     }
 
     // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
-    // when the text sent runs to that end.
+    // when the text sent runs to that end, on a line of its own.
     void cutShort(WebOutcome outcome, bool textRunsToTheEnd)
     {
-        if (!textRunsToTheEnd)
+        if (!textRunsToTheEnd || (outcome != WebOutcome::Cut && outcome != WebOutcome::Broken))
             return;
-        if (outcome == WebOutcome::Cut)
-            pageEndNotice(web_reply::pageCut());
-        else if (outcome == WebOutcome::Broken)
-            pageEndNotice(web_reply::connectionBroken());
+        pageEndNotice(outcome == WebOutcome::Cut ? web_reply::pageCut() : web_reply::connectionBroken());
     }
 
     void gatewayStopped()
@@ -333,6 +362,7 @@ private:
             if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
                 break;
             ++written;
+            sentEndsALine_ = piece.ends_with('\r');
             if (numbering_)
                 sent_.emplace_back(piece);
         }
@@ -388,7 +418,8 @@ private:
     FrameToldPacer pacer_;  // after record_, whose frame count it keeps
     bool lost_ = false;
     bool stopped_ = false;
-    bool partsLeft_ = false;  // the page relayed has parts after the one sent
+    bool partsLeft_ = false;     // the page relayed has parts after the one sent
+    bool sentEndsALine_ = true;  // the text sent so far is empty or ends in a CR
 };
 
 // Reads the next frame, and puts it in line when it is a request for the gateway. False once the

@@ -41,24 +41,68 @@ std::optional<std::string> listedLink(std::string_view digits, const std::vector
     return (*links)[number - 1];
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = asciiLower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// A link's address has its bytes outside printable ASCII %-encoded; its host is read as the bytes
+// they stand for, so an international name is a name again (and "%2f" a "/", which the host rule
+// refuses).
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
 FetchPlan linkFetch(std::string_view address)
 {
     FetchPlan plan;
     if (address.starts_with("https:"))
         plan.scheme = WebScheme::Https;
-    address.remove_prefix(address.find("//") + 2);
+    const std::size_t authority = address.find("//");
+    address.remove_prefix(authority == std::string_view::npos ? address.size() : authority + 2);
     const std::size_t slash = std::min(address.find_first_of("/?"), address.size());
-    plan.host = std::string(address.substr(0, slash));
+    plan.host = percentDecoded(address.substr(0, slash));
     plan.path = address.substr(slash).starts_with('/') ? std::string(address.substr(slash))
                                                        : "/" + std::string(address.substr(slash));
     return plan;
 }
 
+// A refused "#n" says which n, but no more of it than fits a short line.
+std::string echoedLinkNumber(std::string_view digits)
+{
+    constexpr std::size_t kMostEchoed = 10;
+    return digits.size() > kMostEchoed ? std::string(digits.substr(0, kMostEchoed)) + "..." : std::string(digits);
+}
+
+// The host as written, a port after it set apart: the ASCII host the fetch names meets the lists,
+// and a port other than the scheme's own is kept to be told, never used.
 RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
 {
+    const HostAndPort written = splitHostPort(plan.host);
+    const std::optional<std::string> ascii = asciiHost(written.host);
+    if (!ascii)
+        return Refusal{request.caller + ": That page not allowed.\r"};
+    plan.host = *ascii;
     if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
         return std::move(*refusal);
+    if (!written.port.empty() && std::stoi(written.port) != defaultPortOf(plan.scheme))
+        plan.namedPort = written.port;
     return plan;
 }
 
@@ -77,7 +121,7 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
     if (const auto digits = linkNumberDigits(request.text)) {
         const auto link = listedLink(*digits, callerLinks);
         if (!link)
-            return Refusal{request.caller + ": No link " + std::string(*digits) + ".\r"};
+            return Refusal{request.caller + ": No link " + echoedLinkNumber(*digits) + ".\r"};
         return allowedOrRefused(linkFetch(*link), request, lists);
     }
     const auto match = services.findService(request.text);

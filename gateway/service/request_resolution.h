@@ -23,13 +23,16 @@ struct Refusal {
 
 // What the fetch and the relay need; the host has passed the location check.
 struct FetchPlan {
-    std::string host;
+    std::string host;        // ASCII (asciiHost), without a port
     std::string path;        // the GET's target, beginning with "/"
     std::string fetchAfter;  // the service's markers; empty for a direct address
     std::string stopAt;
     bool htmlMode = false;   // the first four bytes of the text, upper-cased, are "HTML": relay it raw
     int serviceIndex = -1;   // the matched row; -1 for a direct address
     WebScheme scheme = WebScheme::Http;  // Https: "https://" address, "https://" or "htmls://" template
+    // A port the address named after its host, other than the scheme's own: the gateway connects
+    // only to its own ports, so the station is told "Can't Connect HOST:PORT" and nothing is fetched.
+    std::string namedPort = {};
 
     bool isServiceRequest() const { return serviceIndex != -1; }
     bool operator==(const FetchPlan&) const = default;
@@ -58,9 +61,10 @@ using RequestResolution = std::variant<Refusal, FetchPlan, RepeatPieces, PagePar
 // While the gateway numbers its pieces (`numberedPieces`), first a request "#again LIST". Then a
 // request "#n" (the number sign, digits, then at most line-end blanks): link n of
 // `callerLinks`, the caller's last readable page's links (null when none is remembered), fetched as
-// a direct address is; "CALL: No link n." when there is no such link. Any other request: service
-// lookup, expansion, direct address, in that order; a direct address left in place by a service's
-// expansion wins over the service. Every fetch then passes the location check.
+// a direct address is; "CALL: No link n." when there is no such link (n cut after 10 digits, "...").
+// Any other request: service lookup, expansion, direct address, in that order; a direct address
+// left in place by a service's expansion wins over the service. Every fetch's host then passes the
+// host rule (asciiHost: "That page not allowed." otherwise) and the location check.
 RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTable& services,
                                  const LocationLists& lists,
                                  const std::vector<std::string>* callerLinks = nullptr,

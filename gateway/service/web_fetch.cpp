@@ -2,6 +2,8 @@
 
 #include "ascii_case.h"
 #include "fetch_socket.h"
+#include "host_check_form.h"
+#include "web_pin.h"
 #include "web_reply.h"
 
 #include <curl/curl.h>
@@ -51,15 +53,11 @@ private:
     CURL* easy_;
 };
 
-int defaultPort(WebScheme scheme)
-{
-    return scheme == WebScheme::Https ? 443 : 80;
-}
-
 // What one connection's callbacks share with the loop that drives it.
 struct Transfer {
     const FetchOptions& options;
     const WebConnected& onConnected;
+    const WebAddressCheck& addressCheck;
     WebResult& result;
     std::optional<Clock::time_point> deadline{};  // set once the first request goes out
     bool requestOut = false;                      // this connection got as far as its request
@@ -143,21 +141,18 @@ std::size_t onHeader(char* data, std::size_t, std::size_t size, void* user)
     return size;
 }
 
-std::string urlFor(const WebTarget& target, const FetchOptions& options)
+int portFor(const WebTarget& target, const FetchOptions& options)
 {
-    const bool tls = target.scheme == WebScheme::Https;
-    return std::string(tls ? "https://" : "http://") + target.host + ":" +
-           std::to_string(tls ? options.httpsPort : options.port) + requestTarget(target.path);
+    return target.scheme == WebScheme::Https ? options.httpsPort : options.port;
 }
 
 // Options every connection has, in both modes.
-void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, const std::string& url,
-               Transfer& transfer)
+void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, Transfer& transfer,
+               PinnedConnection& pin)
 {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    usePinnedConnection(easy, pin, options.connectLimit);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectLimit.count()));
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
     if (target.scheme == WebScheme::Https && !options.caFile.empty()) {
@@ -231,10 +226,12 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
 void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
+    PinnedConnection pin;
+    if (!pinConnection(target, portFor(target, options), false, options, stop, transfer.addressCheck, pin, result))
+        return;
     const Easy easy(curl_easy_init());
     const Multi multi(curl_multi_init());
-    const std::string url = urlFor(target, options);
-    setCommon(easy.get(), target, options, url, transfer);
+    setCommon(easy.get(), target, options, transfer, pin);
     curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
     const Attached attached(multi.get(), easy.get());
@@ -313,12 +310,14 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
     transfer.capped = false;
     transfer.location.clear();
 
+    PinnedConnection pin;
+    if (!pinConnection(target, portFor(target, options), true, options, stop, transfer.addressCheck, pin, result))
+        return;
     const Easy easy(curl_easy_init());
     const Multi multi(curl_multi_init());
-    const std::string url = urlFor(target, options);
     const std::string host = "Host: " + target.host;
     const List headers(curl_slist_append(nullptr, host.c_str()));
-    setCommon(easy.get(), target, options, url, transfer);
+    setCommon(easy.get(), target, options, transfer, pin);
     curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
@@ -348,8 +347,10 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
 
 // A Location value as a target, a relative one taken against the address as the request wrote it
 // (no port: the ports are ours, not the address's); nullopt for a scheme other than http and https,
-// or an address that does not parse (not followed). `port` gets a port the address names.
-std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port)
+// or an address that does not parse (not followed). `port` gets a port the address names, and
+// `elsewhere` the address of another scheme ("ftp://HOST/PATH").
+std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port,
+                                        std::string& elsewhere)
 {
     struct UrlFree {
         void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -369,14 +370,16 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
         return value;
     };
     const std::string scheme = part(CURLUPART_SCHEME);
-    if (scheme != "http" && scheme != "https")
+    std::string path = part(CURLUPART_PATH);
+    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
+        path += "?" + query;
+    if (scheme != "http" && scheme != "https") {
+        elsewhere = scheme + "://" + part(CURLUPART_HOST) + path;
         return std::nullopt;
-    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST),
-                     part(CURLUPART_PATH)};
+    }
+    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST), path};
     if (target.path.empty())
         target.path = "/";
-    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
-        target.path += "?" + query;
     port = part(CURLUPART_PORT);
     return target;
 }
@@ -384,11 +387,11 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
 }  // namespace
 
 WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
-                   const WebHostCheck& hostCheck, const WebConnected& onConnected)
+                   const WebHostCheck& hostCheck, const WebConnected& onConnected, const WebAddressCheck& addressCheck)
 {
     initialiseCurlOnce();
     WebResult result;
-    Transfer transfer{options, onConnected, result};
+    Transfer transfer{options, onConnected, addressCheck, result};
     if (mode == WebMode::Http10) {
         fetchRaw(target, options, stop, transfer);
         return result;
@@ -401,16 +404,17 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
         if (result.outcome != WebOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
             return result;
         std::string port;
-        const std::optional<WebTarget> next = redirectTarget(current, transfer.location, port);
-        if (!next)
-            return result;  // not http or https: the redirect's own page is the answer
-        if (result.redirects.size() == kMostRedirects) {
-            result.outcome = WebOutcome::TooManyRedirects;
+        std::string elsewhere;
+        std::optional<WebTarget> next = redirectTarget(current, transfer.location, port, elsewhere);
+        if (!next && !elsewhere.empty()) {
+            result.outcome = WebOutcome::NotFollowed;
+            result.notFollowed = std::move(elsewhere);
             return result;
         }
-        if (!port.empty() && port != std::to_string(defaultPort(next->scheme))) {
-            result.outcome = WebOutcome::CantConnect;
-            result.failedAt = next->host + ":" + port;
+        if (!next)
+            return result;  // a Location that does not parse: the redirect's own page is the answer
+        if (result.redirects.size() == kMostRedirects) {
+            result.outcome = WebOutcome::TooManyRedirects;
             return result;
         }
         if (hostCheck) {
@@ -420,6 +424,14 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
                 return result;
             }
         }
+        // What the check passed has an ASCII form: the name the next connection and its Host line use.
+        const std::optional<std::string> ascii = asciiHost(next->host);
+        if (!ascii || (!port.empty() && port != std::to_string(defaultPortOf(next->scheme)))) {
+            result.outcome = WebOutcome::CantConnect;
+            result.failedAt = next->host + (port.empty() ? "" : ":" + port);
+            return result;
+        }
+        next->host = *ascii;
         result.redirects.push_back({*next, result.status});
         current = *next;
     }

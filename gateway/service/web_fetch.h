@@ -17,7 +17,7 @@
 
 struct WebTarget {
     WebScheme scheme = WebScheme::Http;
-    std::string host;  // as the request wrote it: the one checked against the lists and sent as Host
+    std::string host;  // ASCII, as the request wrote it: the one checked against the lists and sent as Host
     std::string path;  // beginning with "/"; bytes that cannot stand in a request target are %-encoded
 };
 
@@ -28,8 +28,10 @@ enum class WebOutcome {
     TimedOut,          // timeLimit passed after the request went out
     CantConnect,       // no connection (lookup, connect, handshake, connect limit); failedAt names it
     CantVerify,        // the certificate did not verify; failedAt names the host
-    Refused,           // a redirect target the host check refused; refusal is its line
+    Refused,           // a redirect target the host check, or an address the address check, refused;
+                       // refusal is its line
     TooManyRedirects,  // a sixth redirect
+    NotFollowed,       // a redirect to a scheme other than http and https; notFollowed names it
     Stopped,           // the stop was raised
 };
 
@@ -48,14 +50,22 @@ struct WebResult {
     std::vector<WebRedirect> redirects;  // followed, in order; the last one's target is the final address
     std::string failedAt;         // CantConnect: HOST or HOST:PORT; CantVerify: HOST
     std::string refusal;          // Refused: the line the host check gave
+    std::string notFollowed;      // NotFollowed: "SCHEME://HOST/PATH" of the Location
 };
 
 // A redirect target's host: nullopt when the lists allow it, else the refusal line for the station.
 using WebHostCheck = std::function<std::optional<std::string>(const std::string& host)>;
+// An address a connection is about to be made to, as numericHostText writes it: nullopt when the
+// lists let it be connected to, else the refusal line for the station.
+using WebAddressCheck = std::function<std::optional<std::string>(const std::string& address)>;
 // Runs once, when the first connection (with TLS, its handshake) is made, before any request goes.
 using WebConnected = std::function<void()>;
 
 // Ports, trust and limits from `options` (its `port` is the plain one); the time limit starts when the
-// first request goes out, the connect limit holds for each connection.
+// first request goes out, the connect limit holds for each connection, name lookup included. Each
+// connection's URL is built by fetchUrl; its host is looked up here and the address passed to
+// `addressCheck` (when given), and the library connects to that address alone. Through a proxy of
+// the environment (the today mode only) the proxy looks names up, and every host goes through it.
 WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
-                   const WebHostCheck& hostCheck, const WebConnected& onConnected);
+                   const WebHostCheck& hostCheck, const WebConnected& onConnected,
+                   const WebAddressCheck& addressCheck = {});

@@ -1,5 +1,7 @@
 #include "web_reply.h"
 
+#include <algorithm>
+
 std::string_view standardReason(int status)
 {
     switch (status) {
@@ -51,6 +53,17 @@ std::string_view standardReason(int status)
     }
 }
 
+namespace {
+
+// A Location can be as long as a server likes; the station is shown its first 200 bytes.
+std::string shortened(std::string_view address)
+{
+    constexpr std::size_t kMostShown = 200;
+    return address.size() > kMostShown ? std::string(address.substr(0, kMostShown)) + "..." : std::string(address);
+}
+
+}  // namespace
+
 namespace web_reply {
 
 std::string cantConnect(std::string_view host)
@@ -70,7 +83,14 @@ std::string timedOut(std::string_view host)
 
 std::string movedTo(const WebTarget& target)
 {
-    return "Moved to " + target.host + target.path + "\r";
+    return "Moved to " + shortened(target.host + target.path) + "\r";
+}
+
+std::string movedNotFollowed(std::string_view address)
+{
+    const std::size_t scheme = std::min(address.find("://"), address.size());
+    const std::size_t rest = std::min(scheme + 3, address.size());
+    return "Moved to " + std::string(address.substr(0, rest)) + shortened(address.substr(rest)) + ", not followed.\r";
 }
 
 std::string httpStatus(int status, std::string_view reason)

@@ -14,7 +14,10 @@ namespace web_reply {
 std::string cantConnect(std::string_view host);      // "Can't Connect HOST" (or HOST:PORT)
 std::string cantVerify(std::string_view host);       // "Can't Verify HOST"
 std::string timedOut(std::string_view host);         // "Timed Out HOST"
-std::string movedTo(const WebTarget& target);        // "Moved to " + host + path, as the OK line writes it
+// "Moved to " + host + path, as the OK line writes it; past 200 bytes cut there, with "...".
+std::string movedTo(const WebTarget& target);
+// "Moved to ftp://HOST/PATH, not followed." for SCHEME://HOST/PATH, HOST/PATH cut as movedTo cuts it.
+std::string movedNotFollowed(std::string_view address);
 std::string httpStatus(int status, std::string_view reason);  // "HTTP 404 Not Found"
 std::string tooManyRedirects();                      // "Too many redirects."
 std::string pageCut();                               // "Page cut at 64 KiB."

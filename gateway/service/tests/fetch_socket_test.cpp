@@ -42,10 +42,13 @@ TEST(HttpRequestText, BytesThatCannotStandInATargetArePercentEncoded)
               "GET /x%0D%0AHost:%20evil%0D%0A HTTP/1.0\r\nHost: h\r\n\r\n");
     std::string every;
     for (int b = 0; b < 256; ++b)
-        every += static_cast<char>(b);
+        if (b != '#')
+            every += static_cast<char>(b);
     const std::string line = httpRequestText("h", every);
     std::string expected = "GET ";
     for (int b = 0; b < 256; ++b) {
+        if (b == '#')
+            continue;
         if (b <= 0x20 || b >= 0x7F) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%%%02X", b);
@@ -56,6 +59,13 @@ TEST(HttpRequestText, BytesThatCannotStandInATargetArePercentEncoded)
     }
     expected += " HTTP/1.0\r\nHost: h\r\n\r\n";
     EXPECT_EQ(line, expected);
+}
+
+// A fragment names a part of the page: it is never sent, whatever follows it.
+TEST(HttpRequestText, AFragmentIsNotSent)
+{
+    EXPECT_EQ(httpRequestText("h", "/w?q=C#sharp HTTP/1.1\r\n"), "GET /w?q=C HTTP/1.0\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(httpRequestText("h", "/#/"), "GET / HTTP/1.0\r\nHost: h\r\n\r\n");
 }
 
 struct FetchCase {

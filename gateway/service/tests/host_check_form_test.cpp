@@ -47,11 +47,52 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"[127.0.0.1]", refused}, HostCase{"[::1]]", refused}, HostCase{"[[::1]]", refused},
         HostCase{"[fe80::1%eth0]", refused}, HostCase{"[::1].", refused}, HostCase{"a[b]c", refused},
         HostCase{"[example.org]", refused},
-        // IPv6 without brackets is looked up as that address too, so it gets the same form; once an
-        // IPv4-mapped one passed the lists as written and reached the banned IPv4 host.
-        HostCase{"::ffff:10.0.0.1", "10.0.0.1"}, HostCase{"::Ffff:1.0.0.11", "1.0.0.11"},
-        HostCase{"::FFFF:10.0.0.1.", "10.0.0.1"}, HostCase{"2001:DB8:0::1", "2001:db8::1"}, HostCase{"::1", "::1"},
+        // A colon outside brackets is refused: IPv6 goes in brackets, and a port is split off
+        // before the check (splitHostPort). Once an IPv4-mapped address without brackets passed
+        // the lists as written and reached the banned IPv4 host.
+        HostCase{"::ffff:10.0.0.1", refused}, HostCase{"::1", refused}, HostCase{"2001:DB8:0::1", refused},
         HostCase{"::ffff:0.0.0.21%1", refused}, HostCase{"fe80::1%1", refused},
-        HostCase{"example.org:8080", "example.org:8080"}, HostCase{"::ffff:10.0.0.1:80", "::ffff:10.0.0.1:80"}));
+        HostCase{"example.org:8080", refused}, HostCase{"::ffff:10.0.0.1:80", refused},
+        // Only letters, digits, "-", "." and "_": no text of a host can name a user, another host
+        // or a port to the web library.
+        HostCase{"news.alpha.org@127.0.0.1", refused}, HostCase{"localhost%2f@127.0.0.1", refused},
+        HostCase{"localhost\\@127.0.0.1", refused}, HostCase{"a.org?", refused}, HostCase{"a.org#x", refused},
+        HostCase{"a .org", refused}, HostCase{"a\t.org", refused}, HostCase{"a\r.org", refused},
+        HostCase{"a/b", refused}, HostCase{"a,b", refused}, HostCase{"_dmarc.Example", "_dmarc.example"},
+        HostCase{"[::1]@x", refused}, HostCase{"[::1%25lo]", refused},
+        // International names in their IDNA form; full-width digits are digits there.
+        HostCase{"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.\xEF\xBC\x90.\xEF\xBC\x90.\xEF\xBC\x91", "127.0.0.1"},
+        HostCase{"b\xC3\xBC" "cher.example", "xn--bcher-kva.example"},
+        HostCase{"B\xC3\x9C" "CHER.Example", "xn--bcher-kva.example"},
+        HostCase{"news.alpha.org\xEF\xBC\xA0" "127.0.0.1", refused},  // a full-width "@" is an "@"
+        HostCase{"b\xFC" "cher.example", refused}));                 // not UTF-8
+
+TEST(AsciiHost, KeepsAnAsciiHostAsWrittenAndGivesAnInternationalNameItsIdnaForm)
+{
+    EXPECT_EQ(asciiHost("Example.ORG."), "Example.ORG.");
+    EXPECT_EQ(asciiHost("[::1]"), "[::1]");
+    EXPECT_EQ(asciiHost(""), "");
+    EXPECT_EQ(asciiHost("B\xC3\x9C" "cher.example"), "xn--bcher-kva.example");
+    EXPECT_EQ(asciiHost("a@b"), std::nullopt);
+}
+
+TEST(SplitHostPort, TakesDigitsAfterTheNameOrTheBracketAsThePort)
+{
+    struct Case {
+        const char* text;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"example.org:8080", "example.org", "8080"}, {"[::1]:81", "[::1]", "81"}, {"example.org", "example.org", ""},
+        {"[::1]", "[::1]", ""}, {"::1", "::1", ""}, {"a:", "a:", ""}, {"a:x", "a:x", ""}, {":80", ":80", ""},
+        {"a:123456", "a:123456", ""}, {"a@127.0.0.1:47122", "a@127.0.0.1", "47122"}, {"a:1:2", "a:1:2", ""},
+    };
+    for (const Case& c : cases) {
+        const HostAndPort split = splitHostPort(c.text);
+        EXPECT_EQ(split.host, c.host) << c.text;
+        EXPECT_EQ(split.port, c.port) << c.text;
+    }
+}
 
 }  // namespace

@@ -366,7 +366,8 @@ TEST_F(ReceiveLoop, PageOver64KiBRelaysItsFirst64KiBAndSaysItWasCut)
     const Replies replies = serve(frameTo(kGate, "http://127.0.0.1/\r"), server.port());
     ASSERT_GE(replies.size(), 4u);
     EXPECT_EQ(replies.front(), "OK N0CAL: 127.0.0.1/\r");
-    EXPECT_EQ(replies[replies.size() - 2], "Page cut at 64 KiB.\r");
+    // The page's last line ends without a CR: the notice begins a line of its own.
+    EXPECT_EQ(replies[replies.size() - 2], "\rPage cut at 64 KiB.\r");
     EXPECT_EQ(replies.back(), "\x1a");
     std::string relayed;
     for (std::size_t i = 1; i + 2 < replies.size(); ++i)
@@ -396,7 +397,7 @@ TEST_P(PageCut, ServiceTextThatRunsToTheCutIsFollowedByTheCutLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageCut,
                          testing::Values(CutCase{"StopMarkerFound", "]", {"ab", "\r", "\x1a"}},
-                                         CutCase{"NoStopMarker", "", {"Page cut at 64 KiB.\r", "\r", "\x1a"}}),
+                                         CutCase{"NoStopMarker", "", {"\rPage cut at 64 KiB.\r", "\r", "\x1a"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveLoop, ServerThatNeverClosesIsCutOffAndTheNextRequestServed)

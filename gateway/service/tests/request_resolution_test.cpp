@@ -17,7 +17,7 @@ void PrintTo(const FetchPlan& plan, std::ostream* os)
     *os << "fetch " << testing::PrintToString(plan.host) << " " << testing::PrintToString(plan.path) << " after "
         << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
         << (plan.htmlMode ? " html" : "") << (plan.scheme == WebScheme::Https ? " tls" : "") << " row "
-        << plan.serviceIndex;
+        << plan.serviceIndex << (plan.namedPort.empty() ? "" : " port " + plan.namedPort);
 }
 
 namespace {
@@ -60,6 +60,12 @@ FetchPlan direct(std::string host, std::string path, bool htmlMode = false)
 FetchPlan overTls(FetchPlan plan)
 {
     plan.scheme = WebScheme::Https;
+    return plan;
+}
+
+FetchPlan namingPort(FetchPlan plan, std::string port)
+{
+    plan.namedPort = std::move(port);
     return plan;
 }
 
@@ -124,6 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"BracketedIpv6Allowed", {}, V{"::1"}, {}, "http://[::1]/x\r", direct("[::1]", "/x/")},
         ResolutionCase{"MappedIpv4CheckedAsIpv4", {}, kAll, V{"127."}, "http://[::ffff:127.0.0.1]/\r", kNotAllowed},
         ResolutionCase{"MappedIpv4WithoutBracketsCheckedAsIpv4", {}, kAll, V{"127."}, "http://::FFFF:127.0.0.1/\r", kNotAllowed},
+        // A port after the host is told, never used; the scheme's own port is no port at all.
+        ResolutionCase{"PortIsNamed", {}, kAll, {}, "http://h:8080/x\r", namingPort(direct("h", "/x/"), "8080")},
+        ResolutionCase{"BracketedAddressWithPort", {}, kAll, {}, "http://[::1]:81/\r", namingPort(direct("[::1]", "/"), "81")},
+        ResolutionCase{"SchemesOwnPort", {}, kAll, {}, "http://h:80/x\r", direct("h", "/x/")},
+        ResolutionCase{"TlsOwnPort", {}, kAll, {}, "https://h:443/\r", overTls(direct("h", "/"))},
+        ResolutionCase{"PlainPortOverTls", {}, kAll, {}, "https://h:80/\r", namingPort(overTls(direct("h", "/")), "80")},
+        ResolutionCase{"BannedHostWithAPort", {}, kAll, V{"h"}, "http://h:8080/\r", kNotAllowed},
+        ResolutionCase{"TemplatePort", Rows{{1, {"wx", "h:8080/w?q=%1", "", ""}}}, kAll, {}, "wx://a%\r",
+                       namingPort(service(1, "h", "/w?q=a"), "8080")},
+        ResolutionCase{"TemplateUserPart", Rows{{1, {"wx", "a.org@127.0.0.1/w", "", ""}}}, kAll, {}, "wx\r", kNotAllowed},
+        // An international name is fetched, checked and shown in its IDNA form.
+        ResolutionCase{"InternationalName", {}, kAll, {}, "http://b\xC3\xBC" "cher.example/\r",
+                       direct("xn--bcher-kva.example", "/")},
+        ResolutionCase{"FullWidthDigitsPastABan", {}, kAll, V{"127.0.0.1"},
+                       "http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.\xEF\xBC\x90.\xEF\xBC\x90.\xEF\xBC\x91/\r",
+                       kNotAllowed},
+        // The unspecified address reaches the machine itself: only an allowed entry naming it lets it by.
+        ResolutionCase{"Unspecified", {}, kAll, V{"127.0.0.1", "localhost", "::1"}, "http://0.0.0.0/\r", kNotAllowed},
+        ResolutionCase{"UnspecifiedIpv6", {}, kAll, V{"127.0.0.1", "localhost", "::1"}, "http://[::]/\r", kNotAllowed},
+        ResolutionCase{"UnspecifiedMapped", {}, kAll, {}, "http://[::ffff:0.0.0.0]/\r", kNotAllowed},
+        ResolutionCase{"UnspecifiedByAPrefix", {}, V{"0."}, {}, "http://0.0.0.0/\r", kNotAllowed},
+        ResolutionCase{"UnspecifiedAllowedExactly", {}, V{"0.0.0.0"}, {}, "http://0.0.0.0/\r", direct("0.0.0.0", "/")},
+        ResolutionCase{"UnspecifiedIpv6AllowedExactly", {}, V{"::"}, {}, "http://[::]/\r", direct("[::]", "/")},
         // Requests beginning "#" other than "#n" still go to the keyword lookup like any other text.
         ResolutionCase{"HashRequestFindsItsKeyword", Rows{{0, {"news", "h/", "", ""}}}, kAll, {}, "#news\r",
                        service(0, "h", "/")},
@@ -154,18 +183,24 @@ TEST_P(FollowLink, FetchesTheCallersLinkAsADirectAddress)
               c.expected);
 }
 
-const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q"};
+const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q",
+               "http://b%C3%BC" "cher.example/%C3%BC", "http://localhost%2f@127.0.0.1/", "http://a%00.example/"};
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, FollowLink,
     testing::Values(
         LinkCase{"First", kLinks, {}, "#1\r", direct("h.example", "/a/b.html?x=1")},
         LinkCase{"HttpsLinkOverTlsNoPathIsRoot", kLinks, {}, "#2", overTls(direct("s.example", "/"))},
-        LinkCase{"PortStaysWithTheHost", kLinks, {}, "#03 \r", direct("p.example:8080", "/q")},
-        LinkCase{"BeyondTheList", kLinks, {}, "#4\r", Refusal{"N0CAL : No link 4.\r"}},
+        LinkCase{"PortIsNamed", kLinks, {}, "#03 \r", namingPort(direct("p.example", "/q"), "8080")},
+        // The link's host is read as the bytes its %-escapes stand for, then meets the host rule.
+        LinkCase{"InternationalName", kLinks, {}, "#4\r", direct("xn--bcher-kva.example", "/%C3%BC")},
+        LinkCase{"EscapedSlashAndUserPart", kLinks, {}, "#5\r", kNotAllowed},
+        LinkCase{"EscapedZeroByte", kLinks, {}, "#6\r", kNotAllowed},
+        LinkCase{"BeyondTheList", kLinks, {}, "#7\r", Refusal{"N0CAL : No link 7.\r"}},
         LinkCase{"Zero", kLinks, {}, "#0\r", Refusal{"N0CAL : No link 0.\r"}},
         LinkCase{"TooLargeToRead", kLinks, {}, "#99999999999999999999999\r",
-                 Refusal{"N0CAL : No link 99999999999999999999999.\r"}},
+                 Refusal{"N0CAL : No link 9999999999....\r"}},
+        LinkCase{"TenDigitsEchoedWhole", kLinks, {}, "#1234567890\r", Refusal{"N0CAL : No link 1234567890.\r"}},
         LinkCase{"NoListRemembered", std::nullopt, {}, "#1\r", Refusal{"N0CAL : No link 1.\r"}},
         LinkCase{"EmptyList", V{}, {}, "#1\r", Refusal{"N0CAL : No link 1.\r"}},
         LinkCase{"ListsCheckApplies", kLinks, V{"h.example"}, "#1\r", kNotAllowed}),

@@ -224,6 +224,7 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
         std::vector<std::string> followed;  // host + path of each target
         std::string page;
         std::string failedAt;
+        std::string notFollowed = {};
     };
     const Case cases[] = {
         {"/hop/2", WebOutcome::Complete, {"127.0.0.1/hop/1", "127.0.0.1/hop/0"}, "127.0.0.1/hop/0", ""},
@@ -239,7 +240,11 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
         {"/to?http://localhost:8080/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:8080"},
         {"/to?https://localhost:80/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:80"},
         {"/to?http://banned.invalid/", WebOutcome::Refused, {}, "elsewhere", ""},
-        {"/to?ftp://localhost/f", WebOutcome::Complete, {}, "elsewhere", ""},
+        {"/to?ftp://localhost/f", WebOutcome::NotFollowed, {}, "elsewhere", "", "ftp://localhost/f"},
+        {"/to?file:///etc/passwd", WebOutcome::NotFollowed, {}, "elsewhere", "", "file:///etc/passwd"},
+        {"/to?GOPHER://h:70/1x?q", WebOutcome::NotFollowed, {}, "elsewhere", "", "gopher://h/1x?q"},
+        // A user part is no part of the host: the host after it is judged, and it alone reached.
+        {"/to?http://banned.invalid@localhost/u", WebOutcome::Complete, {"localhost/u"}, "localhost/u", ""},
     };
     WebTestServer server(redirecting);
     for (const Case& c : cases) {
@@ -260,8 +265,23 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
             EXPECT_EQ(result.refusal, "That page not allowed.\r");
             EXPECT_EQ(fetcher.checkedHosts, std::vector<std::string>{"banned.invalid"});
         }
+        EXPECT_EQ(result.notFollowed, c.notFollowed);
+        if (!c.followed.empty()) {
+            EXPECT_EQ(headerValue(server.requests().back(), "Authorization"), "");
+        }
     }
+}
+
+TEST(WebReply, MovedToLinesShowTheFirst200BytesOfHostAndPath)
+{
+    const std::string path(300, 'p');
     EXPECT_EQ(web_reply::movedTo({WebScheme::Http, "localhost", "/b?x=1"}), "Moved to localhost/b?x=1\r");
+    EXPECT_EQ(web_reply::movedTo({WebScheme::Http, "h", "/" + path}), "Moved to h/" + path.substr(0, 198) + "...\r");
+    EXPECT_EQ(web_reply::movedTo({WebScheme::Http, "h", "/" + path.substr(0, 198)}),
+              "Moved to h/" + path.substr(0, 198) + "\r");
+    EXPECT_EQ(web_reply::movedNotFollowed("ftp://localhost/f"), "Moved to ftp://localhost/f, not followed.\r");
+    EXPECT_EQ(web_reply::movedNotFollowed("gopher://h/" + path),
+              "Moved to gopher://h/" + path.substr(0, 198) + "..., not followed.\r");
 }
 
 TEST(WebFetchRedirects, PlainToTlsUsesTheHttpsPort)
@@ -358,6 +378,97 @@ TEST(WebFetchConnect, FailuresBeforeTheConnectionNameTheHost)
     }
 }
 
+// The address a name is looked up to is checked before any connection, and the library connects to
+// that address alone; a name that leads to a refused address reaches nothing.
+TEST(WebFetchAddress, ANameLookedUpToARefusedAddressIsNotConnectedTo)
+{
+    const auto& certificates = TestCertificates::get();
+    ASSERT_TRUE(certificates.ok);
+    WebTestServer plain(twoSites);
+    WebTestServer secure(twoSites, certificates.serverCert, certificates.serverKey);
+    struct Case {
+        WebMode mode;
+        WebScheme scheme;
+        const char* host;
+    };
+    const Case cases[] = {{WebMode::Http10, WebScheme::Https, "localhost"},
+                          {WebMode::Today, WebScheme::Http, "localhost"},
+                          {WebMode::Today, WebScheme::Https, "LocalHost."},
+                          {WebMode::Today, WebScheme::Http, "127.0.0.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        for (const bool refused : {true, false}) {
+            Fetcher fetcher = fetcherFor(c.mode, plain.port());
+            fetcher.options.httpsPort = secure.port();
+            fetcher.options.caFile = certificates.caFile;
+            std::vector<std::string> addresses;
+            const WebResult result =
+                webFetch({c.scheme, c.host, "/"}, c.mode, fetcher.options, nullptr, {}, [] {},
+                         [&](const std::string& address) -> std::optional<std::string> {
+                             addresses.push_back(address);
+                             return refused ? std::optional<std::string>("refused\r") : std::nullopt;
+                         });
+            EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
+            EXPECT_EQ(result.outcome, refused ? WebOutcome::Refused : WebOutcome::Complete);
+            EXPECT_EQ(result.connected, !refused);
+            EXPECT_EQ(result.refusal, refused ? "refused\r" : "");
+        }
+    }
+    EXPECT_EQ(plain.requests().size() + secure.requests().size(), 4u);  // the fetches let through
+}
+
+// The library connects to the address the gateway's own lookup gave and was checked, never to one
+// of its own lookup: a name only the gateway's resolver knows is fetched from that address.
+TEST(WebFetchAddress, TheLibraryConnectsToTheAddressLookedUpAndChecked)
+{
+    WebTestServer server(twoSites);
+    for (const auto mode : {WebMode::Http10, WebMode::Today}) {
+        Fetcher fetcher = fetcherFor(mode, server.port());
+        fetcher.options.resolver = [](const std::string& host, int port) {
+            return resolveHost(host == "only-here.invalid" ? "127.0.0.1" : host, port);
+        };
+        std::vector<std::string> addresses;
+        const WebResult result = webFetch({WebScheme::Http, "Only-Here.invalid.", "/"}, mode, fetcher.options,
+                                          nullptr, {}, [] {}, [&](const std::string& address) {
+                                              addresses.push_back(address);
+                                              return std::optional<std::string>();
+                                          });
+        EXPECT_EQ(result.outcome, WebOutcome::Complete);
+        EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_EQ(headerValue(server.requests().back(), "Host"), "Only-Here.invalid.");
+    }
+}
+
+// A redirect's new host is looked up and checked as the first one was.
+TEST(WebFetchAddress, ARedirectToANameOfARefusedAddressIsRefused)
+{
+    WebTestServer server(redirecting);
+    Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
+    int asked = 0;
+    const WebResult result =
+        webFetch({WebScheme::Http, "127.0.0.1", "/to?http://localhost/x"}, WebMode::Today, fetcher.options, nullptr,
+                 {}, [] {}, [&](const std::string&) -> std::optional<std::string> {
+                     return ++asked == 1 ? std::nullopt : std::optional<std::string>("refused\r");
+                 });
+    EXPECT_EQ(result.outcome, WebOutcome::Refused);
+    EXPECT_TRUE(result.connected);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// What follows a "#" is never sent; the query goes as the query.
+TEST(WebFetchTarget, AFragmentIsNotSentInEitherMode)
+{
+    WebTestServer server(twoSites);
+    for (const auto mode : {WebMode::Http10, WebMode::Today}) {
+        Fetcher fetcher = fetcherFor(mode, server.port());
+        EXPECT_EQ(fetcher.fetch(WebScheme::Http, "localhost", "/w?q=C#x@127.0.0.2:1/").outcome, WebOutcome::Complete);
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_TRUE(server.requests().back().starts_with("GET /w?q=C HTTP/1.")) << server.requests().back();
+    }
+}
+
 TEST(WebFetchProxy, TodayGoesThroughTheEnvironmentsProxyAndNamesTheTarget)
 {
     WebTestServer proxy(twoSites);
@@ -372,6 +483,23 @@ TEST(WebFetchProxy, TodayGoesThroughTheEnvironmentsProxyAndNamesTheTarget)
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_TRUE(proxy.requests()[0].starts_with("GET http://site.invalid/x HTTP/1.1\r\n")) << proxy.requests()[0];
     EXPECT_EQ(headerValue(proxy.requests()[0], "Host"), "site.invalid");
+}
+
+// Through a proxy the gateway looks no name up, so no host may go round it to an address unchecked.
+TEST(WebFetchProxy, AHostTheEnvironmentExemptsStillGoesThroughTheProxy)
+{
+    WebTestServer proxy(twoSites);
+    WebTestServer direct(twoSites);
+    const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
+    ::setenv("http_proxy", address.c_str(), 1);
+    ::setenv("no_proxy", "localhost,127.0.0.1", 1);
+    Fetcher fetcher = fetcherFor(WebMode::Today, direct.port());
+    const WebResult result = fetcher.fetch(WebScheme::Http, "localhost", "/x");
+    ::unsetenv("http_proxy");
+    ::unsetenv("no_proxy");
+    EXPECT_EQ(result.outcome, WebOutcome::Complete);
+    EXPECT_EQ(proxy.requests().size(), 1u);
+    EXPECT_TRUE(direct.requests().empty());
 }
 
 

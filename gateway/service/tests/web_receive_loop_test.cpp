@@ -36,6 +36,14 @@ WebTestReply site(const std::string& request)
         return {response("HTTP/1.1 307 Temporary Redirect\r\nLocation: /loop/", "")};
     if (path == "/missing")
         return {response("HTTP/1.1 404 Not Found", "<html>no such page")};
+    if (path == "/ftp/")
+        return {response("HTTP/1.1 302 Found\r\nLocation: ftp://localhost/f", "<html>moved")};
+    if (path == "/long/")
+        return {response("HTTP/1.1 302 Found\r\nLocation: http://localhost/" + std::string(10'000, 'a'), "")};
+    if (path == "/cut/")
+        return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart", WebTestReply::End::Reset};
+    if (path == "/cutline/")
+        return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart\r", WebTestReply::End::Reset};
     if (path == "/gz")
         return {response("HTTP/1.1 200 OK\r\nContent-Encoding: gzip", compressed("<html>a [temp 7] b", 31))};
     return {response("HTTP/1.1 200 OK", "<html>site " + headerValue(request, "Host"))};
@@ -117,6 +125,17 @@ TEST_F(WebReceiveLoop, TodaysLinesComeBeforeTheTextAndRefusalsEndTheRequest)
         {"http://127.0.0.1/loop\r", server.port(), {"OK N0CAL: 127.0.0.1/loop/\r", "Too many redirects.\r", "\x1a"}},
         {"temp\r", server.port(), {"OK N0CAL: 127.0.0.1/gz\r", " 7", "\r", "\x1a"}},
         {"http://127.0.0.1/\r", refusing.port(), {"Can't Connect 127.0.0.1\r", "\x1a"}},
+        // A scheme the gateway does not follow: one line, not the redirect's own page.
+        {"http://127.0.0.1/ftp\r", server.port(),
+         {"OK N0CAL: 127.0.0.1/ftp/\r", "Moved to ftp://localhost/f, not followed.\r", "\x1a"}},
+        {"http://127.0.0.1/long\r", server.port(),
+         {"OK N0CAL: 127.0.0.1/long/\r", "Moved to localhost/" + std::string(190, 'a') + "...\r", "site localhost",
+          "\x1a"}},
+        // A notice that the page is not whole begins a line of its own.
+        {"html://127.0.0.1/cut\r", server.port(),
+         {"OK N0CAL: 127.0.0.1/cut/\r", "part", "\rConnection broken.\r", "\x1a"}},
+        {"html://127.0.0.1/cutline\r", server.port(),
+         {"OK N0CAL: 127.0.0.1/cutline/\r", "part\r", "Connection broken.\r", "\x1a"}},
     };
     services.setRow(0, {"temp", "127.0.0.1/gz", "[temp", "]"});
     for (const Case& c : cases) {
