@@ -143,14 +143,14 @@ std::string noPortDescription(int portIndex, bool window)
 }
 
 // The port's state for the window and the journal, with the fix where the operator has one to make.
-std::string describePortEvent(const TncPortEvent& event, const std::string& comName, bool window)
+std::string describePortEvent(const TncPortEvent& event, const std::string& comName, bool window,
+                              const std::string& profile)
 {
     std::string text = describeTncPortEvent(event);
     const bool notOpened = event.kind == TncPortEvent::Kind::NotOpened;
     const bool refused = event.kind == TncPortEvent::Kind::Refused;
     if (!notOpened && !refused)
         return text;
-    const std::string profile = window ? std::string{} : openGatewayProfile()->fileName().toStdString();
     if (refused && event.refused == TncRefusal::Speed)
         return text + (window ? "; choose another speed with Change Port"
                               : "; set baudrate in group [CV2] of " + profile + " to such a speed");
@@ -243,9 +243,11 @@ void GatewayRuntime::startRadio()
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
         TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
-        [&s, comName = *comName](const TncPortEvent& event) {
+        // The profile's name is taken here: the events come on the worker, and a profile opened
+        // there would race the window's own openings inside the C library's time-zone set-up.
+        [&s, comName = *comName, profile = openGatewayProfile()->fileName().toStdString()](const TncPortEvent& event) {
             const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
-            s.setPortDescription(describePortEvent(event, comName, s.options.window), open);
+            s.setPortDescription(describePortEvent(event, comName, s.options.window, profile), open);
         });
     FetchOptions fetch = s.options.fetch;
     fetch.caFile = s.settings.caFile;
