@@ -81,9 +81,11 @@ dpkg-query --showformat='${Conffiles}' --show corvina | grep -q "/etc/corvina/co
   || fail "/etc/corvina/corvgate.conf is not a conffile of the package."
 
 version=$(sed -n 's/^project(corvina VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ "$(/usr/bin/corvgate --version)" = "corvgate $version" ] || fail "/usr/bin/corvgate --version did not say corvgate $version."
-[ "$(QT_QPA_PLATFORM=offscreen /usr/bin/corvterm --version)" = "corvterm $version" ] \
-  || fail "/usr/bin/corvterm --version did not say corvterm $version."
+licence="License: GPL-3.0-or-later (GNU General Public License, version 3 or later)"
+[ "$(/usr/bin/corvgate --version)" = "corvgate $version"$'\n'"$licence" ] \
+  || fail "/usr/bin/corvgate --version did not say corvgate $version and its licence."
+[ "$(QT_QPA_PLATFORM=offscreen /usr/bin/corvterm --version)" = "corvterm $version"$'\n'"$licence" ] \
+  || fail "/usr/bin/corvterm --version did not say corvterm $version and its licence."
 
 # The installed gateway starts headless and refuses an unconfigured profile with status 2.
 profile=$(mktemp -d)

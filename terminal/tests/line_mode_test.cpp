@@ -5,6 +5,7 @@
 #include "pty_pair.h"
 #include "station_id.h"
 #include "tnc_setup.h"
+#include "version_text.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,7 @@ TEST_F(LineModeTest, HelpAndVersion)
     EXPECT_EQ(help->waitExit(), 0);
     auto version = corvterm({"--version"});
     EXPECT_EQ(version->readLine(), "corvterm " CORVINA_VERSION);
+    EXPECT_EQ(version->readLine(), CORVINA_LICENCE_LINE);
     EXPECT_EQ(version->waitExit(), 0);
     auto shortHelp = corvterm({"-h"});
     EXPECT_EQ(shortHelp->readLine()->rfind("Usage: corvterm", 0), 0u);
