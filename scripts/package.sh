@@ -37,9 +37,12 @@ apt_install() {
 tools=(dpkg-dev)
 profiles=()
 options=(parallel="${JOBS:-$(nproc)}")
+# A cross build runs no tests (scripts/test-arm64.sh runs them under the emulator), and the tools
+# the tests need must stay the build machine's.
+[ "$arch" = "$build_arch" ] || nocheck=1
 [ "$nocheck" -eq 1 ] && { profiles+=(nocheck); options+=(nocheck); }
 if [ "$arch" != "$build_arch" ]; then
-  tools+=("crossbuild-essential-$arch" qemu-user-static)
+  tools+=("crossbuild-essential-$arch")
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     say "adding the $arch architecture to dpkg and apt"
     "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
@@ -67,16 +70,9 @@ if ! dpkg-checkbuilddeps ${profile_list:+-P"$profile_list"} -a"$arch" >/dev/null
   build_deps || { "${sudo_cmd[@]}" apt-get update -qq && build_deps; } || fail "apt-get build-dep could not install debian/control's Build-Depends for $arch."
 fi
 
-emulator=()
-if [ "$arch" != "$build_arch" ]; then
-  qemu=$(command -v "qemu-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-static") \
-    || fail "qemu-user-static has no emulator for $arch."
-  emulator=("CROSS_EMULATOR=$qemu")
-fi
-
 say "building the package for $arch (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS)"
 log=$(mktemp "${TMPDIR:-/tmp}/corvina-package.XXXXXX")
-if ! env "${emulator[@]}" dpkg-buildpackage -us -uc -b -a"$arch" >"$log" 2>&1; then
+if ! dpkg-buildpackage -us -uc -b -a"$arch" >"$log" 2>&1; then
   tail -n 60 "$log" >&2
   fail "dpkg-buildpackage failed (the end of its output is above; all of it in $log)."
 fi

@@ -247,9 +247,11 @@ TEST_F(LineModeTest, OutputReaderGoneStillEndsAtEndOfInputWithTheReturnFrame)
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     // This test ignores SIGPIPE, and a child would inherit that: give corvterm the default back.
-    ChildProcess terminal({"/bin/sh", "-c", "exec env --default-signal=PIPE \"$0\" --cli --pause 0 > \"$1\"",
-                           CORVTERM_PATH, fifo},
-                          ChildSetup().withEnv("XDG_CONFIG_HOME", home));
+    std::vector<std::string> command = {"/bin/sh", "-c",
+                                        "exec env --default-signal=PIPE \"$@\" --cli --pause 0 > \"$0\"", fifo};
+    for (const auto& word : programCommand(CORVTERM_PATH))
+        command.push_back(word);
+    ChildProcess terminal(command, ChildSetup().withEnv("XDG_CONFIG_HOME", home));
     ASSERT_TRUE(terminal.started());
     const std::string setup =
         kissCommandBlock(*TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
