@@ -1,38 +1,90 @@
 #!/usr/bin/env bash
-# Builds the .deb, the one way the README and the guides give: a RelWithDebInfo build in
-# build-package/ with Debian's hardening flags (dpkg-buildflags, hardening=+all: fortify,
-# stack protector, PIE, relro and bindnow), then cpack, which strips the programs and puts their
-# debug symbols in a separate corvina-dbgsym package. Prints the path of the .deb.
-# Usage: scripts/package.sh [BUILD_DIR]
+# Builds the .deb from debian/ with Debian's own tools, the one way the README and the guides give:
+# installs what the build needs (debian/control's Build-Depends, for the target architecture), then
+# dpkg-buildpackage -us -uc -b, which hardens (hardening=+all), strips the programs and puts their
+# debug symbols in corvina-dbgsym. The packages go to build-package/ (dpkg-buildpackage leaves them
+# beside the tree); prints the path of the .deb.
+# Usage: scripts/package.sh [--arch arm64] [--nocheck]
+#   --arch arm64: cross-build for arm64 with the cross toolchain, Qt's tools from this machine
+#   --nocheck:    build no tests and run none (when the test suite has just run on this tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build-package}
 
 say_prefix=package
 source scripts/lib/common.sh
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-# CMake reads no CPPFLAGS; the preprocessor's (_FORTIFY_SOURCE) go with the compiler's.
-cxxflags="$(flags CPPFLAGS) $(flags CXXFLAGS)"
-ldflags=$(flags LDFLAGS)
+arch=$(dpkg --print-architecture)
+nocheck=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --arch) [ $# -ge 2 ] || fail "--arch needs an architecture, such as arm64."; arch=$2; shift 2 ;;
+    --nocheck) nocheck=1; shift ;;
+    *) fail "unknown argument $1; usage: scripts/package.sh [--arch arm64] [--nocheck]" ;;
+  esac
+done
+build_arch=$(dpkg --print-architecture)
+out=build-package
+[ "$arch" = "$build_arch" ] || out=build-package-$arch
 
-BUILD_TYPE=RelWithDebInfo build_showing_errors "$dir" -DCORVINA_BUILD_TESTS=OFF -DCORVINA_BUILD_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" -DCMAKE_POSITION_INDEPENDENT_CODE=ON || exit 1
-rm -f "$dir"/corvina_*.deb "$dir"/corvina-dbgsym_*.ddeb "$dir"/corvina-dbgsym_*.deb
-(cd "$dir" && cpack -G DEB >/dev/null) || fail "cpack could not build the package; run (cd $dir && cpack -G DEB) to see why."
-debs=("$dir"/corvina_*.deb)
-[ -f "${debs[0]}" ] || fail "cpack left no corvina_*.deb in $dir."
+apt_install() {
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
 
-# CPack 3.25 lists the debug files in md5sums by their path in its build tree, and gives the
-# debug package no documents; it gets md5sums of its own files and, as the Debian helpers do,
-# its document folder as a link to the main package's.
-ddebs=("$dir"/corvina-dbgsym_*.ddeb)
-[ -f "${ddebs[0]}" ] || fail "cpack split off no debug symbols (no corvina-dbgsym_*.ddeb in $dir)."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-dpkg-deb -R "${ddebs[0]}" "$work/root"
-(cd "$work/root" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
-mkdir -p "$work/root/usr/share/doc"
-ln -s corvina "$work/root/usr/share/doc/corvina-dbgsym"
-dpkg-deb --root-owner-group --build "$work/root" "${ddebs[0]}" >/dev/null
-echo "${debs[0]}"
+# The tools of the build itself, then Build-Depends as this build resolves them (apt reads
+# debian/control; a cross build takes each from the architecture it must run on).
+tools=(dpkg-dev)
+profiles=()
+options=(parallel="${JOBS:-$(nproc)}")
+# A cross build runs no tests (scripts/test-arm64.sh runs them under the emulator), and the tools
+# the tests need must stay the build machine's.
+[ "$arch" = "$build_arch" ] || nocheck=1
+[ "$nocheck" -eq 1 ] && { profiles+=(nocheck); options+=(nocheck); }
+if [ "$arch" != "$build_arch" ]; then
+  tools+=("crossbuild-essential-$arch")
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    say "adding the $arch architecture to dpkg and apt"
+    "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+fi
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${missing[*]}"
+  apt_install "${missing[@]}" || { "${sudo_cmd[@]}" apt-get update -qq && apt_install "${missing[@]}"; }
+fi
+
+profile_list=$(IFS=,; echo "${profiles[*]}")
+export DEB_BUILD_PROFILES="$profile_list"
+export DEB_BUILD_OPTIONS="${options[*]}"
+build_deps() {
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get build-dep -y -qq --no-install-recommends \
+    --host-architecture "$arch" ${profile_list:+-P "$profile_list"} ./ >/dev/null
+}
+if ! dpkg-checkbuilddeps ${profile_list:+-P"$profile_list"} -a"$arch" >/dev/null 2>&1; then
+  say "installing the build's dependencies for $arch"
+  build_deps || { "${sudo_cmd[@]}" apt-get update -qq && build_deps; } || fail "apt-get build-dep could not install debian/control's Build-Depends for $arch."
+fi
+
+say "building the package for $arch (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS)"
+log=$(mktemp "${TMPDIR:-/tmp}/corvina-package.XXXXXX")
+if ! dpkg-buildpackage -us -uc -b -a"$arch" >"$log" 2>&1; then
+  tail -n 60 "$log" >&2
+  fail "dpkg-buildpackage failed (the end of its output is above; all of it in $log)."
+fi
+rm -f "$log"
+
+# debian/files names what the build made; dpkg-buildpackage left it in the folder above.
+version=$(dpkg-parsechangelog -S Version)
+mkdir -p "$out"
+rm -f "$out"/corvina_*_"$arch".* "$out"/corvina-dbgsym_*_"$arch".deb
+for f in $(awk '{print $1}' debian/files) "corvina_${version}_${arch}.changes"; do
+  if [ -f "../$f" ]; then mv "../$f" "$out/"; fi
+done
+deb=$out/corvina_${version}_${arch}.deb
+[ -f "$deb" ] || fail "dpkg-buildpackage left no corvina_${version}_${arch}.deb."
+echo "$deb"

@@ -6,6 +6,7 @@
 #include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
+#include "version_text.h"
 #include "window_start_guard.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
         std::fputs(terminalUsage().c_str(), stdout);
         return 0;
     case TerminalCommandLine::Action::Version:
-        std::puts("corvterm " CORVINA_VERSION);
+        std::fputs(CORVINA_VERSION_TEXT("corvterm"), stdout);
         return 0;
     case TerminalCommandLine::Action::BadUse:
         std::fprintf(stderr, "corvterm: %s\n", commandLine.error.c_str());

@@ -51,6 +51,17 @@ struct ChildSetup {
     }
 };
 
+// The words that run `program`: a cross build's own programs run through the emulator that runs its
+// tests, the build machine's tools as they are. For a command line that a shell runs, too.
+inline std::vector<std::string> programCommand(const std::string& program)
+{
+#ifdef CORVINA_TEST_EMULATOR
+    if (program.starts_with(CORVINA_TEST_BUILD_DIR "/"))
+        return {CORVINA_TEST_EMULATOR, program};
+#endif
+    return {program};
+}
+
 class ChildProcess {
 public:
     static constexpr std::chrono::milliseconds kLimit{10'000};
@@ -81,6 +92,10 @@ public:
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
+        if (!argv.empty()) {
+            std::vector<std::string> command = programCommand(argv[0]);
+            argv.insert(argv.begin(), command.begin(), command.end() - 1);
+        }
         std::vector<char*> args;
         for (auto& a : argv)
             args.push_back(a.data());

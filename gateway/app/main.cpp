@@ -3,6 +3,7 @@
 #include "gateway_options.h"
 #include "headless_gateway.h"
 #include "profile_file.h"
+#include "version_text.h"
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
         std::fputs(gatewayUsage().c_str(), stdout);
         return 0;
     case GatewayCommandLine::Action::Version:
-        std::puts("corvgate " CORVINA_VERSION);
+        std::fputs(CORVINA_VERSION_TEXT("corvgate"), stdout);
         return 0;
     case GatewayCommandLine::Action::BadUse:
         std::fprintf(stderr, "%s\n", commandLine.error.c_str());

@@ -5,6 +5,7 @@
 #include "pty_pair.h"
 #include "station_id.h"
 #include "tnc_setup.h"
+#include "version_text.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,7 @@ TEST_F(LineModeTest, HelpAndVersion)
     EXPECT_EQ(help->waitExit(), 0);
     auto version = corvterm({"--version"});
     EXPECT_EQ(version->readLine(), "corvterm " CORVINA_VERSION);
+    EXPECT_EQ(version->readLine(), CORVINA_LICENCE_LINE);
     EXPECT_EQ(version->waitExit(), 0);
     auto shortHelp = corvterm({"-h"});
     EXPECT_EQ(shortHelp->readLine()->rfind("Usage: corvterm", 0), 0u);
@@ -279,9 +281,11 @@ TEST_F(LineModeTest, OutputReaderGoneStillEndsAtEndOfInputWithTheReturnFrame)
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     // This test ignores SIGPIPE, and a child would inherit that: give corvterm the default back.
-    ChildProcess terminal({"/bin/sh", "-c", "exec env --default-signal=PIPE \"$0\" --cli --pause 0 > \"$1\"",
-                           CORVTERM_PATH, fifo},
-                          ChildSetup().withEnv("XDG_CONFIG_HOME", home));
+    std::vector<std::string> command = {"/bin/sh", "-c",
+                                        "exec env --default-signal=PIPE \"$@\" --cli --pause 0 > \"$0\"", fifo};
+    for (const auto& word : programCommand(CORVTERM_PATH))
+        command.push_back(word);
+    ChildProcess terminal(command, ChildSetup().withEnv("XDG_CONFIG_HOME", home));
     ASSERT_TRUE(terminal.started());
     const std::string setup =
         kissCommandBlock(*TncCommandTable::byIndex(0)) + std::string("\xC0\x02\xFF\x03\x00\xC0", 6);
