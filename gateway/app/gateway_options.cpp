@@ -132,7 +132,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             continue;
         }
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V" || arg == "--headless" ||
-                            arg == "--number-pieces";
+                            arg == "--number-pieces" || arg == "--compress";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
         if (arg == "--help" || arg == "-h")
@@ -143,6 +143,8 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             result.headless = true;
         else if (arg == "--number-pieces")
             result.options.numberPieces = true;
+        else if (arg == "--compress")
+            result.options.compress = true;
         else if (arg.rfind("-", 0) == 0)
             return badUse("corvgate: unknown option " + args[i] + "; run corvgate --help to see the options.");
         else
@@ -188,6 +190,9 @@ std::string gatewayUsage()
            "  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to\n"
            "                           HTTP-15) and keep each caller's last reply for #again;\n"
            "                           replaces the profile's numberPieces key\n"
+           "  --compress               answer a request that begins \"#z \" compressed (see\n"
+           "                           docs/compressed-replies.md); numbers every reply frame as\n"
+           "                           --number-pieces does; replaces the profile's compress key\n"
            "  -h, --help               show this text\n"
            "  -V, --version            show the version\n";
 }

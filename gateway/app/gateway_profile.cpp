@@ -47,6 +47,8 @@ const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
 const char* const kWebKey = "web";
 // Written by hand only: true or 1 numbers every reply frame.
 const char* const kNumberPiecesKey = "numberPieces";
+// Written by hand (or by the package) only: true or 1 answers compressed requests.
+const char* const kCompressKey = "compress";
 
 int readValue(const QSettings& profile, const QString& key, int fallback)
 {
@@ -137,6 +139,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     settings.airRate = pace.airRate;
     profile.beginGroup(kGroup);
     settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
+    settings.setCompress(profile.value(QString::fromLatin1(kCompressKey), false).toBool());
     profile.endGroup();
 }
 

@@ -46,8 +46,8 @@ struct GatewayPaceSettings {
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
-// pace, airRate and numberPieces from group CV2, in that order, each with its default (numberPieces:
-// off; true or 1 turns it on). A stored integer that is not a whole number, or a name that is
+// pace, airRate, numberPieces and compress from group CV2, in that order, each with its default
+// (numberPieces, compress: off; true or 1 turns each on). A stored integer that is not a whole number, or a name that is
 // none of the setting's values, counts as missing and gives its default. A callsign the rule
 // accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings);

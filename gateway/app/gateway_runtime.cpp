@@ -177,6 +177,8 @@ void GatewayRuntime::loadSettings()
     state_->settings.setPageText(pageText);
     if (state_->options.numberPieces)
         state_->settings.setNumberPieces(true);
+    if (state_->options.compress)
+        state_->settings.setCompress(true);
 }
 
 bool GatewayRuntime::isUnconfigured() const

@@ -37,6 +37,7 @@ struct GatewayOptions {
     std::optional<TextMode> textMode;       // --text MODE
     std::optional<AirCharset> airCharset;   // --air-charset NAME
     bool numberPieces = false;              // --number-pieces: on whatever numberPieces says
+    bool compress = false;                  // --compress: on whatever compress says
 };
 
 // The one place the gateway's pacer is built: its options over the profile's pace and airRate.

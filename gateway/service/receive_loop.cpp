@@ -1,6 +1,7 @@
 #include "receive_loop.h"
 
 #include "caller_memory.h"
+#include "compressed_reply.h"
 #include "digipeater_path.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
@@ -69,16 +70,23 @@ public:
     // answered, come in less than 60 s after that reply's end.
     std::optional<RequestRecord> serve(const UiFrame& frame)
     {
-        const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
+        GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
         // Every frame of the answer goes back the way the request came.
         path_ = replyPath(frame.address);
-        numbering_ = service_.settings.numberPieces();
+        const bool offered = service_.settings.compress();
+        numbering_ = service_.settings.numberPieces() || offered;
         record_.caller = stationText(caller_);
         record_.text = request.text;
+        // A compressed request is the request after its prefix; the kept reply remembers it whole.
+        const std::string asked = request.text;
+        if (const auto inner = offered ? compressedRequestText(asked) : std::nullopt) {
+            compressed_ = true;
+            request.text = std::string(*inner);
+        }
         progress(0);
         const CallerRecall* recall = memory_.recall(caller_);
-        if (numbering_ && recall && recall->reply && recall->reply->request == request.text &&
+        if (numbering_ && recall && recall->reply && recall->reply->request == asked &&
             memory_.now() - recall->reply->servedAt < kCrossedResend)
             return std::nullopt;
         const RequestResolution resolution =
@@ -86,7 +94,7 @@ public:
                            recall && recall->links ? &*recall->links : nullptr, numbering_);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
-            memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
+            memory_.keep(caller_).reply = KeptReply{asked, memory_.now(), std::move(sent_)};
         return record_;
     }
 
@@ -219,7 +227,8 @@ private:
 
     void okLine(const GatewayRequest& request, const FetchPlan& plan)
     {
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path +
+              (compressed_ ? compressedMark() : std::string{}) + "\r");
     }
 
     // `bodyContentType`: the today mode's decoded body alone, of that Content-Type. True when the
@@ -230,7 +239,14 @@ private:
         RelayText relayed = relayText(page, plan, service_.settings.pageText(), bodyContentType);
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        const std::size_t pieces = send(relayed.text);
+        if (compressed_) {
+            // The journal counts the stream's bytes on the air, about a third of the text's.
+            const std::string stream = compressReplyText(relayed.text);
+            record_.bytesRelayed = std::min(stream.size(), send(compressedPieces(stream, kGatewayPieceLength)) *
+                                                               kGatewayPieceLength);
+            return !relayed.endsBeforeThePageEnd;
+        }
+        const std::size_t pieces = send(gatewayPieces(relayed.text));
         record_.bytesRelayed = std::min(relayed.text.size(), pieces * kGatewayPieceLength);
         return !relayed.endsBeforeThePageEnd;
     }
@@ -263,17 +279,17 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        send(text);
+        send(gatewayPieces(text));
     }
 
     // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
     // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
     // and the port opened again starts with the next request. After a stop nothing more goes out
     // at all. The pieces written.
-    std::size_t send(std::string_view text)
+    std::size_t send(const std::vector<std::string_view>& pieces)
     {
         std::size_t written = 0;
-        for (const std::string_view piece : gatewayPieces(text)) {
+        for (const std::string_view piece : pieces) {
             if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
                 break;
             ++written;
@@ -327,6 +343,7 @@ private:
     StationId caller_;
     RepeaterPath path_;
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
+    bool compressed_ = false;        // a compressed request the gateway offers: its page text goes compressed
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     RequestRecord record_;
     FrameToldPacer pacer_;  // after record_, whose frame count it keeps
