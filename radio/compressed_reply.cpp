@@ -122,8 +122,7 @@ std::string CompressedReplyReader::piece(std::string_view information)
     if (closing)
         return lost() + std::string(information);  // the stream's end never came
     if (inflater_->dictionaryName != kReplyDictionaryName)
-        return fail("[compressed with dictionary " + inflater_->dictionaryName +
-                    ", which this terminal does not have: not shown]\r");
+        return fail("[dictionary " + inflater_->dictionaryName + " not on this terminal: compressed text not shown]\r");
 
     z_stream& stream = inflater_->stream;
     stream.next_in = const_cast<Bytef*>(bytesOf(information));

@@ -18,6 +18,7 @@ namespace {
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
 constexpr char kRepairKey[] = "repair";
+constexpr char kCompressKey[] = "compress";
 
 // Texts are bytes on the link; Latin-1 keeps every byte as one character and back.
 QString fromBytes(const std::string& bytes)
@@ -191,24 +192,33 @@ void storeTerminalPortSettings(const TerminalPortSettings& chosen)
     }
 }
 
-bool loadTerminalRepair()
+namespace {
+
+bool loadTerminalFlag(const char* key)
 {
     const auto profile = openTerminalProfile();
     profile->beginGroup(kGroup);
-    return profile->value(kRepairKey, false).toBool();
+    return profile->value(key, false).toBool();
 }
 
-void storeTerminalRepair(bool on)
+void storeTerminalFlag(const char* key, bool on)
 {
     const auto profile = openTerminalProfile();
     // A profile the window may not write keeps its value; the box holds for this run.
     if (!windowMayWriteProfile(profile->fileName().toStdString()))
         return;
     profile->beginGroup(kGroup);
-    profile->setValue(kRepairKey, on);
+    profile->setValue(key, on);
     profile->endGroup();
     profile->sync();
 }
+
+}  // namespace
+
+bool loadTerminalRepair() { return loadTerminalFlag(kRepairKey); }
+void storeTerminalRepair(bool on) { storeTerminalFlag(kRepairKey, on); }
+bool loadTerminalCompress() { return loadTerminalFlag(kCompressKey); }
+void storeTerminalCompress(bool on) { storeTerminalFlag(kCompressKey, on); }
 
 bool isFirstRun(const TerminalSettings& settings)
 {

@@ -88,6 +88,13 @@ inline bool repairAtStart(bool option)
 {
     return option || loadTerminalRepair();
 }
+// The same for the profile's compress key and the window's Compressed box, and --compress.
+bool loadTerminalCompress();
+void storeTerminalCompress(bool on);
+inline bool compressAtStart(bool option)
+{
+    return option || loadTerminalCompress();
+}
 
 // The profile's device for "COM1".."COM8": a path or tcp:HOST:PORT; "" when none is set.
 std::string configuredDevice(const std::string& comName);

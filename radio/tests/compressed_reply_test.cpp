@@ -167,7 +167,7 @@ TEST(CompressedReply, AnotherDictionaryIsNamedNotShown)
 {
     const std::vector<std::string> pieces = piecesOf(pageText());
     CompressedReplyReader reader("corvina-99");
-    EXPECT_EQ(reader.piece(pieces[0]), "[compressed with dictionary corvina-99, which this terminal does not have: not shown]\r");
+    EXPECT_EQ(reader.piece(pieces[0]), "[dictionary corvina-99 not on this terminal: compressed text not shown]\r");
     for (std::size_t i = 1; i < pieces.size(); ++i)
         EXPECT_EQ(reader.piece(pieces[i]), "");
     EXPECT_EQ(reader.piece(kCtrlZ), kCtrlZ);
