@@ -12,3 +12,9 @@ if(PkgConfig_FOUND)
     target_link_libraries(compression_bench PRIVATE PkgConfig::ZSTD)
   endif()
 endif()
+
+# The same pages plain and compressed, both repaired, over a simulated air that loses frames.
+add_executable(compressed_lossy_bench ${CMAKE_CURRENT_LIST_DIR}/compressed_lossy_bench.cpp)
+target_link_libraries(compressed_lossy_bench PRIVATE gateway_service terminal_repair terminal_line corvina_testing
+                      Threads::Threads)
+target_compile_definitions(compressed_lossy_bench PRIVATE CORVINA_BENCH_PAGE_LIST="${CMAKE_CURRENT_LIST_DIR}/doc_pages.txt")
