@@ -106,6 +106,16 @@ CompressedReplyReader& CompressedReplyReader::operator=(CompressedReplyReader&& 
     return *this;
 }
 
+bool CompressedReplyReader::opensAStream(std::string_view firstPiece)
+{
+    if (firstPiece.size() < 2)
+        return false;
+    const auto cmf = static_cast<unsigned char>(firstPiece[0]);
+    const auto flg = static_cast<unsigned char>(firstPiece[1]);
+    constexpr unsigned char kPresetDictionary = 0x20;
+    return cmf == 0x78 && (cmf * 256 + flg) % 31 == 0 && (flg & kPresetDictionary) != 0;
+}
+
 std::string CompressedReplyReader::fail(std::string line)
 {
     state_ = State::Unreadable;

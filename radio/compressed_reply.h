@@ -54,6 +54,10 @@ public:
     // The next piece will not come (nobody repairs it): the text stops here, and says so.
     std::string lost();
 
+    // The stream's first piece opens as every one of ours does: a zlib header (32 KiB window) naming a
+    // preset dictionary. A marked reply whose first piece does not is no compressed reply.
+    static bool opensAStream(std::string_view firstPiece);
+
     enum class State { Reading, Ended, Unreadable };
     State state() const { return state_; }
 

@@ -32,6 +32,7 @@ std::string CompressedReception::take(std::string_view text, std::optional<int> 
             reader_.emplace(*dictionary);
             own_ = namesCall(text, ownCall_);
             next_ = 1;
+            started_ = false;
         }
         return std::string(text);
     }
@@ -46,6 +47,14 @@ std::string CompressedReception::take(std::string_view text, std::optional<int> 
             shown = reader_->lost();
         }
         ++next_;
+    }
+    // A plain reply whose OK line only looks marked (an address that ends so) is shown as it is.
+    if (!started_ && text != kCtrlZ) {
+        started_ = true;
+        if (reader_->state() == CompressedReplyReader::State::Reading && !CompressedReplyReader::opensAStream(text)) {
+            reader_.reset();
+            return std::string(text);
+        }
     }
     shown += reader_->piece(text);
     if (text == kCtrlZ) {

@@ -25,6 +25,7 @@ private:
     std::string ownCall_;
     std::optional<CompressedReplyReader> reader_;
     bool own_ = false;          // the reply read answers this terminal
+    bool started_ = false;      // its first piece has come
     int next_ = 1;              // another's reply: the number of the piece due next
     bool afterOne_ = false;     // a compressed reply has ended; no new reply has begun yet
 };

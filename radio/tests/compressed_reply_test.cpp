@@ -210,6 +210,15 @@ TEST(CompressedReply, NoPieceIsALoneCtrlZ)
     }
 }
 
+TEST(CompressedReply, OnlyOurStreamsOpenAsAStream)
+{
+    EXPECT_TRUE(CompressedReplyReader::opensAStream(compressReplyText("")));
+    EXPECT_TRUE(CompressedReplyReader::opensAStream(piecesOf(pageText()).front()));
+    for (const std::string_view other : {std::string_view("plain text\r"), std::string_view("x"), std::string_view(""),
+                                         std::string_view("\x78\x9c", 2)})  // zlib, but no dictionary
+        EXPECT_FALSE(CompressedReplyReader::opensAStream(other)) << other;
+}
+
 TEST(CompressedReply, MarkAndRequestForms)
 {
     EXPECT_EQ(markedDictionary("OK N0CALL: example.org/ [compressed: deflate, dictionary corvina-1]\r"), "corvina-1");

@@ -88,6 +88,16 @@ TEST(CompressedReception, AnotherStationsReplyIsReadAsHeard)
     }
 }
 
+TEST(CompressedReception, APlainReplyWhoseOkLineLooksMarkedIsShownAsItIs)
+{
+    const std::vector<Heard> reply = {{0, "OK OTHER: example.org/a" + compressedMark() + "\r"},
+                                      {1, "plain text\r"},
+                                      {2, "more\r"},
+                                      {3, "\x1a"}};
+    EXPECT_EQ(monitored(reply, true), (std::vector<std::string>{"OK OTHER: example.org/a" + compressedMark(),
+                                                                "plain text", "more"}));
+}
+
 TEST(CompressedReception, ADictionaryItLacksIsNamedInOneLine)
 {
     const std::vector<Heard> reply = replyToOther(compressReplyText(pageText()), "corvina-9");
