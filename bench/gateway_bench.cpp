@@ -41,7 +41,7 @@ BENCHMARK(BM_ExtractAndCutFullPage);
 
 // One request per iteration through the whole loop: frame in, lookup, fetch over loopback, relay.
 // The CPU column is this (the worker's) thread alone; the server runs on a thread of its own.
-void BM_ServeOneRequest(benchmark::State& state)
+void serveRequests(benchmark::State& state, bool compressed)
 {
     const std::size_t pageSize = static_cast<std::size_t>(state.range(0));
     HttpTestServer server({HttpTestScript::Behaviour::Respond, samplePage(pageSize)});
@@ -52,8 +52,9 @@ void BM_ServeOneRequest(benchmark::State& state)
     LocationLists lists;
     lists.allowed.add("127.");
     NoPause pacer;
-    const std::string frame =
-        buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}), kissEscape("news://today%\r"));
+    settings.setCompress(compressed);
+    const std::string frame = buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}),
+                                             kissEscape(compressed ? "#z news://today%\r" : "news://today%\r"));
     std::size_t frames = 0;
     for (auto _ : state) {
         MemoryChannel channel(frame);
@@ -63,6 +64,12 @@ void BM_ServeOneRequest(benchmark::State& state)
     }
     state.counters["frames/request"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
+
+void BM_ServeOneRequest(benchmark::State& state) { serveRequests(state, false); }
 BENCHMARK(BM_ServeOneRequest)->Arg(4096)->Arg(65'536);
+
+// The same with the reply's text compressed (asked with "#z ", offered with compress on).
+void BM_ServeOneCompressedRequest(benchmark::State& state) { serveRequests(state, true); }
+BENCHMARK(BM_ServeOneCompressedRequest)->Arg(4096)->Arg(65'536);
 
 }  // namespace

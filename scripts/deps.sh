@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   libcurl4-openssl-dev libidn2-dev libxml2-dev zlib1g-dev openssl ca-certificates
   w3m lintian
+  libzstd-dev
 )
 missing=()
 for p in "${packages[@]}"; do

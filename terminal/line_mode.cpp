@@ -120,6 +120,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                                 terminalFrameTime(options.pace, station.settings()),
                                 repairAtStart(options.repair));
     reception.showHeadings(options.monitor, options.monitor);
+    reception.setCompress(compressAtStart(options.compress));
     LineOutput output(out);
     const auto carryOut = [&](ReceptionStep step) {
         auto heading = step.headings.begin();
@@ -133,7 +134,8 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
             station.sendLine(*step.send);
     };
     int status = 0;
-    const auto sendInput = [&](const std::string& line) {
+    const auto sendInput = [&](const std::string& typed) {
+        const std::string line = reception.outgoing(typed);
         switch (station.sendLine(line)) {
         case TerminalSendResult::Sent:
             carryOut(reception.sent(line, Clock::now()));

@@ -61,6 +61,8 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
             line.options.configFile = value;
         } else if (argument == "--repair") {
             line.options.repair = true;
+        } else if (argument == "--compress") {
+            line.options.compress = true;
         } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
             std::string value;
             if (argument == "--pause") {
@@ -105,7 +107,7 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 std::string terminalUsage()
 {
     return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--pace air --air-rate BITS] [--repair]\n"
-           "               [-h|--help] [-V|--version]\n"
+           "               [--compress] [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
@@ -121,6 +123,9 @@ std::string terminalUsage()
            "  --repair         with a gateway that numbers its pieces: show its reply to each request\n"
            "                   in order and whole, asking it with #again for pieces lost on the air\n"
            "                   (the profile's repair key and the window's Repair box set it too)\n"
+           "  --compress       ask each request compressed (#z before it) and show every compressed\n"
+           "                   reply heard, read; repairs as --repair does (the profile's compress\n"
+           "                   key and the window's Compressed box set it too)\n"
            "  -h, --help       this text\n"
            "  -V, --version    the program's version\n"
            "\n"

@@ -13,6 +13,7 @@ struct TerminalOptions {
     bool monitor = false;    // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
     std::string configFile;  // --config FILE: the profile instead of the per-user one
     bool repair = false;     // --repair: on whatever the profile's repair key says
+    bool compress = false;   // --compress: on whatever the profile's compress key says
 };
 
 struct TerminalCommandLine {

@@ -1,5 +1,8 @@
 #include "terminal_reception.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 std::string trimmedCall(std::string_view callsign)
@@ -27,6 +30,37 @@ void TerminalReception::setStations(std::string_view server, std::string_view ow
     server_.callsign = trimmedCall(server_.callsign);
     // The gateway names its caller by the frame's six callsign characters, no SSID.
     ownCall_ = trimmedCall(parseStationText(own).callsign);
+    if (compressed_)
+        compressed_.emplace(ownCall_);
+}
+
+void TerminalReception::setCompress(bool on)
+{
+    if (!on) {
+        compressed_.reset();
+        return;
+    }
+    if (!compressed_)
+        compressed_.emplace(ownCall_);
+    // Another station's compressed reply is read before this terminal has asked anything.
+    if (!repair_) {
+        repair_.emplace(ownCall_, frameTime_);
+        repairCall_ = ownCall_;
+    }
+}
+
+std::string TerminalReception::outgoing(std::string_view typed) const
+{
+    if (!compressed_ || typed.empty() || typed.starts_with("#again") || compressedRequestText(typed))
+        return std::string(typed);
+    return compressedRequest(typed);
+}
+
+// "CALL  : Service not found." to a compressed request: a gateway that does not offer compression.
+bool TerminalReception::refusesOurCompressedRequest(std::string_view text) const
+{
+    const std::string padded = (ownCall_ + "      ").substr(0, std::max<std::size_t>(6, ownCall_.size()));
+    return plainRequest_ && text == padded + ": Service not found.\r";
 }
 
 bool TerminalReception::fromServer(const ReceivedFrame& frame) const
@@ -48,7 +82,21 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
     }
     serverHeading_ = std::move(heading);
     const std::string_view information(frame.information);
-    return shown(repair_->frameFromServer(frame.destinationSsid, information.substr(0, information.find('\0')), now));
+    // A compressed stream holds zero bytes: its pieces go to the repair whole, and the line cutter
+    // still ends a plain text at its first one.
+    const std::string_view text = compressed_ ? information : information.substr(0, information.find('\0'));
+    heardNumber_ = frame.destinationSsid;
+    ReceptionStep step = shown(repair_->frameFromServer(frame.destinationSsid, text, now));
+    heardNumber_.reset();
+    if (frame.destinationSsid == 0 && refusesOurCompressedRequest(text)) {
+        // The gateway does not offer it: said in one line, and the same request sent plain.
+        const std::string plain = *std::exchange(plainRequest_, std::nullopt);
+        step.lines.push_back("[compressed replies not offered here: sent plain]");
+        ReceptionStep again = sent(plain, now);
+        step.lines.insert(step.lines.end(), again.lines.begin(), again.lines.end());
+        step.send = plain;
+    }
+    return step;
 }
 
 ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
@@ -56,11 +104,14 @@ ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
     // One repair follows the server across requests (it judges from every frame whether the server
     // is between replies), so it is only made anew when the own call it follows changed.
     ReceptionStep step;
-    if (repair_ && (!repairWanted_ || repairCall_ != ownCall_)) {
+    const bool repairing = repairWanted_ || compressed_;
+    const std::optional<std::string_view> inner = compressedRequestText(line);
+    plainRequest_ = inner ? std::optional<std::string>(*inner) : std::nullopt;
+    if (repair_ && (!repairing || repairCall_ != ownCall_)) {
         step = shown(repair_->requestSent(line, now));  // what it held is shown
         repair_.reset();
     }
-    if (!repairWanted_)
+    if (!repairing)
         return step;
     if (!repair_) {
         repair_.emplace(ownCall_, frameTime_);
@@ -87,7 +138,7 @@ ReceptionStep TerminalReception::shown(RepairStep repaired)
 {
     ReceptionStep step;
     for (const std::string& text : repaired.show)
-        cut(serverHeading_, text, step);
+        cut(serverHeading_, compressed_ ? compressed_->take(text, heardNumber_) : text, step);
     step.send = std::move(repaired.send);
     step.noAnswer = repaired.noAnswer;
     return step;

@@ -5,6 +5,7 @@
 // each frame, each line sent and the moment, and asked again by tick() at nextDeadline().
 #pragma once
 
+#include "compressed_reception.h"
 #include "frame_heading.h"
 #include "frame_sink.h"
 #include "repeated_copy_filter.h"
@@ -39,6 +40,13 @@ public:
     // Repair on or off from the next request sent; a reply under repair is finished as it began.
     void setRepair(bool on) { repairWanted_ = on; }
     bool repair() const { return repairWanted_; }
+    // Compressed requests from the next line sent, and every compressed reply from the server read
+    // (another station's too); off by default. It repairs as repair does, whatever repair says.
+    void setCompress(bool on);
+    bool compress() const { return compressed_.has_value(); }
+    // The line to send for one the user typed: with compress on, asked compressed ("#z " before it),
+    // but for an ask of pieces, which the gateway answers from what it sent.
+    std::string outgoing(std::string_view typed) const;
     // The monitor's headings (FROM>TO, with HH:MM:SS UTC before it) among the lines, from the next
     // frame on; off by default. A reply under repair is headed by the server's last frame heard.
     void showHeadings(bool stations, bool timeStamps)
@@ -53,6 +61,7 @@ private:
     void cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step);
     ReceptionStep shown(RepairStep repaired);
     bool fromServer(const ReceivedFrame& frame) const;
+    bool refusesOurCompressedRequest(std::string_view text) const;
 
     StationId server_;
     std::string ownCall_;
@@ -65,4 +74,7 @@ private:
     RepeatedCopyFilter repeats_;
     bool headings_ = false;
     bool timeStamps_ = false;
+    std::optional<CompressedReception> compressed_;
+    std::optional<int> heardNumber_;           // while a frame is taken: its destination SSID
+    std::optional<std::string> plainRequest_;  // the last request sent compressed, without its prefix
 };

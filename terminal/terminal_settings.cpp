@@ -20,6 +20,7 @@ namespace {
 constexpr char kGroup[] = "Skerry";
 constexpr char kDevicesGroup[] = "Devices";
 constexpr char kRepairKey[] = "repair";
+constexpr char kCompressKey[] = "compress";
 
 // Texts are bytes on the link; Latin-1 keeps every byte as one character and back.
 QString fromBytes(const std::string& bytes)
@@ -171,6 +172,7 @@ std::vector<KnownProfileGroup> terminalProfileGroups()
     for (const auto& [key, member] : kViewKeys)
         skerry.keys.push_back(key);
     skerry.keys.push_back(kRepairKey);
+    skerry.keys.push_back(kCompressKey);
     KnownProfileGroup devices{kDevicesGroup, {}};
     for (int i = 0; i < kComPortCount; ++i)
         devices.keys.push_back(*comPortName(i));
@@ -221,6 +223,7 @@ TerminalSettings loadTerminalSettings(ProfileWarnings* warnings)
                                                  "the fixed pause is used"});
         readViewSettings(profile, warnings);
         readProfileBool(profile, kRepairKey, false, warnings);
+        readProfileBool(profile, kCompressKey, false, warnings);
     }
     // A hand-written lower-case callsign is the same station; the air uses capitals.
     for (std::string* text : {&s.server, &s.callsign}) {
@@ -283,25 +286,34 @@ void storeTerminalPortSettings(const TerminalPortSettings& chosen)
     }
 }
 
-bool loadTerminalRepair()
+namespace {
+
+bool loadTerminalFlag(const char* key)
 {
     const auto profile = openTerminalProfile();
     profile->beginGroup(kGroup);
-    return readProfileBool(*profile, kRepairKey, false, nullptr);
+    return readProfileBool(*profile, key, false, nullptr);
 }
 
-std::string storeTerminalRepair(bool on)
+std::string storeTerminalFlag(const char* key, bool on)
 {
     const auto profile = openTerminalProfile();
     // A profile the window may not write keeps its value; the box holds for this run.
-    if (std::string hint = viewEditHint(*profile, std::string(kRepairKey) + (on ? "=true" : "=false")); !hint.empty())
+    if (std::string hint = viewEditHint(*profile, std::string(key) + (on ? "=true" : "=false")); !hint.empty())
         return hint;
     profile->beginGroup(kGroup);
-    profile->setValue(kRepairKey, on);
+    profile->setValue(key, on);
     profile->endGroup();
     profile->sync();
     return {};
 }
+
+}  // namespace
+
+bool loadTerminalRepair() { return loadTerminalFlag(kRepairKey); }
+std::string storeTerminalRepair(bool on) { return storeTerminalFlag(kRepairKey, on); }
+bool loadTerminalCompress() { return loadTerminalFlag(kCompressKey); }
+std::string storeTerminalCompress(bool on) { return storeTerminalFlag(kCompressKey, on); }
 
 bool isFirstRun(const TerminalSettings& settings)
 {

@@ -102,6 +102,13 @@ inline bool repairAtStart(bool option)
 {
     return option || loadTerminalRepair();
 }
+// The same for the profile's compress key and the window's Compressed box, and --compress.
+bool loadTerminalCompress();
+std::string storeTerminalCompress(bool on);
+inline bool compressAtStart(bool option)
+{
+    return option || loadTerminalCompress();
+}
 
 // The profile's device for "COM1".."COM8": a path or tcp:HOST:PORT; "" when none is set.
 std::string configuredDevice(const std::string& comName);

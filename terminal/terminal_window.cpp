@@ -124,6 +124,13 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     du.place(repair_, 250, 235, 50, 12);
     const bool repairOn = repairAtStart(options_.repair);
     repair_->setChecked(repairOn);
+    compress_ = new QCheckBox(QStringLiteral("Co&mpressed"), this);
+    compress_->setObjectName(QStringLiteral("compressed"));
+    compress_->setToolTip(QStringLiteral("Ask each request compressed and show compressed replies read (a gateway "
+                                         "that offers them; repairs as Repair does)"));
+    du.place(compress_, 302, 235, 52, 12);
+    const bool compressOn = compressAtStart(options_.compress);
+    compress_->setChecked(compressOn);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
@@ -135,7 +142,8 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setTabOrder(quit, list_);
     setTabOrder(list_, clearBuffer);
     setTabOrder(clearBuffer, repair_);
-    setTabOrder(repair_, port);
+    setTabOrder(repair_, compress_);
+    setTabOrder(compress_, port);
     textToSend_->setFocus();
 
     connect(send_, &QPushButton::clicked, this, &TerminalWindow::OnSend);
@@ -143,6 +151,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
     connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
     connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
+    connect(compress_, &QCheckBox::toggled, this, &TerminalWindow::OnCompressToggled);
 
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
     reception_ = std::make_unique<TerminalReception>(asciiUpperCased(settings.server), asciiUpperCased(settings.callsign),
@@ -153,6 +162,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
             [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
     view_ = loadTerminalViewSettings();
     reception_->showHeadings(view_.showStations, view_.timeStamps);
+    reception_->setCompress(compressOn);
     buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
     portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(this, [this](const TncPortEvent& event) { showPort(event); });
@@ -251,7 +261,7 @@ void TerminalWindow::keyPressEvent(QKeyEvent* event)
 void TerminalWindow::OnSend()
 {
     const QByteArray text = textToSend_->text().toLatin1();
-    const std::string_view line(text.constData(), static_cast<std::size_t>(text.size()));
+    const std::string line = reception_->outgoing(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     const auto result = station_->sendLine(line);
     if (result == TerminalSendResult::Sent) {
         if (sentLines_.empty() || sentLines_.back() != textToSend_->text())
@@ -305,6 +315,12 @@ void TerminalWindow::tellUnsaved(const std::string& sentence)
 {
     if (!sentence.empty() && options_.notifier)
         options_.notifier->warn(this, QString::fromStdString(sentence));
+}
+
+void TerminalWindow::OnCompressToggled(bool on)
+{
+    reception_->setCompress(on);
+    tellUnsaved(storeTerminalCompress(on));
 }
 
 void TerminalWindow::OnFrame(const ReceivedFrame& frame)

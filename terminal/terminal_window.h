@@ -46,6 +46,7 @@ public:
         PaceOptions pace;
         Notifier* notifier = nullptr;  // must outlive the window
         bool repair = false;           // --repair: the Repair box starts checked
+        bool compress = false;         // --compress: the Compressed box starts checked
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to
@@ -60,6 +61,7 @@ public:
     void OnClearBuffer();
     void OnPort();
     void OnRepairToggled(bool on);
+    void OnCompressToggled(bool on);
 
     // The received text's context menu: Copy All, Save As, and the three view toggles (object
     // names copyAll, saveAs, showMine, showStations, timeStamps).
@@ -89,6 +91,7 @@ private:
     QLineEdit* textToSend_ = nullptr;
     QPushButton* send_ = nullptr;
     QCheckBox* repair_ = nullptr;
+    QCheckBox* compress_ = nullptr;
     QTimer* repairTimer_ = nullptr;
     QLabel* status_ = nullptr;
     QString portStatus_;  // what the status line shows when nothing newer is to be told

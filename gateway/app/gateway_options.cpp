@@ -136,7 +136,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             continue;
         }
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V" || arg == "--headless" ||
-                            arg == "--number-pieces";
+                            arg == "--number-pieces" || arg == "--compress";
         if (isFlag && inlineValue)
             return badUse("corvgate: " + arg + " takes no value; write it alone.");
         if (arg == "--help" || arg == "-h")
@@ -147,6 +147,8 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
             result.headless = true;
         else if (arg == "--number-pieces")
             result.options.numberPieces = true;
+        else if (arg == "--compress")
+            result.options.compress = true;
         else if (arg.rfind("-", 0) == 0)
             return badUse("corvgate: unknown option " + args[i] + "; run corvgate --help to see the options.");
         else
@@ -195,6 +197,9 @@ std::string gatewayUsage()
            "  --page-part BYTES        page text in one reply, cut at a line end; the caller asks\n"
            "                           for the rest with #more (default 0: the whole page);\n"
            "                           replaces the profile's pagePart key\n"
+           "  --compress               answer a request that begins \"#z \" compressed (see\n"
+           "                           docs/compressed-replies.md); numbers every reply frame as\n"
+           "                           --number-pieces does; replaces the profile's compress key\n"
            "  -h, --help               show this text\n"
            "  -V, --version            show the version\n";
 }

@@ -101,6 +101,8 @@ const char* const kWebKey = "web";
 const char* const kNumberPiecesKey = "numberPieces";
 // Written by hand only: page text bytes in one reply, 0 (or a value out of range) for the whole page.
 const char* const kPagePartKey = "pagePart";
+// Written by hand (or by the package) only (a boolean): on answers compressed requests.
+const char* const kCompressKey = "compress";
 
 // The stored value as the member's kind; nullopt, with `refusal` saying why, when it is not one.
 std::optional<int> readValue(const QVariant& value, const int*, std::string& refusal)
@@ -205,6 +207,7 @@ std::vector<KnownProfileGroup> gatewayProfileGroups()
         cv2.keys.emplace_back(name);
     cv2.keys.push_back(kNumberPiecesKey);
     cv2.keys.push_back(kPagePartKey);
+    cv2.keys.push_back(kCompressKey);
     KnownProfileGroup devices{"Devices", {}};
     for (int i = 0; i < kComPortCount; ++i)
         devices.keys.push_back(*comPortName(i));
@@ -237,6 +240,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     settings.airRate = pace.airRate;
     profile.beginGroup(kGroup);
     settings.setNumberPieces(readProfileBool(profile, kNumberPiecesKey, false, warnings));
+    settings.setCompress(readProfileBool(profile, kCompressKey, false, warnings));
     const int pagePart = readKey(profile, kPagePartKey, pagePartRule, 0, warnings);
     settings.pagePart = pagePart > 0 && pagePart <= kMaxPagePart ? static_cast<std::size_t>(pagePart) : 0;
     if (warnings) {

@@ -51,13 +51,13 @@ std::vector<KnownProfileGroup> gatewayProfileGroups();
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
-// pace, airRate, numberPieces and pagePart from group CV2, in that order, each with its default
-// (numberPieces: off; true/false, 1/0, yes/no, on/off. pagePart: 0, the whole page; up to 1048576).
-// A stored integer that is not a whole number, or out of its range, or a name that is none of the
-// setting's values, counts as missing and gives its default. A callsign the rule accepts is
-// upper-cased; one it refuses is kept as written, for the start to refuse (so it is not among the
-// warnings). With `warnings`, it is set to every group and key the gateway does not know, then every
-// value refused, in reading order.
+// pace, airRate, numberPieces, pagePart and compress from group CV2, in that order, each with its
+// default (numberPieces, compress: off; true/false, 1/0, yes/no, on/off. pagePart: 0, the whole page;
+// up to 1048576). A stored integer that is not a whole number, or out of its range, or a name that
+// is none of the setting's values, counts as missing and gives its default. A callsign the rule
+// accepts is upper-cased; one it refuses is kept as written, for the start to refuse (so it is not
+// among the warnings). With `warnings`, it is set to every group and key the gateway does not know,
+// then every value refused, in reading order.
 void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, ProfileWarnings* warnings = nullptr);
 
 // The window's web control: the running mode changes at once (the next request has it) and CV2's

@@ -191,6 +191,8 @@ void GatewayRuntime::loadSettings()
     if (state_->options.numberPieces)
         state_->settings.setNumberPieces(true);
     state_->settings.pagePart = state_->options.pagePart.value_or(state_->settings.pagePart);
+    if (state_->options.compress)
+        state_->settings.setCompress(true);
 }
 
 std::vector<std::string> GatewayRuntime::settingsWarnings() const

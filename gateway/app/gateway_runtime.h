@@ -38,6 +38,7 @@ struct GatewayOptions {
     std::optional<AirCharset> airCharset;   // --air-charset NAME
     bool numberPieces = false;              // --number-pieces: on whatever numberPieces says
     std::optional<std::size_t> pagePart;    // --page-part BYTES: wins over pagePart
+    bool compress = false;                  // --compress: on whatever compress says
 };
 
 // The one place the gateway's pacer is built: its options over the profile's pace and airRate.

@@ -49,6 +49,10 @@ public:
     // Every reply frame numbered in its destination SSID (--number-pieces, numberPieces); off by default.
     bool numberPieces() const { return numberPieces_.load(); }
     void setNumberPieces(bool on) { numberPieces_.store(on); }
+    // A request that asks for it ("#z " before it) answered compressed (--compress, compress); off by
+    // default. It numbers every reply frame, as numberPieces does.
+    bool compress() const { return compress_.load(); }
+    void setCompress(bool on) { compress_.store(on); }
 
     WebMode webMode() const { return webMode_.load(); }
     void setWebMode(WebMode mode) { webMode_.store(mode); }
@@ -66,6 +70,7 @@ public:
 private:
     std::atomic<WebMode> webMode_{WebMode::Http10};
     std::atomic<bool> numberPieces_{false};
+    std::atomic<bool> compress_{false};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
     PageTextSettings pageText_;

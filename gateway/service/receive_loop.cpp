@@ -1,6 +1,7 @@
 #include "receive_loop.h"
 
 #include "caller_memory.h"
+#include "compressed_reply.h"
 #include "digipeater_path.h"
 #include "fetch_socket.h"
 #include "gateway_request.h"
@@ -72,16 +73,23 @@ public:
     // answered, come in less than 60 s after that reply's end.
     std::optional<RequestRecord> serve(const UiFrame& frame)
     {
-        const GatewayRequest request{sourceCallsign(frame.header), frame.text()};
+        GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
         // Every frame of the answer goes back the way the request came.
         path_ = replyPath(frame.address);
-        numbering_ = service_.settings.numberPieces();
+        const bool offered = service_.settings.compress();
+        numbering_ = service_.settings.numberPieces() || offered;
         record_.caller = stationText(caller_);
         record_.text = request.text;
+        // A compressed request is the request after its prefix; the kept reply remembers it whole.
+        const std::string asked = request.text;
+        if (const auto inner = offered ? compressedRequestText(asked) : std::nullopt) {
+            compressed_ = true;
+            request.text = std::string(*inner);
+        }
         progress(0);
         const CallerRecall* recall = memory_.recall(caller_);
-        if (numbering_ && recall && recall->reply && recall->reply->request == request.text &&
+        if (numbering_ && recall && recall->reply && recall->reply->request == asked &&
             memory_.now() - recall->reply->servedAt < kCrossedResend)
             return std::nullopt;
         std::optional<RequestResolution> more = resolveMoreRequest(
@@ -92,7 +100,7 @@ public:
                                   recall && recall->links ? &*recall->links : nullptr, numbering_);
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
-            memory_.keep(caller_).reply = KeptReply{request.text, memory_.now(), std::move(sent_)};
+            memory_.keep(caller_).reply = KeptReply{asked, memory_.now(), std::move(sent_)};
         return record_;
     }
 
@@ -130,7 +138,7 @@ private:
         const std::string text = partReply(page, part.number);
         const std::string notice = part.number == page.parts() ? page.endNotice : std::string{};
         const bool serviceRequest = page.serviceRequest;
-        const std::size_t pieces = send(text);
+        const std::size_t pieces = send(gatewayPieces(text));
         record_.bytesRelayed = std::min(text.size(), pieces * kGatewayPieceLength);
         if (!notice.empty())
             noticeAfterText(notice);
@@ -269,7 +277,8 @@ private:
 
     void okLine(const GatewayRequest& request, const FetchPlan& plan)
     {
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path + "\r");
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path +
+              (compressed_ ? compressedMark() : std::string{}) + "\r");
     }
 
     // `bodyContentType`: the today mode's decoded body alone, of that Content-Type. True when the
@@ -300,7 +309,16 @@ private:
         }
         if (relayed.links)
             memory_.keep(caller_).links = std::move(relayed.links);
-        const std::size_t pieces = send(text);
+        if (compressed_) {
+            // The journal counts the stream's bytes on the air, about a third of the text's.
+            const std::string stream = compressReplyText(text);
+            record_.bytesRelayed = std::min(stream.size(), send(compressedPieces(stream, kGatewayPieceLength)) *
+                                                               kGatewayPieceLength);
+            // A notice after it begins a line of the text as the station reads it.
+            sentEndsALine_ = text.empty() || text.ends_with('\r');
+            return !relayed.endsBeforeThePageEnd;
+        }
+        const std::size_t pieces = send(gatewayPieces(text));
         record_.bytesRelayed = std::min(text.size(), pieces * kGatewayPieceLength);
         return !relayed.endsBeforeThePageEnd;
     }
@@ -318,7 +336,8 @@ private:
     void noticeAfterText(const std::string& line)
     {
         record_.outcome += ", then " + withoutCarriageReturn(line);
-        send(sentEndsALine_ ? line : "\r" + line);
+        const std::string onItsLine = sentEndsALine_ ? line : "\r" + line;
+        send(gatewayPieces(onItsLine));
     }
 
     // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
@@ -348,17 +367,17 @@ private:
     {
         if (record_.outcome.empty())
             record_.outcome = withoutCarriageReturn(text);
-        send(text);
+        send(gatewayPieces(text));
     }
 
     // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
     // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
     // and the port opened again starts with the next request. After a stop nothing more goes out
     // at all. The pieces written.
-    std::size_t send(std::string_view text)
+    std::size_t send(const std::vector<std::string_view>& pieces)
     {
         std::size_t written = 0;
-        for (const std::string_view piece : gatewayPieces(text)) {
+        for (const std::string_view piece : pieces) {
             if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
                 break;
             ++written;
@@ -413,6 +432,7 @@ private:
     StationId caller_;
     RepeaterPath path_;
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
+    bool compressed_ = false;        // a compressed request the gateway offers: its page text goes compressed
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     RequestRecord record_;
     FrameToldPacer pacer_;  // after record_, whose frame count it keeps

@@ -15,6 +15,8 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_FALSE(parseTerminalCommandLine({}).options.lineMode);
     EXPECT_FALSE(parseTerminalCommandLine({}).options.repair);
     EXPECT_TRUE(parseTerminalCommandLine({"--cli", "--repair"}).options.repair);
+    EXPECT_FALSE(parseTerminalCommandLine({}).options.compress);
+    EXPECT_TRUE(parseTerminalCommandLine({"--cli", "--compress"}).options.compress);
 
     const auto cli = parseTerminalCommandLine({"--cli", "--pause", "0"});
     EXPECT_EQ(cli.action, Action::Run);

@@ -10,6 +10,7 @@
 #include "tnc_setup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -144,6 +145,23 @@ TEST_F(TerminalWindowTest, StatusLineShowsThePortAndWhyADeviceDidNotOpenInFull)
     // Whole: the line holds all the rows its text needs at its width, inside the window.
     EXPECT_GE(status->height(), status->heightForWidth(status->width()));
     EXPECT_LE(status->geometry().bottom(), window->height());
+}
+
+TEST_F(TerminalWindowTest, TheCompressedBoxAsksEachRequestCompressedAndIsKeptInTheProfile)
+{
+    open();
+    auto* compressed = window->findChild<QCheckBox*>("compressed");
+    ASSERT_NE(compressed, nullptr);
+    EXPECT_FALSE(compressed->isChecked());
+    compressed->setChecked(true);
+    EXPECT_TRUE(loadTerminalCompress());
+    QTest::keyClicks(edit, "wx");
+    QTest::keyClick(edit, Qt::Key_Return);
+    const std::string frame = lineFrame({"GATE", '5'}, {"USER", '0'}, "#z wx");
+    EXPECT_EQ(pty.readExactly(frame.size()), frame);
+    EXPECT_EQ(edit->text(), "wx");
+    compressed->setChecked(false);
+    EXPECT_FALSE(loadTerminalCompress());
 }
 
 TEST_F(TerminalWindowTest, EmptyLineAndEscapedBytesGoOutWithTheirCr)

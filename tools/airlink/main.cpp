@@ -270,7 +270,8 @@ int runListen(const KissOptions& o)
             stoppedAt = std::chrono::steady_clock::now();
             ::kill(o.stopPid, SIGTERM);
         }
-        const bool replyEnded = o.reply && frame->information.find('\x1A') != std::string::npos;
+        // The closing frame is a lone Ctrl-Z: a compressed reply's pieces may hold that byte anywhere.
+        const bool replyEnded = o.reply && frame->information == "\x1A";
         if (replyEnded || (o.frames > 0 && log.frames() == static_cast<std::size_t>(o.frames)))
             break;
     }

@@ -184,13 +184,20 @@ TEST(GatewayCommandLine, ConfigFileAndDataFolder)
     }
 }
 
-TEST(GatewayCommandLine, NumberPiecesIsAFlagOffByDefault)
+TEST(GatewayCommandLine, NumberPiecesAndCompressAreFlagsOffByDefault)
 {
-    EXPECT_FALSE(parseGatewayCommandLine({}).options.numberPieces);
-    EXPECT_TRUE(parseGatewayCommandLine({"--headless", "--number-pieces"}).options.numberPieces);
-    const auto withValue = parseGatewayCommandLine({"--number-pieces=1"});
-    EXPECT_EQ(withValue.action, Action::BadUse);
-    EXPECT_EQ(withValue.error, "corvgate: --number-pieces takes no value; write it alone.");
+    const std::pair<std::string, bool GatewayOptions::*> flags[] = {
+        {"--number-pieces", &GatewayOptions::numberPieces},
+        {"--compress", &GatewayOptions::compress},
+    };
+    for (const auto& [flag, member] : flags) {
+        SCOPED_TRACE(flag);
+        EXPECT_FALSE(parseGatewayCommandLine({}).options.*member);
+        EXPECT_TRUE(parseGatewayCommandLine({"--headless", flag}).options.*member);
+        const auto withValue = parseGatewayCommandLine({flag + "=1"});
+        EXPECT_EQ(withValue.action, Action::BadUse);
+        EXPECT_EQ(withValue.error, "corvgate: " + flag + " takes no value; write it alone.");
+    }
 }
 
 TEST(GatewayCommandLine, PagePartTakesBytesFromZeroAndIsUnsetByDefault)
@@ -217,6 +224,6 @@ TEST(GatewayCommandLine, UsageNamesEveryOption)
     const std::string usage = gatewayUsage();
     for (const char* option : {"--headless", "--config FILE", "--data-dir DIR", "--pause MS", "--web MODE", "--http-port N", "--https-port N",
                                "--ca-file FILE", "--fetch-timeout SECONDS", "--pace MODE", "--air-rate BITS",
-                               "--number-pieces", "--page-part BYTES", "--help", "--version"})
+                               "--number-pieces", "--page-part BYTES", "--compress", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

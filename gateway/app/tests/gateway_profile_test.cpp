@@ -199,22 +199,34 @@ TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
     }
 }
 
-TEST_F(ProfileFile, NumberPiecesKeyIsOffUnlessTrue)
+TEST_F(ProfileFile, NumberPiecesAndCompressKeysAreOffUnlessTrue)
 {
     const std::pair<std::string, bool> cases[] = {
         {"", false},
-        {"[CV2]\nnumberPieces=true\n", true},
-        {"[CV2]\nnumberPieces=1\n", true},
-        {"[CV2]\nnumberPieces=false\n", false},
-        {"[CV2]\nnumberPieces=0\n", false},
+        {"[CV2]\nKEY=true\n", true},
+        {"[CV2]\nKEY=1\n", true},
+        {"[CV2]\nKEY=false\n", false},
+        {"[CV2]\nKEY=0\n", false},
     };
-    for (const auto& [content, on] : cases) {
-        SCOPED_TRACE(content);
-        const auto profile = profileWith(content);
-        GatewayRadioSettings settings;
-        settings.setNumberPieces(!on);
-        loadGatewaySettings(*profile, settings);
-        EXPECT_EQ(settings.numberPieces(), on);
+    struct Key {
+        std::string name;
+        bool (GatewayRadioSettings::*read)() const;
+        void (GatewayRadioSettings::*set)(bool);
+    };
+    const Key keys[] = {{"numberPieces", &GatewayRadioSettings::numberPieces, &GatewayRadioSettings::setNumberPieces},
+                        {"compress", &GatewayRadioSettings::compress, &GatewayRadioSettings::setCompress}};
+    for (const Key& key : keys) {
+        for (const auto& [pattern, on] : cases) {
+            std::string content = pattern;
+            if (const std::size_t at = content.find("KEY"); at != std::string::npos)
+                content.replace(at, 3, key.name);
+            SCOPED_TRACE(content);
+            const auto profile = profileWith(content);
+            GatewayRadioSettings settings;
+            (settings.*key.set)(!on);
+            loadGatewaySettings(*profile, settings);
+            EXPECT_EQ((settings.*key.read)(), on);
+        }
     }
 }
 

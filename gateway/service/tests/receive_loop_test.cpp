@@ -4,6 +4,8 @@
 #include "kiss_frame.h"
 #include "loopback_port.h"
 #include "memory_channel.h"
+#include "compressed_reply.h"
+#include "gateway_text.h"
 #include "page_text.h"
 #include "receive_loop.h"
 #include "stop_flag.h"
@@ -756,6 +758,88 @@ TEST_F(ReceiveLoop, WithoutNumberingAgainIsAnOrdinaryRequestAndNothingRepeats)
     EXPECT_EQ(serve(frameTo(kGate, "x\r") + frameTo(kGate, "x\r") + frameTo(kGate, "#again 0\r")),
               (Replies{"N0CAL : Service not found.\r", "N0CAL : Service not found.\r",
                        "N0CAL : Service not found.\r"}));
+}
+
+// With compress on, a request after "#z " gets a marked OK line and its page text as one compressed
+// stream in numbered pieces; the closing frames stay plain. Off, "#z " is text like any other.
+class CompressedReplies : public NumberedPieces {
+protected:
+    CompressedReplies() { settings.setNumberPieces(false); }  // compress numbers the pieces itself
+
+    // Some kilobytes of varied text, so the stream takes several pieces.
+    static std::string variedPage()
+    {
+        std::string text;
+        for (int n = 0; text.size() < 3000; ++n)
+            text += "line " + std::to_string(n * 7919 % 1000) + " of the page, word " + std::to_string(n * n % 97) + "\r";
+        return text;
+    }
+};
+
+TEST_F(CompressedReplies, AskedAndOfferedTheTextGoesAsOneStreamBetweenPlainFrames)
+{
+    const std::string page = variedPage();
+    services.setRow(0, {"wx", "127.0.0.1/w", "", ""});
+    struct Case {
+        bool offered;
+        std::string request;
+        std::string okLine;       // empty: no OK line, the one reply given instead
+        std::string refusal;
+        bool compressed;
+        bool service;
+    };
+    const Case cases[] = {
+        {true, "#z http://127.0.0.1/a\r", "OK N0CAL: 127.0.0.1/a/" + compressedMark() + "\r", "", true, false},
+        {true, "#z wx\r", "OK N0CAL: 127.0.0.1/w" + compressedMark() + "\r", "", true, true},
+        {true, "http://127.0.0.1/a\r", "OK N0CAL: 127.0.0.1/a/\r", "", false, false},
+        // A gateway that does not offer it: a keyword is found anywhere, an address is not.
+        {false, "#z wx\r", "OK N0CAL: 127.0.0.1/w\r", "", false, true},
+        {false, "#z http://127.0.0.1/a\r", "", "N0CAL : Service not found.\r", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
+        settings.setCompress(c.offered);
+        const Numbered frames = serveNumbered(frameTo(kGate, c.request), server.port());
+        ASSERT_FALSE(frames.empty());
+        if (c.okLine.empty()) {
+            EXPECT_EQ(frames, (Numbered{{0, c.refusal}}));
+            continue;
+        }
+        EXPECT_EQ(frames.front(), (std::pair<int, std::string>{0, c.okLine}));
+        EXPECT_EQ(frames.back().second, "\x1a");
+        const std::size_t closing = c.service ? 2 : 1;
+        ASSERT_GT(frames.size(), closing + 1);
+        if (c.service) {
+            EXPECT_EQ(frames[frames.size() - 2].second, "\r");
+        }
+        std::string shown;
+        CompressedReplyReader reader(kReplyDictionaryName);
+        for (std::size_t n = 1; n + closing < frames.size(); ++n) {
+            EXPECT_EQ(frames[n].first, c.offered ? static_cast<int>(n % 16) : 0);
+            shown += c.compressed ? reader.piece(frames[n].second) : frames[n].second;
+        }
+        EXPECT_EQ(shown, page);
+        if (c.compressed) {
+            EXPECT_EQ(reader.state(), CompressedReplyReader::State::Ended);
+            EXPECT_LT(frames.size() - 1 - closing, page.size() / kGatewayPieceLength);
+        }
+    }
+}
+
+TEST_F(CompressedReplies, AgainResendsTheStreamsPiecesAsSent)
+{
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + variedPage())});
+    settings.setCompress(true);
+    const Numbered frames =
+        serveNumbered(frameTo(kGate, "#z http://127.0.0.1/a\r") + frameTo(kGate, "#again 2,1\r"), server.port());
+    // The reply (OK line, pieces, Ctrl-Z), then pieces 2 and 1 again and the reply's Ctrl-Z.
+    ASSERT_GE(frames.size(), 7u);
+    const std::size_t replyEnd = frames.size() - 4;
+    EXPECT_EQ(frames[replyEnd], (std::pair<int, std::string>{static_cast<int>(replyEnd % 16), "\x1a"}));
+    EXPECT_EQ(frames[replyEnd + 1], frames[2]);
+    EXPECT_EQ(frames[replyEnd + 2], frames[1]);
+    EXPECT_EQ(frames.back(), frames[replyEnd]);
 }
 
 }  // namespace
