@@ -58,8 +58,9 @@ file -b "$dir/bin/corvgate" | grep -q "ARM aarch64" || fail "$dir/bin/corvgate i
 
 # Left out, as the emulator cannot show them: line speeds above 460800 bit/s (its terminal settings
 # know none), a program's resident memory (the emulator's own translated code counts in it), and
-# demo_check, a shell script that starts the programs itself. The windows' tests run offscreen.
-skip='^(TncPortPty\.SetsRawEightNoneOneAtEverySpeedTermiosOffers|GatewaySoak\..*|demo_check)$'
+# demo_check, a shell script that starts the programs itself, and the death tests, whose child
+# starts the test program again by itself, not through the emulator. The windows' tests run offscreen.
+skip='^(TncPortPty\.SetsRawEightNoneOneAtEverySpeedTermiosOffers|GatewaySoak\..*|demo_check|.*DeathTest\..*)$'
 say "running the tests under $emulator"
 QT_QPA_PLATFORM=offscreen CTEST_OUTPUT_ON_FAILURE=1 \
   ctest --test-dir "$dir" --parallel "${JOBS:-$(nproc)}" --timeout 600 -E "$skip" "$@"
