@@ -30,7 +30,7 @@ fi
 # The cross compiler and the emulator, and the arm64 libraries the programs and the tests link.
 packages=(crossbuild-essential-arm64 qemu-user-static pkgconf:arm64 qt6-base-dev:arm64
           libcurl4-openssl-dev:arm64 libxml2-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-          libssl-dev:arm64 zlib1g-dev:arm64)
+          libssl-dev:arm64 zlib1g-dev:arm64 libidn2-dev:arm64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
