@@ -146,6 +146,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
 
     // Input, stop signals, received frames and the repair's deadline, all on this thread.
     std::string buffer;
+    bool stopped = false;
     for (;;) {
         pollfd fds[3] = {{inputFd, POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}, {frames.fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 3, pollTimeout(reception.nextDeadline()));
@@ -154,8 +155,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                 continue;
             break;
         }
-        if (fds[1].revents != 0)
+        if (fds[1].revents != 0) {
+            stopped = true;
             break;  // what was not yet a whole line is not sent
+        }
         if (fds[2].revents != 0) {
             for (const ReceivedFrame& frame : frames.take())
                 carryOut(reception.frame(frame, Clock::now()));
@@ -179,6 +182,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
             buffer.erase(0, lf + 1);
         }
     }
+    // At the end of input the TNC leaves KISS mode once what was sent has left the air; a stop
+    // signal, then or meanwhile, does not wait.
+    if (!stopped)
+        station.waitForQuietAir(stopSignals.fd());
     station.shutDown();
     return status;
 }

@@ -45,6 +45,8 @@ const ProfileKey kProfileKeys[] = {
     {"tnc", &TerminalSettings::tnc},
     {"pace", &TerminalSettings::pace},
     {"airRate", &TerminalSettings::airRate},
+    {"airQueue", &TerminalSettings::airQueue},
+    {"airLookAhead", &TerminalSettings::airLookAhead},
     {"via", &TerminalSettings::via},
 };
 

@@ -22,6 +22,8 @@ struct TerminalSettings {
     int tnc = 0;                       // index in the TNC list
     std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
     int airRate = 0;                   // bits a second for "air"; --air-rate wins
+    std::string airQueue;              // seconds queued in the modem at most; --air-queue wins
+    std::string airLookAhead;          // seconds the modem prepares ahead of the air
     KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
     std::string via;                   // up to two repeaters, "WIDE1-1" or "RELAY,WIDE2-1"; "" direct
 
@@ -61,7 +63,8 @@ TerminalViewSettings loadTerminalViewSettings();
 // Writes them when a window may write the profile; else they hold for this run only.
 void storeTerminalViewSettings(const TerminalViewSettings& view);
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "via" and the KISS
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "airQueue",
+// "airLookAhead", "via" and the KISS
 // parameters; a missing or unreadable value reads as its default. A station text or path the
 // callsign rule accepts is upper-cased; one it refuses is kept as written, for the start to refuse.
 TerminalSettings loadTerminalSettings();

@@ -20,8 +20,9 @@
 // The line standard error gets for a change of the port, with the fix where there is one to make.
 std::string terminalPortLine(const TncPortEvent& event);
 
-// The one place the terminal's pacer is built: its options over the profile's pace and airRate.
-std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
+// The one place the terminal's pacer is built: its options over the profile's pace, airRate,
+// airQueue and airLookAhead.
+std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
 // One frame's time under that pacing, for the reply repair's deadlines.
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings);
 
@@ -56,6 +57,10 @@ public:
     // Readable once the port's first open has been tried; -1 when the index names no port.
     int portTriedFd() const;
 
+    // Returns once the pacer says the frames sent have left the air (a TNC may drop what it still
+    // holds when told to leave KISS mode), or sooner once stopFd (if any) is readable: false then.
+    bool waitForQuietAir(int stopFd);
+
     // Sends the KISS return frame, closes the port (or ends an open or a wait to open it again) and
     // waits for the worker to end. The sink must not be waiting on the calling thread: cut it off
     // first. Idempotent.
@@ -64,7 +69,7 @@ public:
 private:
     TerminalSettings settings_;
     std::string device_;
-    std::unique_ptr<Pacer> pacer_;
+    std::unique_ptr<ClockPacer> pacer_;
     SystemRetryClock retryClock_;
     std::unique_ptr<TncKeeper> keeper_;  // none when the index names no port
     std::unique_ptr<TncPort> noPort_;    // then lines go here, that is nowhere

@@ -42,6 +42,8 @@ const ProfileKey<GatewayWebSettings> kWebKeys[] = {
 const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
     {"pace", &GatewayPaceSettings::pace},
     {"airRate", &GatewayPaceSettings::airRate},
+    {"airQueue", &GatewayPaceSettings::airQueue},
+    {"airLookAhead", &GatewayPaceSettings::airLookAhead},
 };
 
 const char* const kWebKey = "web";
@@ -135,6 +137,8 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings)
     GatewayPaceSettings pace = readCv2(profile, kPaceKeys);
     settings.pace = std::move(pace.pace);
     settings.airRate = pace.airRate;
+    settings.airQueue = std::move(pace.airQueue);
+    settings.airLookAhead = std::move(pace.airLookAhead);
     profile.beginGroup(kGroup);
     settings.setNumberPieces(profile.value(QString::fromLatin1(kNumberPiecesKey), false).toBool());
     profile.endGroup();

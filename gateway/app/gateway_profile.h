@@ -39,6 +39,8 @@ struct GatewayWebSettings {
 struct GatewayPaceSettings {
     std::string pace = "fixed";  // "fixed" or "air"; any other text counts as "fixed"
     int airRate = 0;             // bits a second for "air"; 0 for none
+    std::string airQueue;        // seconds queued in the modem at most under "air"; "" the default
+    std::string airLookAhead;    // seconds the modem prepares ahead of the air; "" the default
 };
 
 // The gateway's profile: the --config file, else organization "Corvina", application "corvgate",
@@ -46,7 +48,7 @@ struct GatewayPaceSettings {
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
-// pace, airRate and numberPieces from group CV2, in that order, each with its default (numberPieces:
+// pace, airRate, airQueue, airLookAhead and numberPieces from group CV2, in that order, each with its default (numberPieces:
 // off; true or 1 turns it on). A stored integer that is not a whole number, or a name that is
 // none of the setting's values, counts as missing and gives its default. A callsign the rule
 // accepts is upper-cased; one it refuses is kept as written, for the start to refuse.

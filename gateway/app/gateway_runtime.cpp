@@ -1,6 +1,7 @@
 #include "gateway_runtime.h"
 
 #include "callsign_rule.h"
+#include "heard_tap.h"
 #include "socket_startup.h"
 #include "stop_flag.h"
 #include "tnc_keeper.h"
@@ -19,7 +20,8 @@
 
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate), airTimingFor(settings.kiss));
+    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead),
+                     airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -218,8 +220,10 @@ void GatewayRuntime::startRadio()
     fetch.caFile = s.settings.caFile;
     s.worker = std::thread([&s, fetch] {
         s.keeper->run([&s, &fetch](ByteChannel& port) {
+            // Read on while a relay writes and waits, so the pacer hears the channel's other frames.
+            HeardTap heard(port, *s.pacer);
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
-            GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
+            GatewayService service{heard,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
                                    [&s](const RequestProgress& step) { s.notifyProgress(step); }};
             runReceiveLoop(service, s.callers);
@@ -229,6 +233,11 @@ void GatewayRuntime::startRadio()
 
 void GatewayRuntime::stopRadio()
 {
+    stopRadioWhenAirQuiet(std::nullopt);
+}
+
+void GatewayRuntime::stopRadioWhenAirQuiet(std::optional<int> hurryFd)
+{
     State& s = *state_;
     if (!s.running)
         return;
@@ -237,6 +246,8 @@ void GatewayRuntime::stopRadio()
     // port ends the worker's wait for the next frame (or its wait to open the port again).
     s.stop->raise();
     s.pacer->interrupt();
+    if (hurryFd)
+        waitForQuietAir(*s.pacer, *hurryFd);
     if (s.keeper) {
         s.keeper->stop();
         s.worker.join();

@@ -36,8 +36,10 @@ namespace {
 
 constexpr int kTickMicroseconds = 5000;
 constexpr char kUsage[] =
-    "Usage: airlink channel --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
+    "Usage: airlink channel --sample-rate HZ [--shallow] FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
     "         modem 1 plays into FIFO1 and hears UDP port UDPPORT1 on 127.0.0.1; modem 2 likewise.\n"
+    "         --shallow: each FIFO holds one page and is read only as the air plays it, so a modem\n"
+    "         runs at most that far ahead of the air, as a sound card's buffer lets it.\n"
     "         prints 'ready', then 'keyed M' as modem M begins a transmission and 'played M SECONDS'\n"
     "         as it ends (the modem's air time so far).\n"
     "       airlink listen --kiss PORT --from CALL (--frames N | --reply) [--quiet SECONDS]\n"
@@ -77,12 +79,18 @@ struct Direction {
 
 int runChannel(const std::vector<std::string>& args)
 {
-    if (args.size() != 6 || args[0] != "--sample-rate")
-        return usageError("channel takes --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2");
-    const int rate = toNumber(args[1], 8000, 192000, "the sample rate");
+    std::vector<std::string> rest = args;
+    const auto shallowAt = std::find(rest.begin(), rest.end(), "--shallow");
+    const bool shallow = shallowAt != rest.end();
+    if (shallow)
+        rest.erase(shallowAt);
+    if (rest.size() != 6 || rest[0] != "--sample-rate")
+        return usageError("channel takes --sample-rate HZ [--shallow] FIFO1 UDPPORT1 FIFO2 UDPPORT2");
+    const std::vector<std::string>& positional = rest;
+    const int rate = toNumber(positional[1], 8000, 192000, "the sample rate");
     std::array<Direction, 2> directions;
     for (std::size_t m = 0; m < 2; ++m) {
-        const std::string& fifo = args[2 + 2 * m];
+        const std::string& fifo = positional[2 + 2 * m];
         // Read-write keeps a writer on the FIFO, so the modem may open and close its audio device
         // without the reader seeing an end; non-blocking, since the clock must never wait for it.
         directions[m].fifo = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -91,10 +99,14 @@ int runChannel(const std::vector<std::string>& args)
                       << "); make it with mkfifo first.\n";
             return 1;
         }
+        // The smallest pipe the kernel gives (a page): the modem's writes then block that close
+        // to the air.
+        if (shallow)
+            ::fcntl(directions[m].fifo, F_SETPIPE_SZ, 4096);
         // Modem m's audio goes to the other modem's input.
         sockaddr_in& to = directions[m].to;
         to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(toNumber(args[3 + 2 * (1 - m)], 1, 65535, "a UDP port")));
+        to.sin_port = htons(static_cast<std::uint16_t>(toNumber(positional[3 + 2 * (1 - m)], 1, 65535, "a UDP port")));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     }
     const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -109,7 +121,10 @@ int runChannel(const std::vector<std::string>& args)
     ::timerfd_settime(timer, 0, &every, nullptr);
     std::cout << "ready" << std::endl;
 
-    std::array<pollfd, 3> watched{{{timer, POLLIN, 0}, {directions[0].fifo, POLLIN, 0}, {directions[1].fifo, POLLIN, 0}}};
+    // Shallow: the FIFOs are read on the clock alone, each tick what it plays.
+    const short fifoEvents = shallow ? 0 : POLLIN;
+    std::array<pollfd, 3> watched{
+        {{timer, POLLIN, 0}, {directions[0].fifo, fifoEvents, 0}, {directions[1].fifo, fifoEvents, 0}}};
     std::vector<std::uint8_t> buffer(65536);
     std::uint64_t tick = 0;
     for (;;) {
@@ -136,6 +151,11 @@ int runChannel(const std::vector<std::string>& args)
             const std::size_t samples = samplesInTick(tick, rate, kTickMicroseconds);
             for (std::size_t m = 0; m < 2; ++m) {
                 Direction& d = directions[m];
+                if (shallow && d.queue.queuedSamples() < samples) {
+                    const ssize_t got = ::read(d.fifo, buffer.data(), 2 * (samples - d.queue.queuedSamples()));
+                    if (got > 0)
+                        d.queue.append(std::span(buffer.data(), static_cast<std::size_t>(got)));
+                }
                 // Each transmission's start and end, the end with the modem's air time so far: the
                 // bench tells a quiet channel and sums air time from these.
                 if (!d.onAir && d.queue.queuedSamples() > 0) {
