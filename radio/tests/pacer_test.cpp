@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -196,7 +199,65 @@ TEST(PaceChoice, TheOptionsWinOverTheProfile)
         EXPECT_EQ(chosen.mode, c.expected.mode);
         EXPECT_EQ(chosen.pause, c.expected.pause);
         EXPECT_EQ(chosen.airRate, c.expected.airRate);
+        EXPECT_EQ(chosen.airQueue, AirPacer::kDefaultQueueBound);
     }
+}
+
+TEST(PaceChoice, TheBoundAndTheLookAheadFromOptionOrProfileInSeconds)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::microseconds> option;
+        const char* profileQueue;
+        const char* profileLookAhead;
+        std::chrono::microseconds queue;
+        std::chrono::microseconds lookAhead;
+    };
+    const auto defaultQueue = AirPacer::kDefaultQueueBound;
+    const auto defaultLookAhead = AirTiming{}.lookAhead;
+    const Case cases[] = {
+        {"Defaults", std::nullopt, "", "", defaultQueue, defaultLookAhead},
+        {"ProfileDecimals", std::nullopt, "2.5", "0.05", 2500ms, 50ms},
+        {"ProfileWhole", std::nullopt, "12", "3600", 12s, 3600s},
+        {"OptionWins", 4s, "2.5", "", 4s, defaultLookAhead},
+        {"Microseconds", std::nullopt, "0.000001", "0", 1us, 0us},
+        // Not a time in seconds from 0 to 3600: the default.
+        {"Negative", std::nullopt, "-1", "-0.1", defaultQueue, defaultLookAhead},
+        {"Exponent", std::nullopt, "1e3", "1e-1", defaultQueue, defaultLookAhead},
+        {"PointAlone", std::nullopt, "1.", ".5", defaultQueue, defaultLookAhead},
+        {"TooFine", std::nullopt, "0.0000001", "", defaultQueue, defaultLookAhead},
+        {"TooLong", std::nullopt, "3600.000001", "3601", defaultQueue, defaultLookAhead},
+        {"Words", std::nullopt, "ten", " 2", defaultQueue, defaultLookAhead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaceOptions options{.mode = PaceMode::Air, .airRate = 1200, .airQueue = c.option};
+        const Pacing chosen = choosePacing(options, "", 0, c.profileQueue, c.profileLookAhead);
+        EXPECT_EQ(chosen.airQueue, c.queue);
+        EXPECT_EQ(chosen.lookAhead, c.lookAhead);
+        const auto pacer = makePacer(chosen);
+        EXPECT_EQ(dynamic_cast<AirPacer&>(*pacer).queueBound(), c.queue);
+        EXPECT_EQ(dynamic_cast<AirPacer&>(*pacer).timing().lookAhead, c.lookAhead);
+    }
+    EXPECT_EQ(airSecondsText(12s), "12");
+    EXPECT_EQ(airSecondsText(2500ms), "2.5");
+    EXPECT_EQ(airSecondsText(1us), "0.000001");
+}
+
+TEST(QuietAir, AFixedPauseDoesNotWaitAndAStopEndsTheWaitAtOnce)
+{
+    const auto fixed = makePacer({PaceMode::Fixed, 750ms, 0});
+    EXPECT_TRUE(waitForQuietAir(*fixed, -1));
+    // An hour of TXDELAY queued: only the stop's descriptor, readable already, ends the wait.
+    AirPacer air(AirTiming{1200, std::chrono::hours(1), 100ms});
+    air.interrupt();  // a stop, so the frame's own pause does not wait either
+    air.pauseAfterFrame(asBytes(uiFrame(10)));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::write(stop[1], "x", 1), 1);
+    EXPECT_FALSE(waitForQuietAir(air, stop[0]));
+    ::close(stop[0]);
+    ::close(stop[1]);
 }
 
 TEST(PaceChoice, AirWithoutARateIsABadUse)

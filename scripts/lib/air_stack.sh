@@ -50,7 +50,11 @@ CONF
 start_modem() {  # name, extra direwolf options...
   local name=$1 home=$dir/$1 pid waited=0
   shift
-  (cd "$home" && HOME=$home exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
+  # As deep as a sound card (the shallow channel): the modem's ALSA buffer capped at 20 ms, in
+  # front of a FIFO of 90 ms.
+  (cd "$home" && export HOME=$home &&
+     { [ -z "${shallow:-}" ] || export LD_PRELOAD=$root/build/lib/alsa_buffer_limit.so AIR_BUFFER_US=20000; } &&
+     exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
     </dev/null >"$home/direwolf.log" 2>&1 &
   pid=$!
   air_pids+=($pid)

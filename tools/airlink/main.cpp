@@ -38,7 +38,7 @@ constexpr int kTickMicroseconds = 5000;
 constexpr char kUsage[] =
     "Usage: airlink channel --sample-rate HZ [--shallow] FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
     "         modem 1 plays into FIFO1 and hears UDP port UDPPORT1 on 127.0.0.1; modem 2 likewise.\n"
-    "         --shallow: each FIFO holds one page and is read only as the air plays it, so a modem\n"
+    "         --shallow: each FIFO holds about 90 ms and is read only as the air plays it, so a modem\n"
     "         runs at most that far ahead of the air, as a sound card's buffer lets it.\n"
     "         prints 'ready', then 'keyed M' as modem M begins a transmission and 'played M SECONDS'\n"
     "         as it ends (the modem's air time so far).\n"
@@ -47,7 +47,12 @@ constexpr char kUsage[] =
     "         prints 'ready' once connected, then 'frames N text_bytes B seconds S bytes_per_second R'.\n"
     "         --stop-pid: SIGTERM to PID once N frames have arrived, then 'stop frames_after K seconds S':\n"
     "         the frames after the stop and the time to the last one (it ends after --quiet SECONDS).\n"
-    "       airlink send --kiss PORT --from CALL --to CALL --frames N\n";
+    "       airlink send --kiss PORT --from CALL --to CALL --frames N\n"
+    "       airlink probe --kiss PORT --hear PORT --delays-ms \"D1 D2 ...\"\n"
+    "         how far ahead of the air the modem on PORT prepares: for each delay, a full frame, then a\n"
+    "         second one D ms later; prints 'probe delay_ms D margin_ms M gap_ms G' per delay, where M\n"
+    "         is how long before the first frame's arrival at the modem on --hear the second was\n"
+    "         written and G the time between the two arrivals.\n";
 
 int usageError(const std::string& what)
 {
@@ -99,10 +104,10 @@ int runChannel(const std::vector<std::string>& args)
                       << "); make it with mkfifo first.\n";
             return 1;
         }
-        // The smallest pipe the kernel gives (a page): the modem's writes then block that close
-        // to the air.
+        // Two pages, about 90 ms of samples: the modem's writes then block that close to the air,
+        // and its writes of a period need not wait for the pipe to run dry.
         if (shallow)
-            ::fcntl(directions[m].fifo, F_SETPIPE_SZ, 4096);
+            ::fcntl(directions[m].fifo, F_SETPIPE_SZ, 8192);
         // Modem m's audio goes to the other modem's input.
         sockaddr_in& to = directions[m].to;
         to.sin_family = AF_INET;
@@ -335,6 +340,89 @@ int runSend(const KissOptions& o)
     return 0;
 }
 
+std::string fullFrame(const std::array<std::uint8_t, 16>& header, int n)
+{
+    std::string text = "probe " + std::to_string(n) + " ";
+    for (std::size_t i = 0; text.size() < kMaxStoredInformation; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return buildKissFrame(header, kissEscape(text));
+}
+
+int runProbe(const std::vector<std::string>& args)
+{
+    int sendPort = 0, hearPort = 0;
+    std::vector<int> delays;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--kiss")
+            sendPort = toNumber(args[i + 1], 1, 65535, "the KISS port");
+        else if (args[i] == "--hear")
+            hearPort = toNumber(args[i + 1], 1, 65535, "the KISS port heard on");
+        else if (args[i] == "--delays-ms") {
+            std::size_t at = 0;
+            const std::string& list = args[i + 1];
+            while (at < list.size()) {
+                const auto end = std::min(list.find(' ', at), list.size());
+                if (end > at)
+                    delays.push_back(toNumber(list.substr(at, end - at), 0, 60000, "a delay"));
+                at = end + 1;
+            }
+        } else
+            throw std::invalid_argument("unknown option " + args[i]);
+    }
+    if (sendPort == 0 || hearPort == 0 || delays.empty())
+        return usageError("probe takes --kiss PORT --hear PORT --delays-ms LIST");
+    auto sender = openModem(sendPort);
+    auto hearer = openModem(hearPort);
+    if (!sender->isOpen() || !hearer->isOpen())
+        return 1;
+    // Persistence 255 and slot time 0, as the programs' set-up sends: the modem keys up at once,
+    // so no random wait for the channel blurs the margins.
+    const std::uint8_t keyAtOnce[] = {0xC0, 0x02, 0xFF, 0xC0, 0xC0, 0x03, 0x00, 0xC0};
+    sender->writeBytes(keyAtOnce, sizeof keyAtOnce);
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::vector<Clock::time_point> arrivals;
+    std::thread reader([&] {
+        UiFrameReader frames(KissCommandRule::TakeOne);
+        while (const auto frame = frames.readUiFrame(*hearer)) {
+            if (stationText(sourceStation(frame->header)) != "PROBE")
+                continue;
+            std::lock_guard lock(mutex);
+            arrivals.push_back(Clock::now());
+            heard.notify_all();
+        }
+    });
+    const auto header = buildUiHeader(parseStationText("HTTP"), parseStationText("PROBE"));
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    int n = 0;
+    for (const int delay : delays) {
+        const std::string first = fullFrame(header, ++n), second = fullFrame(header, ++n);
+        {
+            std::lock_guard lock(mutex);
+            arrivals.clear();
+        }
+        sender->writeBytes(reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
+        const auto secondAt = Clock::now() + std::chrono::milliseconds(delay);
+        std::this_thread::sleep_until(secondAt);
+        sender->writeBytes(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
+        std::unique_lock lock(mutex);
+        if (!heard.wait_for(lock, std::chrono::seconds(30), [&] { return arrivals.size() >= 2; })) {
+            std::printf("probe delay_ms %d lost\n", delay);
+        } else {
+            std::printf("probe delay_ms %d margin_ms %.0f gap_ms %.0f\n", delay, ms(arrivals[0] - secondAt),
+                        ms(arrivals[1] - arrivals[0]));
+        }
+        std::fflush(stdout);
+        lock.unlock();
+        // The channel quiet again (tail, carrier detect) before the next pair.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    hearer->close();
+    reader.join();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -354,6 +442,8 @@ int main(int argc, char** argv)
             return runListen(parseKissOptions(rest));
         if (args[0] == "send")
             return runSend(parseKissOptions(rest));
+        if (args[0] == "probe")
+            return runProbe(rest);
     } catch (const std::invalid_argument& e) {
         return usageError(e.what());
     }
