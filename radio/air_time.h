@@ -34,9 +34,10 @@ struct AirTiming {
     std::chrono::microseconds txTail{100'000};
     // The modem's wait for the channel before it keys up (persistence and slot time).
     std::chrono::microseconds channelAccess{0};
-    // How far ahead of the air the modem prepares its audio: a frame that reaches it later than
-    // this before the end of the transmission under way goes out in a transmission of its own.
-    std::chrono::microseconds lookAhead{250'000};
+    // How far ahead of the air the modem prepares its transmission: a frame that reaches it later
+    // than this before the end of the transmission under way goes out in a transmission of its
+    // own. A software modem on a sound card runs about its audio buffer (some 100 ms) ahead.
+    std::chrono::microseconds lookAhead{3'600'000'000};
 };
 
 // The time `bits` take at `bitRate`, rounded up to the microsecond.

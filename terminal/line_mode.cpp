@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <poll.h>
@@ -144,6 +145,17 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
         }
     };
 
+    // The loop sees a stop signal only between lines; this one ends a pause under way after a line
+    // at once. It leaves the signal for the loop to read.
+    const UniqueFd loopDone(::eventfd(0, EFD_CLOEXEC));
+    std::thread stopWatch([&] {
+        pollfd fds[2] = {{stopSignals.fd(), POLLIN, 0}, {loopDone.get(), POLLIN, 0}};
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (fds[0].revents != 0)
+            station.interruptPacing();
+    });
+
     // Input, stop signals, received frames and the repair's deadline, all on this thread.
     std::string buffer;
     bool stopped = false;
@@ -186,6 +198,9 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // signal, then or meanwhile, does not wait.
     if (!stopped)
         station.waitForQuietAir(stopSignals.fd());
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto told = ::write(loopDone.get(), &one, sizeof one);
+    stopWatch.join();
     station.shutDown();
     return status;
 }

@@ -60,6 +60,8 @@ public:
     // Returns once the pacer says the frames sent have left the air (a TNC may drop what it still
     // holds when told to leave KISS mode), or sooner once stopFd (if any) is readable: false then.
     bool waitForQuietAir(int stopFd);
+    // Any thread: the pause under way after a frame, and every later one, ends at once (a stop).
+    void interruptPacing() { pacer_->interrupt(); }
 
     // Sends the KISS return frame, closes the port (or ends an open or a wait to open it again) and
     // waits for the worker to end. The sink must not be waiting on the calling thread: cut it off
