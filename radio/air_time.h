@@ -37,7 +37,7 @@ struct AirTiming {
     // How far ahead of the air the modem prepares its transmission: a frame that reaches it later
     // than this before the end of the transmission under way goes out in a transmission of its
     // own. A software modem on a sound card runs about its audio buffer (some 100 ms) ahead.
-    std::chrono::microseconds lookAhead{3'600'000'000};
+    std::chrono::microseconds lookAhead{200'000};
 };
 
 // The time `bits` take at `bitRate`, rounded up to the microsecond.

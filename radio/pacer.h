@@ -121,7 +121,7 @@ private:
 // of frames heard; a stop (interrupt) ends its waits.
 class AirPacer final : public ClockPacer {
 public:
-    static constexpr std::chrono::microseconds kDefaultQueueBound{10'000'000};
+    static constexpr std::chrono::microseconds kDefaultQueueBound{14'000'000};
 
     explicit AirPacer(AirTiming timing, std::chrono::microseconds queueBound = kDefaultQueueBound,
                       std::unique_ptr<PaceClock> clock = std::make_unique<PaceClock>())

@@ -82,7 +82,7 @@ pacing_options() {  # pacing, bit rate
 # PACING RATE PAGE FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE FRAMES_PER_TRANSMISSION, and for
 # each air pacing a stop line: stop-PACING RATE PAGE FRAMES_AFTER SECONDS.
 measure_channel() {  # bit rate
-  local rate=$1 pacing page spacing
+  local rate=$1 pacing page
   dir=$work/r$rate
   mkdir -p "$dir"
   source scripts/lib/air_stack.sh
@@ -91,9 +91,8 @@ measure_channel() {  # bit rate
   start_channel "$rate"
   write_air_profiles
   say "$rate bit/s: 20 frames back to back"
-  echo "back-to-back $rate - $(measure_back_to_back) $(frames_per_transmission "$dir/back-to-back.arrivals" 1)" \
+  echo "back-to-back $rate - $(measure_back_to_back) $(frames_per_transmission "$dir/back-to-back.arrivals")" \
     >>"$dir/results"
-  spacing=$(awk '{ print $6 / ($4 - 1) }' <(tail -n 1 "$dir/results"))
   start_air_terminal
   for pacing in $pacings; do
     # shellcheck disable=SC2046
@@ -102,7 +101,7 @@ measure_channel() {  # bit rate
     for page in $pages; do
       say "$rate bit/s: $pacing pacing, $page page"
       echo "$pacing $rate $page $(measure_reply "$pacing-$page" "http://127.0.0.1/$page.html")" \
-        "$(frames_per_transmission "$dir/$pacing-$page.arrivals" "$spacing")" >>"$dir/results"
+        "$(frames_per_transmission "$dir/$pacing-$page.arrivals")" >>"$dir/results"
     done
     stop_air_gateway
     if [ "$pacing" != fixed ]; then

@@ -191,9 +191,13 @@ start_other_station() {  # seconds between its frames
 stop_other_station() { [ -z "${other_pid:-}" ] || stop_process "$other_pid" 5 TERM; other_pid=""; }
 
 # Frames a transmission in a listener's arrivals: a gap between two frames of more than a full
-# frame's spacing ($1 seconds) and 60 ms starts a new transmission.
-frames_per_transmission() {  # arrivals file, frame spacing
-  awk -v spacing="$2" '/^frame/ { t = $4; if (n++ && t - last > spacing + 0.06) ++gaps; last = t }
+# frame's spacing back to back (the median gap in this channel's back-to-back arrivals) and 60 ms
+# starts a new transmission.
+frames_per_transmission() {  # arrivals file
+  local spacing
+  spacing=$(awk '/^frame/ { if (n++) print $4 - last; last = $4 }' "$dir/back-to-back.arrivals" | sort -g |
+    awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : 1 }')
+  awk -v spacing="$spacing" '/^frame/ { t = $4; if (n++ && t - last > spacing + 0.06) ++gaps; last = t }
     END { if (n) printf "%.1f", n / (gaps + 1); else print "-" }' "$1"
 }
 
