@@ -83,6 +83,8 @@ public:
     explicit ClockPacer(std::unique_ptr<PaceClock> clock) : clock_(std::move(clock)) {}
     void interrupt() { clock_->interrupt(); }
 
+    // Whether it counts air time, and so wants to hear the channel's other frames.
+    virtual bool countsAirTime() const { return false; }
     // What pacing by a fixed pause does not count.
     void heardFrame(std::string_view) override {}
     // When the frames written have left the air and the transmitter has dropped, as far as the
@@ -130,6 +132,7 @@ public:
     }
 
     void pauseAfterFrame(std::span<const std::uint8_t> frame) override;
+    bool countsAirTime() const override { return true; }
     void heardFrame(std::string_view airFrame) override;
     std::optional<PaceClock::TimePoint> quietAt() override;
 

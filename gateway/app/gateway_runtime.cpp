@@ -220,10 +220,14 @@ void GatewayRuntime::startRadio()
     fetch.caFile = s.settings.caFile;
     s.worker = std::thread([&s, fetch] {
         s.keeper->run([&s, &fetch](ByteChannel& port) {
-            // Read on while a relay writes and waits, so the pacer hears the channel's other frames.
-            HeardTap heard(port, *s.pacer);
+            // Under air pacing the port is read on while a relay writes and waits, so the pacer hears
+            // the channel's other frames.
+            std::optional<HeardTap> heard;
+            if (s.pacer->countsAirTime())
+                heard.emplace(port, *s.pacer);
+            ByteChannel& channel = heard ? static_cast<ByteChannel&>(*heard) : port;
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
-            GatewayService service{heard,         *s.pacer, s.settings, s.services, s.lists, fetch,
+            GatewayService service{channel,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
                                    [&s](const RequestProgress& step) { s.notifyProgress(step); }};
             runReceiveLoop(service, s.callers);
