@@ -4,10 +4,12 @@
 // to compress and to read back. With libzstd present, the same text under Zstandard with the same
 // dictionary, the coder measured against ours. Prints Markdown; nothing passes or fails.
 // Usage: compression_bench [PAGE.html ...]   (default: the pages listed in bench/doc_pages.txt)
+#include "air_queue.h"
 #include "air_time.h"
 #include "compressed_reply.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
+#include "pacer.h"
 #include "relay_text.h"
 #include "station_id.h"
 
@@ -63,25 +65,25 @@ struct Air {
 };
 
 // One reply to a direct address, its pieces numbered: the OK line, the text's pieces, the Ctrl-Z,
-// written as air pacing writes them (one frame waiting behind the one on the air, so one
-// transmission with one TXDELAY). The bits are the real frames' HDLC bits, stuffing included.
+// written as air pacing writes them at its default bound (so one transmission with one TXDELAY). The bits are the real frames' HDLC bits, stuffing included.
 Air replyAir(const std::string& okLine, const std::vector<std::string_view>& pieces)
 {
     std::vector<std::string_view> frames{okLine};
     frames.insert(frames.end(), pieces.begin(), pieces.end());
     frames.push_back("\x1a");
-    AirSchedule schedule(AirTiming{});
+    AirQueue queue(AirTiming{});
     const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     Air air;
     for (std::size_t n = 0; n < frames.size(); ++n) {
         const std::string kiss = buildKissFrame(buildUiHeader(numberedHttpStation(n), StationId{"N0GATE", '0'}, {}),
                                                 kissEscape(frames[n]));
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kiss.data()), kiss.size());
-        schedule.written(std::max(start, schedule.nextWriteAt()), hdlcBitCount(*airFrameOf(bytes)));
+        const std::size_t bits = hdlcBitCount(*airFrameOf(bytes));
+        queue.written(std::max(start, queue.nextWriteAt(bits, AirPacer::kDefaultQueueBound)), bits);
         air.informationBytes += frames[n].size();
     }
     air.frames = frames.size();
-    air.time = std::chrono::duration_cast<std::chrono::microseconds>(schedule.lastEnd() - start);
+    air.time = std::chrono::duration_cast<std::chrono::microseconds>(queue.endOfAir() - start);
     return air;
 }
 

@@ -55,15 +55,6 @@ std::chrono::microseconds frameAirTime(std::string_view frame, const AirTiming& 
            (opensTransmission ? timing.txDelay : std::chrono::microseconds{0});
 }
 
-void AirSchedule::written(TimePoint at, std::size_t bits)
-{
-    const bool onTheAir = framesWritten_ > 0 && at < lastEnd_;
-    const TimePoint start = onTheAir ? lastEnd_ : std::max(at, framesWritten_ > 0 ? quietAt() : at);
-    previousEnd_ = lastEnd_;
-    lastEnd_ = start + (onTheAir ? std::chrono::microseconds{0} : timing_.txDelay) + bitsTime(bits, timing_.bitRate);
-    ++framesWritten_;
-}
-
 std::optional<std::string> airFrameOf(std::span<const std::uint8_t> kissFrame)
 {
     auto at = std::find_if(kissFrame.begin(), kissFrame.end(), [](std::uint8_t b) { return b != kiss::FEND; });
@@ -90,20 +81,14 @@ std::optional<std::string> airFrameOf(std::span<const std::uint8_t> kissFrame)
     return frame;
 }
 
-std::chrono::microseconds fullFrameAirTime(const AirTiming& timing)
+std::size_t fullFrameBits()
 {
     constexpr std::size_t kFullFrameBits = (16 + 255 + 2) * 8;
     constexpr std::size_t kFlagBits = 2 * 8;
-    return timing.txDelay + bitsTime(kFlagBits + (kFullFrameBits * 6 + 4) / 5, timing.bitRate);
+    return kFlagBits + (kFullFrameBits * 6 + 4) / 5;
 }
 
-std::chrono::microseconds AirPacing::pauseAfterFrame(std::span<const std::uint8_t> kissFrame, TimePoint now)
+std::chrono::microseconds fullFrameAirTime(const AirTiming& timing)
 {
-    const auto frame = airFrameOf(kissFrame);
-    if (!frame)
-        return std::chrono::microseconds{0};
-    schedule_.written(now, hdlcBitCount(*frame));
-    const TimePoint next = schedule_.nextWriteAt();
-    // Compared before subtracting: the first frames' "at once" is the earliest time there is.
-    return next > now ? std::chrono::ceil<std::chrono::microseconds>(next - now) : std::chrono::microseconds{0};
+    return timing.txDelay + bitsTime(fullFrameBits(), timing.bitRate);
 }

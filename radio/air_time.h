@@ -1,5 +1,4 @@
-// A frame's time on the air at a bit rate, and the pacing that keeps exactly one frame waiting
-// behind the one on the air. Pure: the caller passes every moment in, so a test needs no clock.
+// A frame's time on the air at a bit rate, and the timing of the transmitter that sends it. Pure.
 #pragma once
 
 #include <chrono>
@@ -30,9 +29,15 @@ struct AirTiming {
     int bitRate = 1200;
     // Flags the modem sends before the first frame of a transmission (KISS TXDELAY).
     std::chrono::microseconds txDelay{300'000};
-    // Flags after the last frame, before the transmitter drops (KISS TX tail). A frame written
-    // during the tail is counted as a new transmission that begins once the tail is done.
-    std::chrono::microseconds txTail{0};
+    // Flags after the last frame, before the transmitter drops (KISS TX tail); the common modems'
+    // 100 ms when not set.
+    std::chrono::microseconds txTail{100'000};
+    // The modem's wait for the channel before it keys up (persistence and slot time).
+    std::chrono::microseconds channelAccess{0};
+    // How far ahead of the air the modem prepares its transmission: a frame that reaches it later
+    // than this before the end of the transmission under way goes out in a transmission of its
+    // own. A software modem on a sound card runs about its audio buffer (some 100 ms) ahead.
+    std::chrono::microseconds lookAhead{200'000};
 };
 
 // The time `bits` take at `bitRate`, rounded up to the microsecond.
@@ -45,44 +50,5 @@ std::chrono::microseconds frameAirTime(std::string_view frame, const AirTiming& 
 // transmission: every fifth bit stuffed, TXDELAY included. A listener's measure of "one frame's time".
 std::chrono::microseconds fullFrameAirTime(const AirTiming& timing);
 
-// When each frame may be written under air-time pacing. Frame n+1 may go once frame n-1 has left
-// the air, so the modem always holds one frame behind the one it sends (back to back, one
-// transmission) and never more than one.
-class AirSchedule {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
-    explicit AirSchedule(AirTiming timing) : timing_(timing) {}
-
-    // The earliest moment for the next frame; a moment in the past means at once.
-    TimePoint nextWriteAt() const { return framesWritten_ < 2 ? TimePoint::min() : previousEnd_; }
-
-    // A frame of `bits` HDLC bits was written at `at`: it follows the one on the air, or opens a
-    // new transmission (with TXDELAY) when nothing is on the air any more.
-    void written(TimePoint at, std::size_t bits);
-
-    // When the last frame written has left the air, and when the transmitter drops after it.
-    TimePoint lastEnd() const { return lastEnd_; }
-    TimePoint quietAt() const { return lastEnd_ + timing_.txTail; }
-
-private:
-    AirTiming timing_;
-    std::size_t framesWritten_ = 0;
-    TimePoint previousEnd_{};
-    TimePoint lastEnd_{};
-};
-
-// The air-time policy behind a pacer: told each KISS frame just written and the moment it was
-// written, it says how long the writer waits before the next. The waiting itself (and its
-// interruption by a stop) is the pacer's.
-class AirPacing {
-public:
-    using TimePoint = AirSchedule::TimePoint;
-
-    explicit AirPacing(AirTiming timing) : schedule_(timing) {}
-
-    std::chrono::microseconds pauseAfterFrame(std::span<const std::uint8_t> kissFrame, TimePoint now);
-
-private:
-    AirSchedule schedule_;
-};
+// The HDLC bits of a full frame (16 header bytes, 255 information bytes), every fifth bit stuffed.
+std::size_t fullFrameBits();

@@ -31,5 +31,11 @@ AirTiming airTimingFor(const KissParameters& parameters)
         timing.txDelay = TenMs(*parameters.txDelay);
     if (parameters.txTail)
         timing.txTail = TenMs(*parameters.txTail);
+    // p-persistence: each slot the modem keys up with p = (value + 1) / 256, so it waits
+    // (1 - p) / p slots on average. Unset, both keep the set-up's 255 and 0: no wait.
+    if (parameters.persistence && parameters.slotTime) {
+        const auto slot = std::chrono::duration_cast<std::chrono::microseconds>(TenMs(*parameters.slotTime));
+        timing.channelAccess = slot * (255 - *parameters.persistence) / (*parameters.persistence + 1);
+    }
     return timing;
 }

@@ -23,5 +23,6 @@ struct KissParameters {
 // One KISS frame per set value, in command order: FEND, command, the value (escaped), FEND.
 std::vector<std::string> kissParameterFrames(const KissParameters& parameters);
 
-// The timing air pacing counts with: TXDELAY and TX tail where set, else 300 ms and none.
+// The timing air pacing counts with: TXDELAY and TX tail where set, else 300 ms and 100 ms; the
+// channel access persistence and slot time give when both are set, else none.
 AirTiming airTimingFor(const KissParameters& parameters);

@@ -1,5 +1,11 @@
 #include "pacer.h"
 
+#include "number_option.h"
+
+#include <algorithm>
+
+#include <poll.h>
+
 std::optional<PaceMode> paceModeNamed(std::string_view name)
 {
     if (name == "fixed")
@@ -17,14 +23,91 @@ std::string PaceOptions::error(std::string_view program) const
     return {};
 }
 
-Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate)
+void AirPacer::pauseAfterFrame(std::span<const std::uint8_t> frame)
+{
+    const auto air = airFrameOf(frame);
+    if (!air)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.written(clock().now(), hdlcBitCount(*air));
+    }
+    // The next frame is counted as a full one: the relay's frames are, and a shorter one only
+    // leaves the queue further within the bound. A frame heard meanwhile moves the moment on.
+    for (;;) {
+        PaceClock::TimePoint next;
+        {
+            std::lock_guard lock(mutex_);
+            next = queue_.nextWriteAt(fullFrameBits(), queueBound_);
+        }
+        const PaceClock::TimePoint now = clock().now();
+        if (next <= now || clock().interrupted())
+            return;
+        clock().waitFor(std::chrono::ceil<std::chrono::microseconds>(next - now));
+    }
+}
+
+void AirPacer::heardFrame(std::string_view airFrame)
+{
+    const std::size_t bits = hdlcBitCount(airFrame);
+    const PaceClock::TimePoint now = clock().now();
+    std::lock_guard lock(mutex_);
+    queue_.heard(now, bits);
+}
+
+std::optional<PaceClock::TimePoint> AirPacer::quietAt()
+{
+    std::lock_guard lock(mutex_);
+    return queue_.quietAt();
+}
+
+bool waitForQuietAir(ClockPacer& pacer, int stopFd)
+{
+    const auto quiet = pacer.quietAt();
+    if (!quiet)
+        return true;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*quiet - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd watched{stopFd, POLLIN, 0};
+        const int ready = ::poll(&watched, stopFd >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready > 0)
+            return false;
+    }
+}
+
+std::string airSecondsText(std::chrono::microseconds time)
+{
+    std::string text = std::to_string(time.count() / 1'000'000);
+    std::string fraction = std::to_string(1'000'000 + time.count() % 1'000'000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
+namespace {
+
+std::optional<std::chrono::microseconds> profileSeconds(std::string_view text)
+{
+    const auto micros = parseSecondsOption(text, kMaxAirSeconds);
+    return micros ? std::optional(std::chrono::microseconds(*micros)) : std::nullopt;
+}
+
+}  // namespace
+
+Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate,
+                    std::string_view profileAirQueue, std::string_view profileLookAhead)
 {
     const PaceMode mode = options.mode.value_or(paceModeNamed(profilePace).value_or(PaceMode::Fixed));
     const int profileRate = profileAirRate >= kMinAirRate && profileAirRate <= kMaxAirRate ? profileAirRate : 0;
     const int rate = options.airRate.value_or(profileRate);
-    if (mode == PaceMode::Air && rate > 0)
-        return {PaceMode::Air, options.pause, rate};
-    return {PaceMode::Fixed, options.pause, 0};
+    if (mode != PaceMode::Air || rate <= 0)
+        return {PaceMode::Fixed, options.pause, 0};
+    Pacing pacing{PaceMode::Air, options.pause, rate};
+    pacing.airQueue = options.airQueue.value_or(profileSeconds(profileAirQueue).value_or(pacing.airQueue));
+    pacing.lookAhead = profileSeconds(profileLookAhead).value_or(pacing.lookAhead);
+    return pacing;
 }
 
 std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing)
@@ -40,5 +123,6 @@ std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing)
     if (pacing.mode == PaceMode::Fixed)
         return std::make_unique<SleepPacer>(pacing.pause);
     timing.bitRate = pacing.airRate;
-    return std::make_unique<AirPacer>(timing);
+    timing.lookAhead = pacing.lookAhead;
+    return std::make_unique<AirPacer>(timing, pacing.airQueue);
 }

@@ -2,6 +2,7 @@
 // by each frame's time on the air.
 #pragma once
 
+#include "air_queue.h"
 #include "air_time.h"
 #include "byte_channel.h"
 
@@ -56,6 +57,11 @@ public:
         }
         wake_.notify_all();
     }
+    bool interrupted()
+    {
+        std::lock_guard lock(mutex_);
+        return interrupted_;
+    }
 
 private:
     std::mutex mutex_;
@@ -63,11 +69,27 @@ private:
     bool interrupted_ = false;
 };
 
+// The receive side's word to the pacer: a frame another station sent was heard on the channel,
+// given as its AX.25 bytes (address field to the end of the information). Any thread.
+class ChannelHeard {
+public:
+    virtual ~ChannelHeard() = default;
+    virtual void heardFrame(std::string_view airFrame) = 0;
+};
+
 // A pacer that owns the clock it waits on; interrupt() ends its waits (see PaceClock).
-class ClockPacer : public Pacer {
+class ClockPacer : public Pacer, public ChannelHeard {
 public:
     explicit ClockPacer(std::unique_ptr<PaceClock> clock) : clock_(std::move(clock)) {}
     void interrupt() { clock_->interrupt(); }
+
+    // Whether it counts air time, and so wants to hear the channel's other frames.
+    virtual bool countsAirTime() const { return false; }
+    // What pacing by a fixed pause does not count.
+    void heardFrame(std::string_view) override {}
+    // When the frames written have left the air and the transmitter has dropped, as far as the
+    // pacer knows; empty when it does not count air time.
+    virtual std::optional<PaceClock::TimePoint> quietAt() { return std::nullopt; }
 
 protected:
     PaceClock& clock() { return *clock_; }
@@ -96,28 +118,36 @@ private:
     const std::chrono::milliseconds pause_;
 };
 
-// Pacing by air time: after each frame it waits until the frame before it has left the air, so the
-// modem holds one frame behind the one it sends and never more.
+// Pacing by air time: after each frame it waits until one more full frame fits within the bound
+// on the air time its model counts as still queued in the modem (AirQueue). Any thread may tell it
+// of frames heard; a stop (interrupt) ends its waits.
 class AirPacer final : public ClockPacer {
 public:
-    explicit AirPacer(AirTiming timing, std::unique_ptr<PaceClock> clock = std::make_unique<PaceClock>())
-        : ClockPacer(std::move(clock)), pacing_(timing), timing_(timing)
+    static constexpr std::chrono::microseconds kDefaultQueueBound{14'000'000};
+
+    explicit AirPacer(AirTiming timing, std::chrono::microseconds queueBound = kDefaultQueueBound,
+                      std::unique_ptr<PaceClock> clock = std::make_unique<PaceClock>())
+        : ClockPacer(std::move(clock)), queue_(timing), queueBound_(queueBound)
     {
     }
 
-    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
-    {
-        const auto wait = pacing_.pauseAfterFrame(frame, clock().now());
-        if (wait > std::chrono::microseconds{0})
-            clock().waitFor(wait);
-    }
+    void pauseAfterFrame(std::span<const std::uint8_t> frame) override;
+    bool countsAirTime() const override { return true; }
+    void heardFrame(std::string_view airFrame) override;
+    std::optional<PaceClock::TimePoint> quietAt() override;
 
-    const AirTiming& timing() const { return timing_; }
+    const AirTiming& timing() const { return queue_.timing(); }
+    std::chrono::microseconds queueBound() const { return queueBound_; }
 
 private:
-    AirPacing pacing_;
-    const AirTiming timing_;
+    std::mutex mutex_;  // the queue is told of frames heard on the receive side's thread
+    AirQueue queue_;
+    const std::chrono::microseconds queueBound_;
 };
+
+// Waits until the pacer says the air is quiet, or less once stopFd (if any) is readable; false
+// then. At once for a pacer that does not count air time.
+bool waitForQuietAir(ClockPacer& pacer, int stopFd);
 
 enum class PaceMode { Fixed, Air };
 
@@ -128,30 +158,40 @@ std::optional<PaceMode> paceModeNamed(std::string_view name);
 inline constexpr int kMinAirRate = 50;
 inline constexpr int kMaxAirRate = 1'000'000;
 
-// The pacing asked for by the command line (--pace, --air-rate, --pause); each one not given leaves
-// the profile's key (pace, airRate) in force.
+// The pacing asked for by the command line (--pace, --air-rate, --pause, --air-queue); each one not
+// given leaves the profile's key (pace, airRate, airQueue) in force.
 struct PaceOptions {
     std::optional<PaceMode> mode = std::nullopt;
     std::optional<int> airRate = std::nullopt;
     std::chrono::milliseconds pause = SleepPacer::kDefaultPause;
+    std::optional<std::chrono::microseconds> airQueue = std::nullopt;  // --air-queue SECONDS
 
     // The sentence for standard error when --pace air has no --air-rate beside it; "" when fine.
     std::string error(std::string_view program) const;
 };
 
-// The pacing in force: the options over the profile's pace and airRate texts. A profile that asks
-// for air pacing without a usable rate keeps the fixed pause.
+// The longest --air-queue and the profile's airQueue and airLookAhead take, in seconds.
+inline constexpr long long kMaxAirSeconds = 3600;
+// A time as those are written: "10", "2.5", "0.25".
+std::string airSecondsText(std::chrono::microseconds time);
+
+// The pacing in force: the options over the profile's pace, airRate, airQueue and airLookAhead
+// texts. A profile that asks for air pacing without a usable rate keeps the fixed pause; an
+// airQueue or airLookAhead that is not a time in seconds keeps its default.
 struct Pacing {
     PaceMode mode = PaceMode::Fixed;
     std::chrono::milliseconds pause = SleepPacer::kDefaultPause;  // Fixed
     int airRate = 0;                                              // Air: bits a second
+    std::chrono::microseconds airQueue = AirPacer::kDefaultQueueBound;  // Air: the bound
+    std::chrono::microseconds lookAhead = AirTiming{}.lookAhead;        // Air: the modem's
 };
-Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate);
+Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate,
+                    std::string_view profileAirQueue = {}, std::string_view profileLookAhead = {});
 
 // One frame's time, for a listener's deadlines: the pause after each frame, or under air pacing the
 // air time of a full frame that opens a transmission.
 std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing = {});
 
-// The one way both programs build their pacer. `timing` gives TXDELAY and TX tail; its rate is
-// replaced by the pacing's.
+// The one way both programs build their pacer. `timing` gives TXDELAY, TX tail and channel access;
+// its rate and look-ahead are replaced by the pacing's.
 std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing = {});

@@ -6,10 +6,18 @@
 # bit rates side by side. With air pacing it also stops the gateway mid-relay and times how long
 # the channel still carries its frames.
 # Usage: scripts/air-bench.sh [--rates "300 1200 9600"] [--pages "3k 16k"] [--ber RATE]
-#                             [--kiss "KEY=VALUE ..."] [--programs DIR] [--keep]
+#                             [--kiss "KEY=VALUE ..."] [--air-queue "1 2 4"] [--no-fixed]
+#                             [--path fifo|card] [--look-ahead SECONDS] [--busy SECONDS]
+#                             [--programs DIR] [--keep]
 #   --ber RATE      bit errors at both receivers (direwolf -e), e.g. 1e-4
 #   --kiss LIST     KISS parameters both programs set on their modem, profile keys in 10 ms units,
 #                   e.g. "txDelay=10 txTail=1" (otherwise direwolf's own: TXDELAY 300 ms, TX tail 100 ms)
+#   --air-queue L   one air row (and stop) for each bound in seconds (otherwise the default bound)
+#   --no-fixed      leave out the fixed pause's rows
+#   --path P        fifo (default): the modems' audio through a FIFO read as it comes; card: a FIFO
+#                   of one page read as the air plays it, about as deep as a sound card
+#   --look-ahead S  the programs' airLookAhead key (otherwise its default)
+#   --busy S        another station sends a frame every S seconds during the air rows
 #   --programs DIR  measure the corvgate and corvterm in DIR (another build) instead of build/bin
 #   --keep          keep the logs (otherwise kept only when something failed)
 set -euo pipefail
@@ -19,22 +27,31 @@ say_prefix=air-bench
 source scripts/lib/common.sh
 
 rates="300 1200 9600" pages="3k 16k" ber="" kiss_params="" programs="" keep=0
+bounds="" fixed=1 shallow="" look_ahead="" busy=""
 while [ $# -gt 0 ]; do
   case $1 in
     --rates) rates=${2:?--rates needs a list such as "1200 9600"}; shift 2 ;;
     --pages) pages=${2:?--pages needs a list such as "3k 16k"}; shift 2 ;;
     --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; shift 2 ;;
     --kiss) kiss_params=${2:?--kiss needs a list such as "txDelay=10 txTail=1"}; shift 2 ;;
+    --air-queue) bounds=${2:?--air-queue needs a list of seconds such as "2 4 8"}; shift 2 ;;
+    --no-fixed) fixed=0; shift ;;
+    --path) case ${2:-} in fifo) shallow="" ;; card) shallow=1 ;; *) fail "--path needs fifo or card." ;; esac; shift 2 ;;
+    --look-ahead) look_ahead=${2:?--look-ahead needs seconds such as 0.25}; shift 2 ;;
+    --busy) busy=${2:?--busy needs seconds between the other station frames}; shift 2 ;;
     --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
   esac
 done
 source scripts/lib/air_runs.sh
 start_air_runs corvina-air
-pacings="fixed"
-if "$gate_bin" --help | grep -q -- '--pace'; then pacings="fixed air"; fi
+pacings=""
+[ "$fixed" -eq 0 ] || pacings="fixed"
+if "$gate_bin" --help | grep -q -- '--pace'; then
+  for bound in ${bounds:-default}; do pacings+=" air-$bound"; done
+fi
 
 # Pages whose text is 3 KB and 16 KB: 64-byte lines (63 characters and the CR each line break
 # becomes).
@@ -52,8 +69,18 @@ done
 serve_folder "$work/site"
 stop_page=${pages##* }
 
+# The gateway's options for a pacing: fixed, air-default or air-SECONDS.
+pacing_options() {  # pacing, bit rate
+  case $1 in
+    fixed) ;;
+    air-default) echo --pace air --air-rate "$2" ;;
+    air-*) echo --pace air --air-rate "$2" --air-queue "${1#air-}" ;;
+  esac
+}
+
 # One channel at one bit rate, all its measurements; each result line goes to $dir/results:
-# PACING RATE PAGE FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE.
+# PACING RATE PAGE FRAMES TEXT_BYTES SECONDS BYTES_PER_SECOND STATE FRAMES_PER_TRANSMISSION, and for
+# each air pacing a stop line: stop-PACING RATE PAGE FRAMES_AFTER SECONDS.
 measure_channel() {  # bit rate
   local rate=$1 pacing page
   dir=$work/r$rate
@@ -64,24 +91,30 @@ measure_channel() {  # bit rate
   start_channel "$rate"
   write_air_profiles
   say "$rate bit/s: 20 frames back to back"
-  echo "back-to-back $rate - $(measure_back_to_back)" >>"$dir/results"
+  echo "back-to-back $rate - $(measure_back_to_back) $(frames_per_transmission "$dir/back-to-back.arrivals")" \
+    >>"$dir/results"
   start_air_terminal
   for pacing in $pacings; do
-    if [ "$pacing" = air ]; then start_air_gateway --pace air --air-rate "$rate"; else start_air_gateway; fi
+    # shellcheck disable=SC2046
+    start_air_gateway $(pacing_options "$pacing" "$rate")
+    [ -z "$busy" ] || [ "$pacing" = fixed ] || start_other_station "$busy"
     for page in $pages; do
       say "$rate bit/s: $pacing pacing, $page page"
-      echo "$pacing $rate $page $(measure_reply "$pacing-$page" "http://127.0.0.1/$page.html")" >>"$dir/results"
+      echo "$pacing $rate $page $(measure_reply "$pacing-$page" "http://127.0.0.1/$page.html")" \
+        "$(frames_per_transmission "$dir/$pacing-$page.arrivals")" >>"$dir/results"
     done
     stop_air_gateway
+    if [ "$pacing" != fixed ]; then
+      # Stopped once the OK line and 4 text frames have arrived; quiet for longer than a frame takes.
+      # shellcheck disable=SC2046
+      start_air_gateway $(pacing_options "$pacing" "$rate")
+      say "$rate bit/s: a stop during a relay of the $stop_page page, $pacing pacing"
+      echo "stop-$pacing $rate $stop_page $(measure_stop "stop-$pacing-$stop_page" "http://127.0.0.1/$stop_page.html" 5 \
+        "$([ "$rate" -le 300 ] && echo 20 || echo 8)")" >>"$dir/results"
+      stop_air_gateway
+    fi
+    stop_other_station
   done
-  if [[ $pacings == *air* ]]; then
-    # Stopped once the OK line and 4 text frames have arrived; quiet for longer than a frame takes.
-    start_air_gateway --pace air --air-rate "$rate"
-    say "$rate bit/s: a stop during an air-paced relay of the $stop_page page"
-    echo "stop $rate $stop_page $(measure_stop "stop-$stop_page" "http://127.0.0.1/$stop_page.html" 5 \
-      "$([ "$rate" -le 300 ] && echo 20 || echo 8)")" >>"$dir/results"
-    stop_air_gateway
-  fi
 }
 
 say "measuring at $rates bit/s side by side (logs in $work)"
@@ -97,28 +130,33 @@ channels=()
 for rate in $rates; do cat "$work/r$rate/results"; done >"$work/results"
 awk -v pacings="$pacings" '
   function pct(a, b) { return b > 0 ? sprintf("%.0f %%", 100 * a / b) : "-" }
-  $1 == "stop" { stops[++nstops] = $0; next }
+  $1 ~ /^stop/ { stops[++nstops] = $0; next }
   { row[++nrows] = $0 }
   $1 == "back-to-back" { b2b[$2] = $7; frameTime[$2] = $6 / ($4 - 1) }
   $1 == "fixed" { fixed[$2 " " $3] = $7 }
+  function name(p) {
+    if (p == "back-to-back") return "back to back (20 frames)"
+    if (p == "fixed") return "fixed 2000 ms pause"
+    if (p == "air-default") return "air, default bound"
+    sub(/^air-/, "", p); return "air, bound " p " s"
+  }
   END {
-    print "| Pacing | Bit rate | Page | Frames | Text B/s | % of back to back | % of fixed pause |"
-    print "|---|---|---|---|---|---|---|"
+    print "| Pacing | Bit rate | Page | Frames | Text B/s | % of back to back | % of fixed pause | Frames a transmission |"
+    print "|---|---|---|---|---|---|---|---|"
     for (i = 1; i <= nrows; ++i) {
       split(row[i], f, " ")
-      name = f[1] == "back-to-back" ? "back to back (20 frames)" : f[1] == "fixed" ? "fixed 2000 ms pause" : "air (--pace air)"
       frames = f[4] (f[8] == "complete" ? "" : " (" f[8] ")")
-      vsFixed = f[1] == "back-to-back" ? "-" : pct(f[7], fixed[f[2] " " f[3]])
-      printf "| %s | %s | %s | %s | %.1f | %s | %s |\n", name, f[2], f[3], frames, f[7], pct(f[7], b2b[f[2]]), vsFixed
+      vsFixed = f[1] == "back-to-back" || !((f[2] " " f[3]) in fixed) ? "-" : pct(f[7], fixed[f[2] " " f[3]])
+      printf "| %s | %s | %s | %s | %.1f | %s | %s | %s |\n", name(f[1]), f[2], f[3], frames, f[7], pct(f[7], b2b[f[2]]), vsFixed, f[9]
     }
-    if (pacings !~ /air/) print "| air (--pace air) | - | - | not run: this corvgate has no --pace air | - | - | - |"
+    if (pacings !~ /air/) print "| air (--pace air) | - | - | not run: this corvgate has no --pace air | - | - | - | - |"
     if (nstops == 0) exit
     print ""
-    print "| Stop during an air-paced relay | Bit rate | Page | Frames after the stop | Signal to last frame | Two frames'"'"' air time |"
+    print "| Stop during an air-paced relay | Bit rate | Page | Frames after the stop | Signal to last frame | One frame'"'"'s air time |"
     print "|---|---|---|---|---|---|"
     for (i = 1; i <= nstops; ++i) {
       split(stops[i], f, " ")
-      two = 2 * frameTime[f[2]]
-      printf "| SIGTERM after frame 5 | %s | %s | %s | %s s | %.2f s |\n", f[2], f[3], f[4], f[5], two
+      p = f[1]; sub(/^stop-/, "", p)
+      printf "| SIGTERM after frame 5, %s | %s | %s | %s | %s s | %.2f s |\n", name(p), f[2], f[3], f[4], f[5], frameTime[f[2]]
     }
   }' "$work/results"

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <poll.h>
@@ -155,8 +156,20 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
         }
     };
 
+    // The loop sees a stop signal only between lines; this one ends a pause under way after a line
+    // at once. It leaves the signal for the loop to read.
+    const UniqueFd loopDone(::eventfd(0, EFD_CLOEXEC));
+    std::thread stopWatch([&] {
+        pollfd fds[2] = {{stopSignals.fd(), POLLIN, 0}, {loopDone.get(), POLLIN, 0}};
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (fds[0].revents != 0)
+            station.interruptPacing();
+    });
+
     // Input, stop signals, received frames and the repair's deadline, all on this thread.
     std::string buffer;
+    bool stopped = false;
     for (;;) {
         pollfd fds[3] = {{inputFd, POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}, {frames.fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 3, pollTimeout(reception.nextDeadline()));
@@ -165,8 +178,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
                 continue;
             break;
         }
-        if (fds[1].revents != 0)
+        if (fds[1].revents != 0) {
+            stopped = true;
             break;  // what was not yet a whole line is not sent
+        }
         if (fds[2].revents != 0) {
             for (const ReceivedFrame& frame : frames.take())
                 carryOut(reception.frame(frame, Clock::now()));
@@ -190,6 +205,13 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
             buffer.erase(0, lf + 1);
         }
     }
+    // At the end of input the TNC leaves KISS mode once what was sent has left the air; a stop
+    // signal, then or meanwhile, does not wait.
+    if (!stopped)
+        station.waitForQuietAir(stopSignals.fd());
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto told = ::write(loopDone.get(), &one, sizeof one);
+    stopWatch.join();
     station.shutDown();
     return status;
 }

@@ -3,11 +3,13 @@
 
 #include "kiss_frame.h"
 
-void receiveFrames(ByteChannel& port, FrameSink& sink)
+void receiveFrames(ByteChannel& port, FrameSink& sink, ChannelHeard* heard)
 {
     UiFrameReader reader(KissCommandRule::SkipToZero);
     bool first = true;
     while (auto frame = reader.readUiFrame(port)) {
+        if (heard)
+            heard->heardFrame(frame->header + frame->information);
         const int number = frame->address.destination.ssid;
         const bool repeated = !frame->address.repeaters.empty();
         sink.AppendFrame({sourceStation(frame->header), number, std::move(frame->information), first, repeated,
@@ -16,8 +18,10 @@ void receiveFrames(ByteChannel& port, FrameSink& sink)
     }
 }
 
-ReceiveThread::ReceiveThread(TncKeeper& keeper, FrameSink& sink)
-    : thread_([&keeper, &sink] { keeper.run([&sink](ByteChannel& port) { receiveFrames(port, sink); }); })
+ReceiveThread::ReceiveThread(TncKeeper& keeper, FrameSink& sink, ChannelHeard* heard)
+    : thread_([&keeper, &sink, heard] {
+          keeper.run([&sink, heard](ByteChannel& port) { receiveFrames(port, sink, heard); });
+      })
 {
 }
 

@@ -81,7 +81,7 @@ int TerminalApp::InitInstance(int stopSignalFd)
     if (!settings)
         return 2;
     // A TNC that does not open, or is lost, shows in the window's caption and is opened again.
-    TerminalWindow window(*settings, {options_.pace, &notifier_, options_.repair, options_.compress});
+    TerminalWindow window(*settings, {options_.pace, &notifier_, options_.repair, options_.compress, stopSignalFd});
     shownWindow = &window;
     window.exec();
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "terminal_key_rules.h"
 
+#include "number_option.h"
 #include "pacer.h"
 #include "tnc_setup.h"
 
@@ -54,6 +55,13 @@ std::string paceKeyRule(std::string& stored)
 }
 
 // 0, the default, stands for no rate; a text that is no number is refused as any integer's.
+std::string airSecondsKeyRule(std::string& stored)
+{
+    return stored.empty() || parseSecondsOption(stored, kMaxAirSeconds)
+               ? ""
+               : "is not a time in seconds from 0 to 3600; the default is used";
+}
+
 std::string airRateKeyRule(std::string& stored)
 {
     const std::optional<int> rate = storedWholeNumber(stored);

@@ -22,6 +22,8 @@ std::string tncKeyRule(std::string& stored);
 std::string paceKeyRule(std::string& stored);
 // airRate: 0 (none) or a bit rate from 50 to 1000000; a text that is no number is left to the reader.
 std::string airRateKeyRule(std::string& stored);
+// airQueue, airLookAhead: "" (not set) or a time in seconds from 0 to 3600, decimals allowed.
+std::string airSecondsKeyRule(std::string& stored);
 
 // The text as a whole number, as QSettings reads an integer; nullopt when it is none.
 std::optional<int> storedWholeNumber(const std::string& text);

@@ -90,6 +90,13 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
                 return badUse("The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
                               "--air-rate 1200.");
             line.options.pace.airRate = static_cast<int>(*rate);
+        } else if (isOption(argument, "--air-queue")) {
+            const auto value = optionValue(arguments, i, "--air-queue");
+            const auto micros = value ? parseSecondsOption(*value, kMaxAirSeconds) : std::nullopt;
+            if (!micros)
+                return badUse("The option --air-queue needs a time in seconds from 0 to 3600, for example "
+                              "--air-queue 10 or --air-queue 2.5.");
+            line.options.pace.airQueue = std::chrono::microseconds(*micros);
         } else {
             return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
         }
@@ -106,8 +113,9 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 
 std::string terminalUsage()
 {
-    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS] [--pace air --air-rate BITS] [--repair]\n"
-           "               [--compress] [-h|--help] [-V|--version]\n"
+    return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS]\n"
+           "               [--pace air --air-rate BITS [--air-queue SECONDS]] [--repair] [--compress]\n"
+           "               [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n"
@@ -118,8 +126,12 @@ std::string terminalUsage()
            "                   [Devices]) instead of ~/.config/Corvina/corvterm.conf\n"
            "  --pause MS       the pause after every frame written, in milliseconds (default 2000)\n"
            "  --pace MODE      fixed (default: the pause after every frame) or air (each frame written\n"
-           "                   once the one before the last has left the air; --pause is then not used)\n"
+           "                   as soon as the air time still queued in the modem stays within\n"
+           "                   --air-queue; --pause is then not used)\n"
            "  --air-rate BITS  the channel's bit rate for --pace air, such as 300, 1200 or 9600\n"
+           "  --air-queue SECONDS\n"
+           "                   under --pace air, the most air time kept queued in the modem, decimals\n"
+           "                   allowed (default " + airSecondsText(AirPacer::kDefaultQueueBound) + " s)\n"
            "  --repair         with a gateway that numbers its pieces: show its reply to each request\n"
            "                   in order and whole, asking it with #again for pieces lost on the air\n"
            "                   (the profile's repair key and the window's Repair box set it too)\n"

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct TerminalOptions {
-    PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS
+    PaceOptions pace;        // --pause MS, --pace MODE, --air-rate BITS, --air-queue SECONDS
     bool lineMode = false;   // --cli: no window
     bool monitor = false;    // --monitor (with --cli): "HH:MM:SS FROM>TO" before each frame
     std::string configFile;  // --config FILE: the profile instead of the per-user one

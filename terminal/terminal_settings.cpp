@@ -49,6 +49,8 @@ const ProfileKey kProfileKeys[] = {
     {"tnc", &TerminalSettings::tnc, tncKeyRule},
     {"pace", &TerminalSettings::pace, paceKeyRule},
     {"airRate", &TerminalSettings::airRate, airRateKeyRule},
+    {"airQueue", &TerminalSettings::airQueue, airSecondsKeyRule},
+    {"airLookAhead", &TerminalSettings::airLookAhead, airSecondsKeyRule},
     {"via", &TerminalSettings::via},
 };
 

@@ -24,6 +24,8 @@ struct TerminalSettings {
     int tnc = 0;                       // index in the TNC list
     std::string pace = "fixed";        // "fixed" or "air" (any other text: "fixed"); --pace wins
     int airRate = 0;                   // bits a second for "air"; --air-rate wins
+    std::string airQueue;              // seconds queued in the modem at most; --air-queue wins
+    std::string airLookAhead;          // seconds the modem prepares ahead of the air
     KissParameters kiss;               // txDelay, persistence, slotTime, txTail, fullDuplex
     std::string via;                   // up to two repeaters, "WIDE1-1" or "RELAY,WIDE2-1"; "" direct
 
@@ -68,7 +70,8 @@ TerminalViewSettings loadTerminalViewSettings();
 // and it returns the sentence that names the file and the keys to edit.
 std::string storeTerminalViewSettings(const TerminalViewSettings& view);
 
-// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "via" and the KISS
+// Reads "port", "server", "callsign", "baudrate", "tnc", "pace", "airRate", "airQueue",
+// "airLookAhead", "via" and the KISS
 // parameters; a missing or refused value reads as its default. baudrate is the speed list's index
 // 0 to 7 or a speed of the list; tnc the TNC list's index 0 to 5 or a type's name as the gateway
 // writes it (both are written back as indexes). A station text or path the callsign rule accepts is

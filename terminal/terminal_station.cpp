@@ -24,15 +24,24 @@ std::string terminalPortStatus(const TncPortEvent& event)
     return line + ".";
 }
 
-std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
+namespace {
+
+Pacing terminalPacing(const PaceOptions& options, const TerminalSettings& settings)
 {
-    return makePacer(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss));
+    return choosePacing(options, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead);
+}
+
+}  // namespace
+
+std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
+{
+    return makePacer(terminalPacing(options, settings), airTimingFor(settings.kiss));
 }
 
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings)
 {
     return std::chrono::ceil<std::chrono::milliseconds>(
-        frameTimeOf(choosePacing(options, settings.pace, settings.airRate), airTimingFor(settings.kiss)));
+        frameTimeOf(terminalPacing(options, settings), airTimingFor(settings.kiss)));
 }
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,
@@ -54,7 +63,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
             return openTncDevice(device, speed, limits);
         },
         TncSetup{TncCommandTable::byIndex(settings_.tnc), settings_.kiss}, retryClock_, std::move(onPort));
-    worker_ = std::make_unique<ReceiveThread>(*keeper_, sink);
+    worker_ = std::make_unique<ReceiveThread>(*keeper_, sink, pacer_.get());
 }
 
 TerminalStation::~TerminalStation()
@@ -86,6 +95,11 @@ bool TerminalStation::portOpen() const
 int TerminalStation::portTriedFd() const
 {
     return keeper_ ? keeper_->firstTryFd() : -1;
+}
+
+bool TerminalStation::waitForQuietAir(int stopFd)
+{
+    return ::waitForQuietAir(*pacer_, stopFd);
 }
 
 void TerminalStation::shutDown()

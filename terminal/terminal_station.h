@@ -23,8 +23,9 @@ std::string terminalPortLine(const TncPortEvent& event, const std::string& profi
 // The window's status line for the same change: the port and what became of it, the reason in full.
 std::string terminalPortStatus(const TncPortEvent& event);
 
-// The one place the terminal's pacer is built: its options over the profile's pace and airRate.
-std::unique_ptr<Pacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
+// The one place the terminal's pacer is built: its options over the profile's pace, airRate,
+// airQueue and airLookAhead.
+std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
 // One frame's time under that pacing, for the reply repair's deadlines.
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings);
 
@@ -59,6 +60,12 @@ public:
     // Readable once the port's first open has been tried; -1 when the index names no port.
     int portTriedFd() const;
 
+    // Returns once the pacer says the frames sent have left the air (a TNC may drop what it still
+    // holds when told to leave KISS mode), or sooner once stopFd (if any) is readable: false then.
+    bool waitForQuietAir(int stopFd);
+    // Any thread: the pause under way after a frame, and every later one, ends at once (a stop).
+    void interruptPacing() { pacer_->interrupt(); }
+
     // Sends the KISS return frame, closes the port (or ends an open or a wait to open it again) and
     // waits for the worker to end. The sink must not be waiting on the calling thread: cut it off
     // first. Idempotent.
@@ -67,7 +74,7 @@ public:
 private:
     TerminalSettings settings_;
     std::string device_;
-    std::unique_ptr<Pacer> pacer_;
+    std::unique_ptr<ClockPacer> pacer_;
     SystemRetryClock retryClock_;
     std::unique_ptr<TncKeeper> keeper_;  // none when the index names no port
     std::unique_ptr<TncPort> noPort_;    // then lines go here, that is nowhere

@@ -184,6 +184,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
 TerminalWindow::~TerminalWindow()
 {
     link_->cutOff();
+    station_->waitForQuietAir(options_.stopSignalFd);
     station_->shutDown();
 }
 

@@ -47,12 +47,16 @@ public:
         Notifier* notifier = nullptr;  // must outlive the window
         bool repair = false;           // --repair: the Repair box starts checked
         bool compress = false;         // --compress: the Compressed box starts checked
+        // Readable once a stop signal came: the window's end then leaves KISS mode without waiting
+        // for the frames sent to leave the air.
+        int stopSignalFd = -1;
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to
     // the list from the moment the window exists.
     TerminalWindow(const TerminalSettings& settings, Options options);
-    // Cuts the worker off from the list, leaves KISS mode, closes the port, and waits for the worker.
+    // Cuts the worker off from the list, waits (unless a stop signal came) for the frames sent to
+    // leave the air, leaves KISS mode, closes the port, and waits for the worker.
     ~TerminalWindow() override;
 
     const TerminalStation& station() const { return *station_; }

@@ -81,6 +81,16 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 result.options.fetch.timeLimit = std::chrono::seconds(*value);
             continue;
         }
+        if (arg == "--air-queue") {
+            const std::optional<std::string> text = optionValue(args, i, inlineValue);
+            const auto micros = text ? parseSecondsOption(*text, kMaxAirSeconds) : std::nullopt;
+            if (!micros)
+                return badUse(std::string("corvgate: --air-queue needs a time in seconds from 0 to 3600, for example "
+                                          "--air-queue 10 or --air-queue 2.5") +
+                              (text ? ", not \"" + *text + "\"." : "."));
+            result.options.pace.airQueue = std::chrono::microseconds(*micros);
+            continue;
+        }
         if (arg == "--config" || arg == "--data-dir") {
             const std::optional<std::string> text = optionValue(args, i, inlineValue);
             const bool config = arg == "--config";
@@ -177,10 +187,15 @@ std::string gatewayUsage()
            "                           (default: the current folder)\n"
            "  --pause MS               pause after every frame written, in milliseconds (default 2000)\n"
            "  --pace MODE              fixed (default: the pause after every frame) or air (each\n"
-           "                           frame written once the one before the last has left the\n"
-           "                           air; --pause is then not used); replaces the profile's pace key\n"
+           "                           frame written as soon as the air time still queued in the\n"
+           "                           modem stays within --air-queue; --pause is then not used);\n"
+           "                           replaces the profile's pace key\n"
            "  --air-rate BITS          the channel's bit rate for --pace air, such as 300, 1200 or\n"
            "                           9600; replaces the profile's airRate key\n"
+           "  --air-queue SECONDS      under --pace air, the most air time kept queued in the modem,\n"
+           "                           decimals allowed (default " + airSecondsText(AirPacer::kDefaultQueueBound) + " s); a stop leaves at\n"
+           "                           most this and the frame on the air to go out; replaces the\n"
+           "                           profile's airQueue key\n"
            "  --web MODE               1.0 (default: HTTP/1.0, read to the close) or today\n"
            "                           (HTTP/1.1, redirects, compressed pages); replaces the\n"
            "                           profile's web key\n"

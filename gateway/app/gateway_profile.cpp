@@ -2,6 +2,7 @@
 
 #include "callsign_rule.h"
 #include "kiss_profile.h"
+#include "number_option.h"
 #include "pacer.h"
 #include "profile_file.h"
 #include "tnc_setup.h"
@@ -45,6 +46,14 @@ std::string webRule(const std::string& stored)
 std::string paceRule(const std::string& stored)
 {
     return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
+}
+
+// "" (not set) or a time in seconds; anything else keeps the default.
+std::string airSecondsRule(const std::string& stored)
+{
+    return stored.empty() || parseSecondsOption(stored, kMaxAirSeconds)
+               ? ""
+               : "is not a time in seconds from 0 to 3600; the default is used";
 }
 
 // 0, the default, stands for no rate.
@@ -94,6 +103,8 @@ const ProfileKey<GatewayWebSettings> kWebKeys[] = {
 const ProfileKey<GatewayPaceSettings> kPaceKeys[] = {
     {"pace", &GatewayPaceSettings::pace, paceRule},
     {"airRate", &GatewayPaceSettings::airRate, airRateRule},
+    {"airQueue", &GatewayPaceSettings::airQueue, airSecondsRule},
+    {"airLookAhead", &GatewayPaceSettings::airLookAhead, airSecondsRule},
 };
 
 const char* const kWebKey = "web";
@@ -238,6 +249,8 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     GatewayPaceSettings pace = readCv2(profile, kPaceKeys, warnings);
     settings.pace = std::move(pace.pace);
     settings.airRate = pace.airRate;
+    settings.airQueue = std::move(pace.airQueue);
+    settings.airLookAhead = std::move(pace.airLookAhead);
     profile.beginGroup(kGroup);
     settings.setNumberPieces(readProfileBool(profile, kNumberPiecesKey, false, warnings));
     settings.setCompress(readProfileBool(profile, kCompressKey, false, warnings));

@@ -41,6 +41,8 @@ struct GatewayWebSettings {
 struct GatewayPaceSettings {
     std::string pace = "fixed";  // "fixed" or "air"; any other text counts as "fixed"
     int airRate = 0;             // bits a second for "air"; 0 for none
+    std::string airQueue;        // seconds queued in the modem at most under "air"; "" the default
+    std::string airLookAhead;    // seconds the modem prepares ahead of the air; "" the default
 };
 
 // Every key the gateway reads, by group: [CV2] in reading order, then [Devices].
@@ -51,7 +53,7 @@ std::vector<KnownProfileGroup> gatewayProfileGroups();
 std::unique_ptr<QSettings> openGatewayProfile();
 
 // Reads port, callsign, ssid, baudrate, tnc, text, airCharset, the KISS parameters, web, caFile,
-// pace, airRate, numberPieces, pagePart and compress from group CV2, in that order, each with its
+// pace, airRate, airQueue, airLookAhead, numberPieces, pagePart and compress from group CV2, in that order, each with its
 // default (numberPieces, compress: off; true/false, 1/0, yes/no, on/off. pagePart: 0, the whole page;
 // up to 1048576). A stored integer that is not a whole number, or out of its range, or a name that
 // is none of the setting's values, counts as missing and gives its default. A callsign the rule

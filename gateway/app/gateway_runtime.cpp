@@ -2,6 +2,7 @@
 
 #include "callsign_rule.h"
 #include "settings_in_effect.h"
+#include "heard_tap.h"
 #include "socket_startup.h"
 #include "stop_flag.h"
 #include "tnc_keeper.h"
@@ -20,7 +21,8 @@
 
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate), airTimingFor(settings.kiss));
+    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead),
+                     airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -255,8 +257,14 @@ void GatewayRuntime::startRadio()
     fetch.caFile = s.settings.caFile;
     s.worker = std::thread([&s, fetch] {
         s.keeper->run([&s, &fetch](ByteChannel& port) {
+            // Under air pacing the port is read on while a relay writes and waits, so the pacer hears
+            // the channel's other frames.
+            std::optional<HeardTap> heard;
+            if (s.pacer->countsAirTime())
+                heard.emplace(port, *s.pacer);
+            ByteChannel& channel = heard ? static_cast<ByteChannel&>(*heard) : port;
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
-            GatewayService service{port,         *s.pacer, s.settings, s.services, s.lists, fetch,
+            GatewayService service{channel,         *s.pacer, s.settings, s.services, s.lists, fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
                                    [&s](const RequestProgress& step) { s.notifyProgress(step); }};
             runReceiveLoop(service, s.callers);
@@ -265,6 +273,11 @@ void GatewayRuntime::startRadio()
 }
 
 void GatewayRuntime::stopRadio()
+{
+    stopRadioWhenAirQuiet(std::nullopt);
+}
+
+void GatewayRuntime::stopRadioWhenAirQuiet(std::optional<int> hurryFd)
 {
     State& s = *state_;
     if (!s.running)
@@ -275,6 +288,8 @@ void GatewayRuntime::stopRadio()
     s.stop->raise();
     s.pacer->interrupt();
     s.leftKissMode = false;
+    if (hurryFd)
+        waitForQuietAir(*s.pacer, *hurryFd);
     if (s.keeper) {
         s.leftKissMode = s.keeper->stop();
         s.worker.join();

@@ -27,7 +27,7 @@ struct FileNotice {
 };
 
 struct GatewayOptions {
-    PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS
+    PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS, --air-queue SECONDS
     FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
     std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
     bool window = false;                    // run with the operator's window: messages name its buttons
@@ -41,7 +41,8 @@ struct GatewayOptions {
     bool compress = false;                  // --compress: on whatever compress says
 };
 
-// The one place the gateway's pacer is built: its options over the profile's pace and airRate.
+// The one place the gateway's pacer is built: its options over the profile's pace, airRate,
+// airQueue and airLookAhead.
 // Interruptible, so a stop ends a long relay at once.
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings);
 
@@ -76,6 +77,10 @@ public:
     // The last stopRadio found the port open and sent it the return frame; false when no port was
     // open then (none chosen, never opened, or lost and not opened again).
     bool leftKissMode() const;
+    // The same, but no frame more is written and the TNC leaves KISS mode only once the pacer says
+    // what it wrote has left the air (a TNC may drop what it still holds when told to leave), or at
+    // once when `hurryFd` becomes readable (a stop signal). Without one, as stopRadio.
+    void stopRadioWhenAirQuiet(std::optional<int> hurryFd);
 
     // The three files in the data folder. A file that cannot be read whole keeps what was in
     // force (at start: nothing; banned.txt then refuses every host until a load reads it) and is

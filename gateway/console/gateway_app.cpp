@@ -107,6 +107,8 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
     }
     {
         GatewayWindow window(runtime_, profile_, notifier_);
+        if (stopSignals && stopSignals->ok())
+            window.setStopSignalFd(stopSignals->fd());
         shownWindow = &window;
         tellFileNotices(&window);
         if (!stopped)

@@ -342,6 +342,8 @@ void GatewayWindow::reject()
         heldBack << QString::fromStdString(sentence);
     if (!heldBack.isEmpty())
         notifier_.warn(this, heldBack.join(QStringLiteral("\n\n")));
+    hide();
+    runtime_.stopRadioWhenAirQuiet(stopSignalFd_);
     QDialog::reject();
 }
 

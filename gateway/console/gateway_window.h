@@ -26,8 +26,11 @@ public:
     // Leaves KISS mode and closes the port; from then on both lists read as empty.
     ~GatewayWindow() override;
 
-    // Quit, Escape and the Close command: saves, and ends the window only when every file was saved.
+    // Quit, Escape and the Close command: saves, and ends the window only when every file was saved;
+    // the TNC then leaves KISS mode once the frames written have left the air, or at once when
+    // the stop signal's fd (setStopSignalFd) becomes readable meanwhile.
     void reject() override;
+    void setStopSignalFd(int fd) { stopSignalFd_ = fd; }
     // A stop signal: saves as Quit does, but ends the window even when a save fails; the edits are
     // then kept under `stateFolder` and standard error says where.
     void endOnStop(const std::string& stateFolder);
@@ -36,6 +39,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    int stopSignalFd_ = -1;
+
     void OnAdd(LocationList& list, QListWidget* view, QLineEdit* box);
     void OnDelete(LocationList& list, QListWidget* view, int position);
     void OnPort();

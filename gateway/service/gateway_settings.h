@@ -32,6 +32,8 @@ public:
     KissParameters kiss;  // sent after the KISS set-up
     std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
     int airRate = 0;
+    std::string airQueue;      // and airQueue and airLookAhead, in seconds ("" for the defaults)
+    std::string airLookAhead;
     std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
     std::size_t pagePart = 0;  // --page-part, pagePart: page text bytes in one reply; 0 for the whole page
 

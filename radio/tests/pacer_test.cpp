@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -66,24 +69,98 @@ std::span<const std::uint8_t> asBytes(const std::string& s)
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-TEST(AirPacer, WaitsOnItsClockUntilTheFrameBeforeTheLastHasLeftTheAir)
+// A relay of `frames` frames of `textLength` text bytes, each written once the pause after the one
+// before is over; the moments of the writes, from the first.
+std::vector<std::chrono::microseconds> relayWrites(AirPacer& pacer, StepClock& clock, std::size_t textLength,
+                                                   int frames)
+{
+    const std::string frame = uiFrame(textLength);
+    const auto start = clock.at;
+    std::vector<std::chrono::microseconds> writes;
+    for (int n = 0; n < frames; ++n) {
+        writes.push_back(std::chrono::duration_cast<std::chrono::microseconds>(clock.at - start));
+        pacer.pauseAfterFrame(asBytes(frame));
+    }
+    return writes;
+}
+
+// 255 text bytes take 2200 bits on the air (1.833334 s at 1200 bit/s, 0.229167 s at 9600), 50 take
+// 560; the pacer counts the next frame as a full one, 2637 bits (2.1975 s, 0.274688 s).
+// TXDELAY 300 ms, TX tail 100 ms, look-ahead 250 ms, no channel access.
+struct RelayCase {
+    const char* name;
+    int bitRate;
+    std::size_t textLength;
+    std::chrono::microseconds bound;
+    std::vector<std::chrono::microseconds> writes;
+};
+
+TEST(AirPacer, WritesEachFrameOnceTheQueueWithAFullFrameMoreStaysWithinTheBound)
+{
+    const RelayCase cases[] = {
+        // Five go at once (TXDELAY and five frames: 9.47 s; a sixth would bring it to 11.3 s); the
+        // sixth once 2.2 s more fit, then one a frame's time apart, all in one transmission.
+        {"Slow10s", 1200, 255, 10s, {0us, 0us, 0us, 0us, 0us, 1664170us, 3497504us, 5330838us}},
+        {"Fast2s", 9600, 255, 2s, {0us, 0us, 0us, 0us, 0us, 0us, 0us, 178857us, 408024us}},
+        // Below a frame and the look-ahead no frame can join the one on the air: each waits for
+        // the one before to leave it, and opens a transmission of its own (tail, TXDELAY again).
+        {"BoundBelowAFrame", 1200, 255, 1s, {0us, 2133334us, 4366668us, 6600002us}},
+        {"ShortFramesTightBound", 9600, 50, 500ms, {0us, 358334us, 816668us}},
+    };
+    for (const RelayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::chrono::microseconds> waits;
+        auto clock = std::make_unique<StepClock>(waits);
+        StepClock& steps = *clock;
+        AirPacer pacer(AirTiming{c.bitRate, 300ms, 100ms, 0us, 250ms}, c.bound, std::move(clock));
+        EXPECT_EQ(relayWrites(pacer, steps, c.textLength, static_cast<int>(c.writes.size())), c.writes);
+    }
+}
+
+TEST(AirPacer, AFrameHeardWhileFramesAreQueuedMovesTheScheduleBackByItsAirTime)
 {
     std::vector<std::chrono::microseconds> waits;
-    const AirTiming timing{1200, 300ms, 0us};
-    AirPacer pacer(timing, std::make_unique<StepClock>(waits));
-    const std::string frame = uiFrame(255);
-    const auto frameTime = bitsTime(hdlcBitCount(std::string(16, '\x60') + std::string(255, 'a')), 1200);
-    for (int n = 0; n < 4; ++n)
+    auto clock = std::make_unique<StepClock>(waits);
+    StepClock& steps = *clock;
+    AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 10s, std::move(clock));
+    // Four go at once and leave room for a fifth; one heard from another station at 1 s, and the
+    // fifth written then: the sixth may go at 3.497504 s, the heard frame's 1.833334 s later than
+    // the 1.664170 s of the relay that heard nothing.
+    EXPECT_EQ(relayWrites(pacer, steps, 255, 4), std::vector<std::chrono::microseconds>(4, 0us));
+    const auto start = steps.at;
+    const std::string heard = std::string(16, '\x60') + std::string(255, 'a');
+    steps.at += 1s;
+    pacer.heardFrame(heard);
+    pacer.pauseAfterFrame(asBytes(uiFrame(255)));
+    EXPECT_EQ(steps.at - start, 3497504us);
+    // Once the queue has left the air a frame heard moves nothing: the air goes quiet as counted.
+    const auto quiet = *pacer.quietAt();
+    steps.at = quiet + 1s;
+    pacer.heardFrame(heard);
+    EXPECT_EQ(*pacer.quietAt(), quiet);
+}
+
+TEST(AirPacer, AStopAnywhereLeavesAtMostTheBoundAndTheTailToGoOut)
+{
+    for (const int stopAfter : {1, 3, 6, 12}) {
+        SCOPED_TRACE(stopAfter);
+        std::vector<std::chrono::microseconds> waits;
+        auto clock = std::make_unique<StepClock>(waits);
+        StepClock& steps = *clock;
+        AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 4s, std::move(clock));
+        const std::string frame = uiFrame(255);
+        for (int n = 1; n < stopAfter; ++n)
+            pacer.pauseAfterFrame(asBytes(frame));
+        // The stop comes as the last frame is written: its pause does not wait.
+        pacer.interrupt();
+        const std::size_t waited = waits.size();
         pacer.pauseAfterFrame(asBytes(frame));
-    // The first two go at once; the third once the first is off the air (TXDELAY and one frame),
-    // every later one a frame's time after the one before.
-    ASSERT_EQ(waits.size(), 3u);
-    EXPECT_EQ(waits[0], 300ms + frameTime);
-    EXPECT_EQ(waits[1], frameTime);
-    EXPECT_EQ(waits[2], frameTime);
-    // A parameter frame does not go on the air and costs no wait.
-    pacer.pauseAfterFrame(asBytes(std::string("\xC0\x01\x1E\xC0", 4)));
-    EXPECT_EQ(waits.size(), 3u);
+        EXPECT_EQ(waits.size(), waited);
+        // What is left to go out: within the bound (the frame on the air included), then the tail.
+        const auto left = *pacer.quietAt() - steps.at;
+        EXPECT_LE(left, 4s + 100ms);
+        EXPECT_GT(left, 100ms);
+    }
 }
 
 TEST(AirPacer, InterruptEndsItsWaitsAsTheFixedPauseDoes)
@@ -126,7 +203,65 @@ TEST(PaceChoice, TheOptionsWinOverTheProfile)
         EXPECT_EQ(chosen.mode, c.expected.mode);
         EXPECT_EQ(chosen.pause, c.expected.pause);
         EXPECT_EQ(chosen.airRate, c.expected.airRate);
+        EXPECT_EQ(chosen.airQueue, AirPacer::kDefaultQueueBound);
     }
+}
+
+TEST(PaceChoice, TheBoundAndTheLookAheadFromOptionOrProfileInSeconds)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::microseconds> option;
+        const char* profileQueue;
+        const char* profileLookAhead;
+        std::chrono::microseconds queue;
+        std::chrono::microseconds lookAhead;
+    };
+    const auto defaultQueue = AirPacer::kDefaultQueueBound;
+    const auto defaultLookAhead = AirTiming{}.lookAhead;
+    const Case cases[] = {
+        {"Defaults", std::nullopt, "", "", defaultQueue, defaultLookAhead},
+        {"ProfileDecimals", std::nullopt, "2.5", "0.05", 2500ms, 50ms},
+        {"ProfileWhole", std::nullopt, "12", "3600", 12s, 3600s},
+        {"OptionWins", 4s, "2.5", "", 4s, defaultLookAhead},
+        {"Microseconds", std::nullopt, "0.000001", "0", 1us, 0us},
+        // Not a time in seconds from 0 to 3600: the default.
+        {"Negative", std::nullopt, "-1", "-0.1", defaultQueue, defaultLookAhead},
+        {"Exponent", std::nullopt, "1e3", "1e-1", defaultQueue, defaultLookAhead},
+        {"PointAlone", std::nullopt, "1.", ".5", defaultQueue, defaultLookAhead},
+        {"TooFine", std::nullopt, "0.0000001", "", defaultQueue, defaultLookAhead},
+        {"TooLong", std::nullopt, "3600.000001", "3601", defaultQueue, defaultLookAhead},
+        {"Words", std::nullopt, "ten", " 2", defaultQueue, defaultLookAhead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaceOptions options{.mode = PaceMode::Air, .airRate = 1200, .airQueue = c.option};
+        const Pacing chosen = choosePacing(options, "", 0, c.profileQueue, c.profileLookAhead);
+        EXPECT_EQ(chosen.airQueue, c.queue);
+        EXPECT_EQ(chosen.lookAhead, c.lookAhead);
+        const auto pacer = makePacer(chosen);
+        EXPECT_EQ(dynamic_cast<AirPacer&>(*pacer).queueBound(), c.queue);
+        EXPECT_EQ(dynamic_cast<AirPacer&>(*pacer).timing().lookAhead, c.lookAhead);
+    }
+    EXPECT_EQ(airSecondsText(12s), "12");
+    EXPECT_EQ(airSecondsText(2500ms), "2.5");
+    EXPECT_EQ(airSecondsText(1us), "0.000001");
+}
+
+TEST(QuietAir, AFixedPauseDoesNotWaitAndAStopEndsTheWaitAtOnce)
+{
+    const auto fixed = makePacer({PaceMode::Fixed, 750ms, 0});
+    EXPECT_TRUE(waitForQuietAir(*fixed, -1));
+    // An hour of TXDELAY queued: only the stop's descriptor, readable already, ends the wait.
+    AirPacer air(AirTiming{1200, std::chrono::hours(1), 100ms});
+    air.interrupt();  // a stop, so the frame's own pause does not wait either
+    air.pauseAfterFrame(asBytes(uiFrame(10)));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::write(stop[1], "x", 1), 1);
+    EXPECT_FALSE(waitForQuietAir(air, stop[0]));
+    ::close(stop[0]);
+    ::close(stop[1]);
 }
 
 TEST(PaceChoice, AirWithoutARateIsABadUse)

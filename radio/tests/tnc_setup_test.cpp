@@ -138,7 +138,13 @@ TEST(TncSetup, AirTimingTakesTxDelayAndTailWhereSet)
 {
     using namespace std::chrono_literals;
     EXPECT_EQ(airTimingFor({}).txDelay, 300ms);
-    EXPECT_EQ(airTimingFor({}).txTail, 0ms);
+    // An unset tail is the common modems' 100 ms: counting none had the model ahead of the modem.
+    EXPECT_EQ(airTimingFor({}).txTail, 100ms);
+    // The set-up's persistence 255 keys up at once; 63 (p = 1/4) waits three slots on average.
+    EXPECT_EQ(airTimingFor({}).channelAccess, 0ms);
+    EXPECT_EQ(airTimingFor({.persistence = 255, .slotTime = 10}).channelAccess, 0ms);
+    EXPECT_EQ(airTimingFor({.persistence = 63, .slotTime = 10}).channelAccess, 300ms);
+    EXPECT_EQ(airTimingFor({.persistence = 63}).channelAccess, 0ms);
     const AirTiming set = airTimingFor({.txDelay = 45, .txTail = 3});
     EXPECT_EQ(set.txDelay, 450ms);
     EXPECT_EQ(set.txTail, 30ms);

@@ -50,7 +50,11 @@ CONF
 start_modem() {  # name, extra direwolf options...
   local name=$1 home=$dir/$1 pid waited=0
   shift
-  (cd "$home" && HOME=$home exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
+  # As deep as a sound card (the shallow channel): the modem's ALSA buffer capped at 20 ms, in
+  # front of a FIFO of 90 ms.
+  (cd "$home" && export HOME=$home &&
+     { [ -z "${shallow:-}" ] || export LD_PRELOAD=$root/build/lib/alsa_buffer_limit.so AIR_BUFFER_US=20000; } &&
+     exec setsid direwolf -t 0 -c direwolf.conf ${ber:+-e "$ber"} "$@") \
     </dev/null >"$home/direwolf.log" 2>&1 &
   pid=$!
   air_pids+=($pid)
@@ -73,7 +77,7 @@ start_channel() {  # bit rate
     write_modem a "$rate" "$a_audio" "$a_kiss" AIRA
     write_modem b "$rate" "$b_audio" "$b_kiss" AIRB
     # The channel opens the FIFOs first: a modem opening its audio output would wait for a reader.
-    setsid "$airlink" channel --sample-rate "$sample_rate" "$dir/a/tx.fifo" "$a_audio" "$dir/b/tx.fifo" "$b_audio" \
+    setsid "$airlink" channel --sample-rate "$sample_rate" ${shallow:+--shallow} "$dir/a/tx.fifo" "$a_audio" "$dir/b/tx.fifo" "$b_audio" \
       </dev/null >"$dir/channel.log" 2>&1 &
     air_pids+=($!)
     wait_for "the channel's start" 10 grep -qs ready "$dir/channel.log"
@@ -87,11 +91,12 @@ start_channel() {  # bit rate
   [ -n "$b_pty" ] || fail "modem B named no pty; see $dir/b/direwolf.log."
 }
 
-# The programs' profiles; KISS parameters from $kiss_params ("txDelay=10 txTail=1"), if set.
+# The programs' profiles; KISS parameters from $kiss_params ("txDelay=10 txTail=1"), if set, and
+# the modem's look-ahead from $look_ahead (seconds), if set.
 write_air_profiles() {
   local profile kiss_lines
   profile=$(profile_folder "$dir/config")
-  kiss_lines=$(printf '%s\n' ${kiss_params:-})
+  kiss_lines=$(printf '%s\n' ${kiss_params:-} ${look_ahead:+airLookAhead=$look_ahead})
   cat >"$profile/corvgate.conf" <<CONF
 [CV2]
 port=0
@@ -176,6 +181,26 @@ measure_reply() {  # label, request line
   listener_result "$dir/$1.out"
 }
 
+# Another station on the channel: from modem B, one frame every $1 seconds until stopped.
+start_other_station() {  # seconds between its frames
+  (while sleep "$1"; do
+     "$airlink" send --kiss "$b_kiss" --from OTHER --to CQ --frames 1 2>>"$dir/listener.log" || true
+   done) &
+  other_pid=$!
+}
+stop_other_station() { [ -z "${other_pid:-}" ] || stop_process "$other_pid" 5 TERM; other_pid=""; }
+
+# Frames a transmission in a listener's arrivals: a gap between two frames of more than a full
+# frame's spacing back to back (the median gap in this channel's back-to-back arrivals) and 60 ms
+# starts a new transmission.
+frames_per_transmission() {  # arrivals file
+  local spacing
+  spacing=$(awk '/^frame/ { if (n++) print $4 - last; last = $4 }' "$dir/back-to-back.arrivals" | sort -g |
+    awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : 1 }')
+  awk -v spacing="$spacing" '/^frame/ { t = $4; if (n++ && t - last > spacing + 0.06) ++gaps; last = t }
+    END { if (n) printf "%.1f", n / (gaps + 1); else print "-" }' "$1"
+}
+
 # A stop mid-reply: SIGTERM to the gateway once frame $3 of its reply has arrived at modem B; prints
 # "FRAMES_AFTER SECONDS", the frames modem B heard after that and the time to the last of them.
 measure_stop() {  # label, request line, frames before the stop, quiet seconds
@@ -191,6 +216,7 @@ stop_air_stack() {
     term_input_open=0
     stop_process "$term_pid" 10 0
   fi
+  stop_other_station
   [ -z "$gate_pid" ] || stop_air_gateway
   local pid
   for pid in "${air_pids[@]}"; do stop_process "$pid" 5 TERM; done

@@ -256,6 +256,35 @@ TEST_F(PtyLineModeTest, StopSignalsAndHangUpLeaveKissModeAndEndCleanly)
     }
 }
 
+// Under air pacing at 50 bit/s a one-letter line is about 3.6 s on the air, with 300 ms of
+// TXDELAY before it and 100 ms of tail after it.
+class AirPacedLineModeTest : public PtyLineModeTest {
+protected:
+    std::vector<std::string> arguments() const override { return {"--cli", "--pace", "air", "--air-rate", "50"}; }
+};
+
+TEST_F(AirPacedLineModeTest, EndOfInputLeavesKissModeOnceTheLineHasLeftTheAirAndAStopAtOnce)
+{
+    ASSERT_TRUE(terminal->write("x\n"));
+    terminal->closeInput();
+    const std::string frame = lineFrame("x");
+    ASSERT_EQ(pty.readExactly(frame.size()), frame);
+    const auto written = std::chrono::steady_clock::now();
+    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_GE(std::chrono::steady_clock::now() - written, 3500ms);  // a TNC may drop what it holds
+    EXPECT_EQ(terminal->waitExit(), 0);
+
+    // A stop signal does not wait for the air.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(terminal->write("x\n"));
+    ASSERT_EQ(pty.readExactly(frame.size()), frame);
+    const auto stopped = std::chrono::steady_clock::now();
+    terminal->signal(SIGTERM);
+    EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3500ms);
+    EXPECT_EQ(terminal->waitExit(), 0);
+}
+
 // Bytes the process has read so far (all its threads, every kind of file).
 long long bytesReadBy(pid_t pid)
 {

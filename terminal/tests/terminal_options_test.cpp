@@ -41,6 +41,9 @@ TEST(TerminalOptions, GoodUses)
     EXPECT_EQ(air.options.pace.airRate, 300);
     EXPECT_FALSE(parseTerminalCommandLine({}).options.pace.mode);
     EXPECT_EQ(parseTerminalCommandLine({"--pace=fixed"}).options.pace.mode, PaceMode::Fixed);
+    EXPECT_FALSE(air.options.pace.airQueue);
+    EXPECT_EQ(parseTerminalCommandLine({"--air-queue", "0.5"}).options.pace.airQueue, std::chrono::milliseconds(500));
+    EXPECT_EQ(parseTerminalCommandLine({"--air-queue=8"}).options.pace.airQueue, std::chrono::seconds(8));
 }
 
 TEST(TerminalOptions, BadUsesGiveASentence)
@@ -49,7 +52,7 @@ TEST(TerminalOptions, BadUsesGiveASentence)
              {"--pause"}, {"--pause", "soon"}, {"--pause", "-5"}, {"--pause", "12ms"}, {"--pause="}, {"-x"},
              {"--cli", "extra"}, {"--config"}, {"--config="}, {"--monitor"}, {"--pace", "air"},
              {"--pace", "quick", "--air-rate", "1200"}, {"--pace"}, {"--pace", "air", "--air-rate", "12k"},
-             {"--air-rate", "0"}, {"--air-rate"}}) {
+             {"--air-rate", "0"}, {"--air-rate"}, {"--air-queue"}, {"--air-queue", "-1"}, {"--air-queue=2s"}}) {
         const auto line = parseTerminalCommandLine(arguments);
         EXPECT_EQ(line.action, Action::BadUse) << arguments.back();
         EXPECT_FALSE(line.error.empty());

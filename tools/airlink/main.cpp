@@ -5,6 +5,7 @@
 //   send     writes frames of full length back to back to a modem, the reference pace
 #include "arrival_log.h"
 #include "audio_path.h"
+#include "modem_probe.h"
 
 #include "kiss_frame.h"
 #include "station_id.h"
@@ -36,8 +37,10 @@ namespace {
 
 constexpr int kTickMicroseconds = 5000;
 constexpr char kUsage[] =
-    "Usage: airlink channel --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
+    "Usage: airlink channel --sample-rate HZ [--shallow] FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
     "         modem 1 plays into FIFO1 and hears UDP port UDPPORT1 on 127.0.0.1; modem 2 likewise.\n"
+    "         --shallow: each FIFO holds about 90 ms and is read only as the air plays it, so a modem\n"
+    "         runs at most that far ahead of the air, as a sound card's buffer lets it.\n"
     "         prints 'ready', then 'keyed M' as modem M begins a transmission and 'played M SECONDS'\n"
     "         as it ends (the modem's air time so far).\n"
     "       airlink listen --kiss PORT --from CALL (--frames N | --reply) [--quiet SECONDS]\n"
@@ -45,7 +48,12 @@ constexpr char kUsage[] =
     "         prints 'ready' once connected, then 'frames N text_bytes B seconds S bytes_per_second R'.\n"
     "         --stop-pid: SIGTERM to PID once N frames have arrived, then 'stop frames_after K seconds S':\n"
     "         the frames after the stop and the time to the last one (it ends after --quiet SECONDS).\n"
-    "       airlink send --kiss PORT --from CALL --to CALL --frames N\n";
+    "       airlink send --kiss PORT --from CALL --to CALL --frames N\n"
+    "       airlink probe --kiss PORT --hear PORT --delays-ms \"D1 D2 ...\"\n"
+    "         how far ahead of the air the modem on PORT prepares: for each delay, a full frame, then a\n"
+    "         second one D ms later; prints 'probe delay_ms D margin_ms M gap_ms G' per delay, where M\n"
+    "         is how long before the first frame's arrival at the modem on --hear the second was\n"
+    "         written and G the time between the two arrivals.\n";
 
 int usageError(const std::string& what)
 {
@@ -77,12 +85,18 @@ struct Direction {
 
 int runChannel(const std::vector<std::string>& args)
 {
-    if (args.size() != 6 || args[0] != "--sample-rate")
-        return usageError("channel takes --sample-rate HZ FIFO1 UDPPORT1 FIFO2 UDPPORT2");
-    const int rate = toNumber(args[1], 8000, 192000, "the sample rate");
+    std::vector<std::string> rest = args;
+    const auto shallowAt = std::find(rest.begin(), rest.end(), "--shallow");
+    const bool shallow = shallowAt != rest.end();
+    if (shallow)
+        rest.erase(shallowAt);
+    if (rest.size() != 6 || rest[0] != "--sample-rate")
+        return usageError("channel takes --sample-rate HZ [--shallow] FIFO1 UDPPORT1 FIFO2 UDPPORT2");
+    const std::vector<std::string>& positional = rest;
+    const int rate = toNumber(positional[1], 8000, 192000, "the sample rate");
     std::array<Direction, 2> directions;
     for (std::size_t m = 0; m < 2; ++m) {
-        const std::string& fifo = args[2 + 2 * m];
+        const std::string& fifo = positional[2 + 2 * m];
         // Read-write keeps a writer on the FIFO, so the modem may open and close its audio device
         // without the reader seeing an end; non-blocking, since the clock must never wait for it.
         directions[m].fifo = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -91,10 +105,14 @@ int runChannel(const std::vector<std::string>& args)
                       << "); make it with mkfifo first.\n";
             return 1;
         }
+        // Two pages, about 90 ms of samples: the modem's writes then block that close to the air,
+        // and its writes of a period need not wait for the pipe to run dry.
+        if (shallow)
+            ::fcntl(directions[m].fifo, F_SETPIPE_SZ, 8192);
         // Modem m's audio goes to the other modem's input.
         sockaddr_in& to = directions[m].to;
         to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(toNumber(args[3 + 2 * (1 - m)], 1, 65535, "a UDP port")));
+        to.sin_port = htons(static_cast<std::uint16_t>(toNumber(positional[3 + 2 * (1 - m)], 1, 65535, "a UDP port")));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     }
     const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -109,7 +127,10 @@ int runChannel(const std::vector<std::string>& args)
     ::timerfd_settime(timer, 0, &every, nullptr);
     std::cout << "ready" << std::endl;
 
-    std::array<pollfd, 3> watched{{{timer, POLLIN, 0}, {directions[0].fifo, POLLIN, 0}, {directions[1].fifo, POLLIN, 0}}};
+    // Shallow: the FIFOs are read on the clock alone, each tick what it plays.
+    const short fifoEvents = shallow ? 0 : POLLIN;
+    std::array<pollfd, 3> watched{
+        {{timer, POLLIN, 0}, {directions[0].fifo, fifoEvents, 0}, {directions[1].fifo, fifoEvents, 0}}};
     std::vector<std::uint8_t> buffer(65536);
     std::uint64_t tick = 0;
     for (;;) {
@@ -136,6 +157,11 @@ int runChannel(const std::vector<std::string>& args)
             const std::size_t samples = samplesInTick(tick, rate, kTickMicroseconds);
             for (std::size_t m = 0; m < 2; ++m) {
                 Direction& d = directions[m];
+                if (shallow && d.queue.queuedSamples() < samples) {
+                    const ssize_t got = ::read(d.fifo, buffer.data(), 2 * (samples - d.queue.queuedSamples()));
+                    if (got > 0)
+                        d.queue.append(std::span(buffer.data(), static_cast<std::size_t>(got)));
+                }
                 // Each transmission's start and end, the end with the modem's air time so far: the
                 // bench tells a quiet channel and sums air time from these.
                 if (!d.onAir && d.queue.queuedSamples() > 0) {
@@ -316,6 +342,37 @@ int runSend(const KissOptions& o)
     return 0;
 }
 
+int runProbe(const std::vector<std::string>& args)
+{
+    int sendPort = 0, hearPort = 0;
+    std::vector<int> delays;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--kiss")
+            sendPort = toNumber(args[i + 1], 1, 65535, "the KISS port");
+        else if (args[i] == "--hear")
+            hearPort = toNumber(args[i + 1], 1, 65535, "the KISS port heard on");
+        else if (args[i] == "--delays-ms") {
+            std::size_t at = 0;
+            const std::string& list = args[i + 1];
+            while (at < list.size()) {
+                const auto end = std::min(list.find(' ', at), list.size());
+                if (end > at)
+                    delays.push_back(toNumber(list.substr(at, end - at), 0, 60000, "a delay"));
+                at = end + 1;
+            }
+        } else
+            throw std::invalid_argument("unknown option " + args[i]);
+    }
+    if (sendPort == 0 || hearPort == 0 || delays.empty())
+        return usageError("probe takes --kiss PORT --hear PORT --delays-ms LIST");
+    auto sender = openModem(sendPort);
+    auto hearer = openModem(hearPort);
+    if (!sender->isOpen() || !hearer->isOpen())
+        return 1;
+    probeLookAhead(*sender, *hearer, delays);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -335,6 +392,8 @@ int main(int argc, char** argv)
             return runListen(parseKissOptions(rest));
         if (args[0] == "send")
             return runSend(parseKissOptions(rest));
+        if (args[0] == "probe")
+            return runProbe(rest);
     } catch (const std::invalid_argument& e) {
         return usageError(e.what());
     }

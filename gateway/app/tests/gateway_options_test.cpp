@@ -108,6 +108,9 @@ TEST(GatewayCommandLine, PaceOptionsAreKeptApartFromTheProfilesValues)
     EXPECT_EQ(parseGatewayCommandLine({"--pace=fixed"}).options.pace.mode, PaceMode::Fixed);
     // A rate alone is kept for a profile that asks for air pacing.
     EXPECT_EQ(parseGatewayCommandLine({"--air-rate", "300"}).options.pace.airRate, 300);
+    EXPECT_FALSE(air.options.pace.airQueue);
+    EXPECT_EQ(parseGatewayCommandLine({"--air-queue", "2.5"}).options.pace.airQueue, std::chrono::milliseconds(2500));
+    EXPECT_EQ(parseGatewayCommandLine({"--air-queue=12"}).options.pace.airQueue, std::chrono::seconds(12));
 }
 
 TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
@@ -123,6 +126,14 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
          "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000, not \"2s\"."},
         {{"--pause="},
          "corvgate: --pause needs a pause in milliseconds from 0 to 3600000, for example --pause 2000, not \"\"."},
+        {{"--air-queue"},
+         "corvgate: --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5."},
+        {{"--air-queue", "1e3"},
+         "corvgate: --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5, "
+         "not \"1e3\"."},
+        {{"--air-queue=3601"},
+         "corvgate: --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5, "
+         "not \"3601\"."},
         {{"--http-port", "0"},
          "corvgate: --http-port needs a TCP port from 1 to 65535, for example --http-port 8080, not \"0\"."},
         {{"--http-port", "65536"},

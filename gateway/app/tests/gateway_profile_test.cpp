@@ -344,4 +344,13 @@ TEST_F(ProfileFile, PaceKeysReachTheGatewaysPacer)
     GatewayOptions fixed;
     fixed.pace.mode = PaceMode::Fixed;
     EXPECT_NE(dynamic_cast<SleepPacer*>(makeGatewayPacer(fixed, air).get()), nullptr);
+    // The bound and the look-ahead from airQueue and airLookAhead; --air-queue wins.
+    const auto profile = profileWith("[CV2]\npace=air\nairRate=1200\nairQueue=2.5\nairLookAhead=3600\n");
+    loadGatewaySettings(*profile, air);
+    const auto bounded = makeGatewayPacer(GatewayOptions{}, air);
+    EXPECT_EQ(dynamic_cast<AirPacer&>(*bounded).queueBound(), std::chrono::milliseconds(2500));
+    EXPECT_EQ(dynamic_cast<AirPacer&>(*bounded).timing().lookAhead, std::chrono::seconds(3600));
+    GatewayOptions option;
+    option.pace.airQueue = std::chrono::seconds(6);
+    EXPECT_EQ(dynamic_cast<AirPacer&>(*makeGatewayPacer(option, air)).queueBound(), std::chrono::seconds(6));
 }

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "heard_tap.h"
+
+#include "memory_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HeardFrames final : ChannelHeard {
+    std::mutex mutex;
+    std::vector<std::string> frames;
+    void heardFrame(std::string_view airFrame) override
+    {
+        std::lock_guard lock(mutex);
+        frames.emplace_back(airFrame);
+    }
+};
+
+TEST(HeardTap, PassesEveryByteOnAndTellsEachDataFrameUnescaped)
+{
+    // A data frame with an escaped FEND, a parameter frame, junk, and a data frame on port 1.
+    const std::string line = std::string("\xC0\x00" "AB\xDB\xDC" "C\xC0", 7) + std::string("\xC0\x01\x1E\xC0", 4) +
+                             "cmd:" + std::string("\xC0\x10" "xyz\xC0", 6);
+    MemoryChannel port(line);
+    HeardFrames heard;
+    std::string read;
+    {
+        HeardTap tap(port, heard);
+        while (const auto byte = tap.readByte())
+            read += static_cast<char>(*byte);
+    }
+    EXPECT_EQ(read, line);
+    EXPECT_EQ(heard.frames, (std::vector<std::string>{std::string("AB\xC0" "C", 4), "xyz"}));
+}
+
+TEST(HeardTap, ReadsByCountUntilThePortEndsAndWritesGoStraightThrough)
+{
+    MemoryChannel port("abcdef");
+    HeardFrames heard;
+    HeardTap tap(port, heard);
+    std::uint8_t out[10] = {};
+    EXPECT_EQ(tap.readBytes(out, 4), 4u);
+    EXPECT_EQ(tap.readBytes(out, 10), 2u);
+    EXPECT_FALSE(tap.byteWaiting());  // all read, and the port has ended
+    EXPECT_EQ(tap.readBytes(out, 1), 0u);
+    const std::uint8_t frame[] = {0xC0, 0x00, 'x', 0xC0};
+    EXPECT_TRUE(tap.writeBytes(frame, sizeof frame));
+    EXPECT_EQ(port.output(), std::string("\xC0\x00x\xC0", 4));
+    EXPECT_TRUE(heard.frames.empty());
+}
+
+}  // namespace

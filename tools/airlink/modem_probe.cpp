@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "modem_probe.h"
+
+#include "kiss_frame.h"
+#include "station_id.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string fullFrame(const std::array<std::uint8_t, 16>& header, int n)
+{
+    std::string text = "probe " + std::to_string(n) + " ";
+    for (std::size_t i = 0; text.size() < kMaxStoredInformation; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return buildKissFrame(header, kissEscape(text));
+}
+
+}  // namespace
+
+void probeLookAhead(TncPort& sender, TncPort& hearer, const std::vector<int>& delays)
+{
+    // Persistence 255 and slot time 0, as the programs' set-up sends: the modem keys up at once,
+    // so no random wait for the channel blurs the margins.
+    const std::uint8_t keyAtOnce[] = {0xC0, 0x02, 0xFF, 0xC0, 0xC0, 0x03, 0x00, 0xC0};
+    sender.writeBytes(keyAtOnce, sizeof keyAtOnce);
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::vector<Clock::time_point> arrivals;
+    std::thread reader([&] {
+        UiFrameReader frames(KissCommandRule::TakeOne);
+        while (const auto frame = frames.readUiFrame(hearer)) {
+            if (stationText(sourceStation(frame->header)) != "PROBE")
+                continue;
+            std::lock_guard lock(mutex);
+            arrivals.push_back(Clock::now());
+            heard.notify_all();
+        }
+    });
+    const auto header = buildUiHeader(parseStationText("HTTP"), parseStationText("PROBE"));
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    int n = 0;
+    for (const int delay : delays) {
+        const std::string first = fullFrame(header, ++n), second = fullFrame(header, ++n);
+        {
+            std::lock_guard lock(mutex);
+            arrivals.clear();
+        }
+        sender.writeBytes(reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
+        const auto secondAt = Clock::now() + std::chrono::milliseconds(delay);
+        std::this_thread::sleep_until(secondAt);
+        sender.writeBytes(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
+        std::unique_lock lock(mutex);
+        if (!heard.wait_for(lock, std::chrono::seconds(30), [&] { return arrivals.size() >= 2; })) {
+            std::printf("probe delay_ms %d lost\n", delay);
+        } else {
+            std::printf("probe delay_ms %d margin_ms %.0f gap_ms %.0f\n", delay, ms(arrivals[0] - secondAt),
+                        ms(arrivals[1] - arrivals[0]));
+        }
+        std::fflush(stdout);
+        lock.unlock();
+        // The channel quiet again (tail, carrier detect) before the next pair.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    hearer.close();
+    reader.join();
+}
