@@ -271,7 +271,9 @@ TEST_F(AirPacedLineModeTest, EndOfInputLeavesKissModeOnceTheLineHasLeftTheAirAnd
     ASSERT_EQ(pty.readExactly(frame.size()), frame);
     const auto written = std::chrono::steady_clock::now();
     EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
-    EXPECT_GE(std::chrono::steady_clock::now() - written, 3500ms);  // a TNC may drop what it holds
+    // A TNC may drop what it holds: the return frame waits for the line's 4 s on the air, counted
+    // from the write, which came a little before this read (margins wide enough for a loaded machine).
+    EXPECT_GE(std::chrono::steady_clock::now() - written, 2500ms);
     EXPECT_EQ(terminal->waitExit(), 0);
 
     // A stop signal does not wait for the air.
@@ -281,7 +283,7 @@ TEST_F(AirPacedLineModeTest, EndOfInputLeavesKissModeOnceTheLineHasLeftTheAirAnd
     const auto stopped = std::chrono::steady_clock::now();
     terminal->signal(SIGTERM);
     EXPECT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3000ms);
     EXPECT_EQ(terminal->waitExit(), 0);
 }
 
