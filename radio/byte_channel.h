@@ -19,4 +19,9 @@ public:
     // One blocking write of n bytes. False when they did not all go out because the channel has
     // ended: a writer of several frames stops there.
     virtual bool writeBytes(const std::uint8_t* data, std::size_t n) = 0;
+
+    // Bytes have come that no read has taken yet: the next read returns at once. A reader asks
+    // before it reads to learn whether what it reads next came while it was busy. A channel that
+    // cannot tell says no.
+    virtual bool hasWaitingBytes() { return false; }
 };

@@ -158,6 +158,23 @@ std::size_t TncPort::readBytes(std::uint8_t* out, std::size_t n)
     return impl_->inbox.readBytes(out, n, [this](std::uint8_t* to, std::size_t m) { return impl_->readSome(to, m); });
 }
 
+bool TncPort::hasWaitingBytes()
+{
+    if (impl_->closed.load())
+        return false;
+    if (impl_->inbox.holdsBytes())
+        return true;
+    impl_->activeReaders.fetch_add(1);
+    bool waiting = false;
+    if (!impl_->ended() && impl_->fd.load() >= 0) {
+        pollfd fds[1] = {{impl_->fd.load(), POLLIN, 0}};
+        waiting = ::poll(fds, 1, 0) > 0 && (fds[0].revents & POLLIN);
+    }
+    impl_->activeReaders.fetch_sub(1);
+    impl_->activeReaders.notify_all();
+    return waiting;
+}
+
 bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
 {
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write

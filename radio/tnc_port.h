@@ -35,6 +35,8 @@ public:
     std::optional<std::uint8_t> readByte() override;
     std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
     bool writeBytes(const std::uint8_t* data, std::size_t n) override;
+    // The one reader's own question, between its reads.
+    bool hasWaitingBytes() override;
 
     // Opened, and neither closed nor lost since.
     bool isOpen() const;

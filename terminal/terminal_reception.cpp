@@ -1,5 +1,7 @@
 #include "terminal_reception.h"
 
+#include "piece_check.h"
+
 namespace {
 
 std::string trimmedCall(std::string_view callsign)
@@ -16,8 +18,8 @@ TerminalReception::TerminalReception(std::string_view server, std::string_view o
 {
     setStations(server, own);
     if (repair) {
-        repair_.emplace(ownCall_, frameTime_);
-        repairCall_ = ownCall_;
+        repair_.emplace(ownCall_, ownStation_, frameTime_);
+        repairCall_ = ownStation_;
     }
 }
 
@@ -26,7 +28,10 @@ void TerminalReception::setStations(std::string_view server, std::string_view ow
     server_ = parseStationText(server);
     server_.callsign = trimmedCall(server_.callsign);
     // The gateway names its caller by the frame's six callsign characters, no SSID.
-    ownCall_ = trimmedCall(parseStationText(own).callsign);
+    const StationId ownStation = parseStationText(own);
+    ownCall_ = trimmedCall(ownStation.callsign);
+    // The checks name the caller as the frame's source address does: six characters at most.
+    ownStation_ = pieceCaller({ownCall_, ownStation.ssid});
 }
 
 bool TerminalReception::fromServer(const ReceivedFrame& frame) const
@@ -45,8 +50,8 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
         cut(FrameHeading{stationText(frame.source), frame.destination, frame.heard}, frame.information, step);
         return step;
     }
-    const std::string_view information(frame.information);
-    return shown(repair_->frameFromServer(frame.destinationSsid, information.substr(0, information.find('\0')), now));
+    return shown(repair_->frameFromServer(trimmedCall(parseStationText(frame.destination).callsign),
+                                          frame.destinationSsid, frame.information, now));
 }
 
 ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
@@ -54,15 +59,15 @@ ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
     // One repair follows the server across requests (it judges from every frame whether the server
     // is between replies), so it is only made anew when the own call it follows changed.
     ReceptionStep step;
-    if (repair_ && (!repairWanted_ || repairCall_ != ownCall_)) {
+    if (repair_ && (!repairWanted_ || repairCall_ != ownStation_)) {
         step = shown(repair_->requestSent(line, now));  // what it held is shown
         repair_.reset();
     }
     if (!repairWanted_)
         return step;
     if (!repair_) {
-        repair_.emplace(ownCall_, frameTime_);
-        repairCall_ = ownCall_;
+        repair_.emplace(ownCall_, ownStation_, frameTime_);
+        repairCall_ = ownStation_;
     }
     ReceptionStep followed = shown(repair_->requestSent(line, now));
     step.lines.insert(step.lines.end(), followed.lines.begin(), followed.lines.end());
