@@ -83,6 +83,11 @@ public:
             }
             return count;
         }
+        bool hasWaitingBytes() override
+        {
+            std::lock_guard lock(air_.mutex_);
+            return !air_.toGateway_.empty();
+        }
         // Every gateway write is one whole KISS frame (sendFrame).
         bool writeBytes(const std::uint8_t* data, std::size_t n) override
         {

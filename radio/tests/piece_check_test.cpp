@@ -42,6 +42,12 @@ TEST(PieceCheck, TheCrcIsTheCommonCrc32)
     EXPECT_EQ(PieceIdentity("G0HHR", "GET x\r").checkCall(19, "text\r"), checkCallOf(crc(bytes)));
 }
 
+// The example in docs/piece-check.md, worked there with another CRC-32 implementation.
+TEST(PieceCheck, TheWorkedExample)
+{
+    EXPECT_EQ(PieceIdentity("G0HHR", "GET x\r").destination(7, "line\r"), (StationId{"ER5G5E", '7'}));
+}
+
 struct PlaceCase {
     const char* name;
     std::size_t sentAs;         // the piece's number as sent
