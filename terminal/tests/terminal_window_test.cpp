@@ -1,6 +1,7 @@
 // The main window with real widgets over a pty: what Enter, Esc, Clear Buffer and Port do on the
 // line and in the list, the layout from the dialog template, and the list font rule.
 #include "dialog_units.h"
+#include "kiss_parameters.h"
 #include "piece_check.h"
 #include "pty_pair.h"
 #include "qt_test_support.h"
@@ -503,6 +504,36 @@ TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
     EXPECT_EQ(station.portDevice(), "");
     EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::NotSent);
     station.shutDown();
+}
+
+// "One frame's time" for the repair's waits is never shorter than a full frame's time on the link:
+// with --pause 0 every frame of a whole reply was a long silence, and the terminal asked again.
+TEST(TerminalFrameTime, NeverShorterThanAFullFrameOnTheLink)
+{
+    const auto fullFrameAt = [](int rate) {
+        AirTiming timing = airTimingFor(KissParameters{});
+        timing.bitRate = rate;
+        return std::chrono::ceil<std::chrono::milliseconds>(fullFrameAirTime(timing));
+    };
+    struct Case {
+        PaceOptions options;
+        std::string pace;
+        int airRate;
+        std::chrono::milliseconds expected;
+    };
+    const Case cases[] = {
+        {{.pause = 0ms}, "", 0, fullFrameAt(1200)},       // no rate known: 1200 bit/s
+        {{.pause = 0ms}, "fixed", 9600, fullFrameAt(9600)},  // the profile's rate, though pacing is fixed
+        {{.pause = 10s}, "", 0, 10s},                    // a long pause stands
+        {{.mode = PaceMode::Air, .airRate = 300}, "", 0, fullFrameAt(300)},
+    };
+    for (const Case& c : cases) {
+        TerminalSettings settings;
+        settings.pace = c.pace;
+        settings.airRate = c.airRate;
+        EXPECT_EQ(terminalFrameTime(c.options, settings), c.expected) << c.pace << " " << c.airRate;
+    }
+    EXPECT_GT(fullFrameAt(1200), 2000ms);  // so the first case is no pause of 0
 }
 
 }  // namespace
