@@ -120,8 +120,9 @@ RepairStep ReplyRepair::frameFromServer(std::string_view destinationCall, int ss
     }
     // Between our replies, another caller's reply or a beacon is shown as heard. While one of ours
     // is followed, a frame that fails its check may as well be one of ours altered on the way: it
-    // is not shown.
-    if (!pass_)
+    // is not shown. A gateway that checks nothing is followed as before: what comes before our
+    // reply is shown.
+    if (!pass_ || (destinationCall == kUncheckedDestination && !pass_->started && !unchecked_))
         show(std::string(text), step);
     return step;
 }

@@ -367,8 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "", {"#again 0"}},
         // A gateway that neither numbers nor checks: every frame to HTTP, shown as it comes.
         SequenceCase{"Unchecked",
-                     {to(2s, "HTTP", 0, kOk), to(4s, "HTTP", 0, "a\r"), to(6s, "HTTP", 0, "b\r"), to(8s, "HTTP", 0, kCtrlZ)},
-                     kOk + "a\rb\r\x1a", {}},
+                     {to(1s, "HTTP", 0, "M0ABC : Service not found.\r"), to(2s, "HTTP", 0, kOk),
+                      to(4s, "HTTP", 0, "a\r"), to(6s, "HTTP", 0, "b\r"), to(8s, "HTTP", 0, kCtrlZ)},
+                     "M0ABC : Service not found.\r" + kOk + "a\rb\r\x1a", {}},
         // The kept reply has gone: what there is, at once, the lost line on a line of its own.
         SequenceCase{"NothingToRepeat",
                      {ours(2s, 0, kOk), ours(4s, 1, "half"), ours(6s, 3, "c"), ours(8s, 4, kCtrlZ),
