@@ -36,7 +36,13 @@ void TerminalReception::setStations(std::string_view server, std::string_view ow
 
 bool TerminalReception::fromServer(const ReceivedFrame& frame) const
 {
-    return trimmedCall(frame.source.callsign) == server_.callsign && frame.source.ssid == server_.ssid;
+    // Under repair the server's callsign with any SSID counts: a modem's bit-flip "repair" can
+    // alter the source's SSID along with the text, and such a frame must meet the check, not be
+    // shown as another station's. (The check does not cover the source: a piece whose source SSID
+    // alone was altered is still placed.)
+    if (trimmedCall(frame.source.callsign) != server_.callsign)
+        return false;
+    return repair_ || frame.source.ssid == server_.ssid;
 }
 
 ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now)
