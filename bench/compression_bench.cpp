@@ -10,6 +10,7 @@
 #include "gateway_text.h"
 #include "kiss_frame.h"
 #include "pacer.h"
+#include "piece_check.h"
 #include "relay_text.h"
 #include "station_id.h"
 
@@ -72,10 +73,13 @@ Air replyAir(const std::string& okLine, const std::vector<std::string_view>& pie
     frames.insert(frames.end(), pieces.begin(), pieces.end());
     frames.push_back("\x1a");
     AirQueue queue(AirTiming{});
+    // Each piece goes to its check's destination, six characters as any callsign: its identity
+    // changes no frame's length.
+    const PieceIdentity identity("N0CALL", "#z http://example.org/\r");
     const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     Air air;
     for (std::size_t n = 0; n < frames.size(); ++n) {
-        const std::string kiss = buildKissFrame(buildUiHeader(numberedHttpStation(n), StationId{"N0GATE", '0'}, {}),
+        const std::string kiss = buildKissFrame(buildUiHeader(identity.destination(n, frames[n]), StationId{"N0GATE", '0'}, {}),
                                                 kissEscape(frames[n]));
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kiss.data()), kiss.size());
         const std::size_t bits = hdlcBitCount(*airFrameOf(bytes));

@@ -16,7 +16,8 @@ public:
     // One blocking request for n bytes; returns how many arrived before the channel ended.
     virtual std::size_t readBytes(std::uint8_t* out, std::size_t n) = 0;
 
-    // True when a byte has arrived and waits to be read, so the next read does not block. A channel
+    // True when a byte has arrived and waits to be read, so the next read does not block: a reader
+    // asks before it reads to learn whether what it reads next came while it was busy. A channel
     // that cannot tell says false, and its reader reads on as it serves.
     virtual bool byteWaiting() { return false; }
 

@@ -17,6 +17,9 @@ public:
 
     explicit ReadBuffer(std::size_t capacity = kCapacity) : bytes_(capacity) {}
 
+    // Bytes read from the source and not yet taken.
+    bool holdsBytes() const { return at_ < end_; }
+
     // The next byte: from those already read, else after one readSome. Empty once it gives 0.
     template <typename ReadSome>
     std::optional<std::uint8_t> readByte(ReadSome&& readSome)
@@ -42,8 +45,6 @@ public:
         }
         return count;
     }
-
-    bool holdsBytes() const { return at_ != end_; }  // bytes read and not yet taken
 
 private:
     template <typename ReadSome>

@@ -76,4 +76,28 @@ TEST(LossyRepair, RepairedReplyIsTheLosslessOneAndAStationWithoutRepairSeesToday
     }
 }
 
+// Asked twice in a row, as a user would, the same page comes twice: the second time from the
+// gateway's kept reply, whole, with or without losses on the way.
+TEST(LossyRepair, TheSameRequestTwiceInARowIsAnsweredTwice)
+{
+    // Ending with a whole line, so nothing of the first reply waits in the line cutter.
+    const std::string page = pageText().substr(0, pageText().rfind('\r') + 1);
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, httpTestResponse("<html>" + page)});
+    const Heard lossless = requestOver({}, false, false, server.port());
+    for (const std::set<std::size_t>& drops : {std::set<std::size_t>{}, std::set<std::size_t>{18, 22}}) {
+        LossyAir air([&](std::size_t index, std::string_view) { return drops.contains(index); });
+        const AirGateway gateway(air, true, server.port());
+        TerminalReception reception("GATE", "N0CAL", std::chrono::ceil<std::chrono::milliseconds>(fullFrameAirTime({})),
+                                    true);
+        AirTerminal terminal{air, reception, kGate, kUser, {}};
+        terminal.request("http://127.0.0.1/page");
+        const std::vector<std::string> first = terminal.lines;
+        terminal.lines.clear();
+        terminal.request("http://127.0.0.1/page");
+        EXPECT_EQ(first, lossless.lines);
+        EXPECT_EQ(terminal.lines, lossless.lines);
+        air.close();
+    }
+}
+
 }  // namespace

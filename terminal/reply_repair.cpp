@@ -9,26 +9,16 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kCtrlZ = "\x1a";
-constexpr int kNumbers = 16;
-// Within a reply, a silence this many frames long may hide 16 or more lost frames: numbers modulo
-// 16 can no longer be counted across it.
-constexpr int kUncountableSilenceFrames = 8;
 constexpr ReplyRepair::Duration kAskWait = 6s;
 constexpr ReplyRepair::Duration kResendWait = 12s;
-
-// The piece a frame numbered `number` is, counting on from `cursor`.
-std::size_t countedOn(std::size_t cursor, int number)
-{
-    const int step = ((number - static_cast<int>(cursor % kNumbers)) % kNumbers + kNumbers) % kNumbers;
-    return cursor + static_cast<std::size_t>(step);
-}
+// What a gateway that checks nothing addresses its replies to.
+constexpr std::string_view kUncheckedDestination = "HTTP";
 
 // The first frame of a reply names its caller: "OK CALL: host/path" for a fetch, "CALL  : ..."
-// (the callsign padded to six) for a refusal or for "Nothing to repeat.".
+// (the callsign padded to six) for a one-line reply.
 struct Naming {
-    enum class Kind { Fetch, Refusal, NothingToRepeat };
     std::string call;
-    Kind kind;
+    bool fetch;
 };
 
 std::optional<Naming> namedCaller(std::string_view text)
@@ -46,10 +36,13 @@ std::optional<Naming> namedCaller(std::string_view text)
         ++at;
     if (text.substr(at, 2) != ": ")
         return std::nullopt;
-    const Naming::Kind kind = fetch                                               ? Naming::Kind::Fetch
-                              : text.substr(at + 2).starts_with("Nothing to repeat.") ? Naming::Kind::NothingToRepeat
-                                                                                  : Naming::Kind::Refusal;
-    return Naming{std::string(text.substr(0, length)), kind};
+    return Naming{std::string(text.substr(0, length)), fetch};
+}
+
+// The request's text as the gateway reads it from the frame: up to a zero byte, with the line's CR.
+std::string heardRequest(std::string_view line)
+{
+    return std::string(line.substr(0, line.find('\0'))) + '\r';
 }
 
 // Pieces in order, runs of three or more written as a range: "1,4-9,12".
@@ -75,7 +68,8 @@ std::string writtenList(const std::vector<std::size_t>& pieces, std::string_view
 
 }  // namespace
 
-ReplyRepair::ReplyRepair(std::string ownCall, Duration frameTime) : ownCall_(std::move(ownCall)), frameTime_(frameTime)
+ReplyRepair::ReplyRepair(std::string ownCall, std::string ownStation, Duration frameTime)
+    : ownCall_(std::move(ownCall)), ownStation_(std::move(ownStation)), frameTime_(frameTime)
 {
 }
 
@@ -85,112 +79,97 @@ RepairStep ReplyRepair::requestSent(std::string_view line, TimePoint now)
     if (pass_ && !pieces_.empty())
         giveUp(step);  // a new request ends the repair of the last one
     forget();
+    identity_.emplace(ownStation_, heardRequest(line));
     pass_ = Pass{};
     pass_->line = line;
     pass_->since = now;
     return step;
 }
 
-RepairStep ReplyRepair::frameFromServer(int number, std::string_view text, TimePoint now)
+RepairStep ReplyRepair::frameFromServer(std::string_view destinationCall, int ssid, std::string_view information,
+                                        TimePoint now)
 {
     RepairStep step;
-    const bool longSilence = lastServerFrame_ && now - *lastServerFrame_ > kUncountableSilenceFrames * frameTime_;
-    const bool between = serverBetweenReplies_ || longSilence;
-    const bool ctrlZ = text == kCtrlZ;
-    const auto naming = number == 0 ? namedCaller(text) : std::nullopt;
-    const bool namesUs = naming && naming->call == ownCall_;
-    const auto swallow = std::exchange(swallowCtrlZ_, std::nullopt);
     lastServerFrame_ = now;
-    // A refusal is a whole reply in one frame; only a reply's first frame can be one.
-    serverBetweenReplies_ = ctrlZ || (naming && naming->kind != Naming::Kind::Fetch && (between || namesUs));
-
-    if (ctrlZ && swallow == number)
+    // A piece is kept and shown as its raw bytes: a compressed stream holds zero bytes, and the
+    // line cutter still ends a plain text at its first one.
+    const std::string_view text = information;
+    if (identity_ && !unchecked_) {
+        if (const auto piece = identity_->place(destinationCall, ssid, information)) {
+            if (pass_)
+                place(*piece, text, now, step);
+            return step;  // outside a pass: a copy of a piece already shown
+        }
+    }
+    if (pass_ && unchecked_) {
+        followUnchecked(text, step);
         return step;
-    // A piece heard again (through a repeater, or in an answer that crossed the reply) outside
-    // the pass that counts it.
-    if ((!pass_ || !pass_->started) && repeatsAPiece(number, text))
+    }
+    if (pass_ && pass_->isAsk &&
+        PieceIdentity(ownStation_, heardRequest(pass_->line)).place(destinationCall, ssid, information) == 0u) {
+        giveUp(step);  // the one-line answer to the ask: the kept reply has gone
         return step;
-    if (!pass_) {
+    }
+    if (pass_ && !pass_->started && destinationCall == kUncheckedDestination && ssid == 0) {
+        const auto naming = namedCaller(text);
+        if (naming && naming->call == ownCall_) {
+            unchecked_ = true;
+            followUnchecked(text, step);
+            if (!naming->fetch)
+                finish();
+            return step;
+        }
+    }
+    // Between our replies, another caller's reply or a beacon is shown as heard. While one of ours
+    // is followed, a frame that fails its check may as well be one of ours altered on the way: it
+    // is not shown. A gateway that checks nothing is followed as before: what comes before our
+    // reply is shown.
+    if (!pass_ || (destinationCall == kUncheckedDestination && !pass_->started && !unchecked_))
         show(std::string(text), step);
-        return step;
-    }
-    Pass& pass = *pass_;
-    const bool wasStarted = pass.started;
-    if (!pass.started) {
-        // Until its first frame, the reply followed is the next one the server begins, or the one
-        // that names this station.
-        if ((naming && !namesUs) || (!namesUs && !between)) {
-            show(std::string(text), step);  // another caller's reply
-            return step;
-        }
-        pass.started = true;
-        if (namesUs && naming->kind == Naming::Kind::NothingToRepeat) {
-            giveUp(step);
-            return step;
-        }
-        if (namesUs && naming->kind == Naming::Kind::Refusal && pass.kind == PassKind::Reply) {
-            show(std::string(text), step);
-            finish();
-            return step;
-        }
-    }
-    // A reply counts from 0 and a list by number alone; counting on across a long silence fails.
-    if (longSilence && pass.kind != PassKind::List && (wasStarted || pass.kind == PassKind::Range))
-        pass.placeable = false;
-    place(number, text, now, step);
     return step;
 }
 
-void ReplyRepair::place(int number, std::string_view text, TimePoint now, RepairStep& step)
+void ReplyRepair::followUnchecked(std::string_view text, RepairStep& step)
+{
+    show(std::string(text), step);
+    if (text == kCtrlZ)
+        finish();
+}
+
+void ReplyRepair::place(std::size_t piece, std::string_view text, TimePoint now, RepairStep& step)
 {
     Pass& pass = *pass_;
-    const bool ctrlZ = text == kCtrlZ;
-    // A gateway that numbers nothing sends every frame as 0: the reply is shown as it comes.
-    if (pass.kind == PassKind::Reply && pass.cursor == 1 && number == 0 && released_ == 1)
-        pass.unnumbered = true;
-    if (pass.unnumbered) {
-        show(std::string(text), step);
-        if (ctrlZ)
-            finish();
-        return;
+    // Every answer begins with frame 0: until it comes, a piece is the reply's own, still going out
+    // after a fade made us ask, and its Ctrl-Z does not end the wait for the answer.
+    pass.started = pass.started || !pass.isAsk || piece == 0;
+    if (lastPiece_ && piece > lastPiece_->first && now > lastPiece_->second) {
+        const auto each = std::chrono::duration_cast<Duration>((now - lastPiece_->second) /
+                                                               static_cast<long>(piece - lastPiece_->first));
+        spacing_ = std::min(spacing_.value_or(each), each);
     }
-    if (!pass.placeable) {  // dropped: the open range asked next brings it again
-        if (ctrlZ)
-            endPass(now, step);
-        return;
-    }
+    lastPiece_ = {piece, now};
 
-    std::optional<std::size_t> piece;
-    if (pass.kind == PassKind::List) {
-        const auto listed = std::find_if(pass.listed.begin(), pass.listed.end(), [&](std::size_t p) {
-            return static_cast<int>(p % kNumbers) == number;
-        });
-        if (listed != pass.listed.end())
-            piece = *listed;
-    } else if (!ctrlZ && (repeatsAPiece(number, text) || repeatsTheLastCounted(pass.cursor, number))) {
-        // The same number again at once is a copy of the piece just counted (one the modem heard
-        // twice, once with an error its check missed), not 15 lost frames.
-        return;
-    } else {
-        piece = countedOn(pass.cursor, number);
-        pass.cursor = *piece + 1;
-    }
-
-    if (ctrlZ) {
-        if (piece && !end_ && *piece >= nextAfterHeld()) {
+    if (text == kCtrlZ) {
+        if (!end_) {
             end_ = piece;
             pass.broughtNew = true;
         }
-        if (pass.kind != PassKind::Reply)
-            swallowCtrlZ_ = number;  // the answer's own Ctrl-Z may follow the reply's
-        endPass(now, step);
+        if (pass.started)
+            endPass(now, step);
         return;
     }
-    if (!piece || pieces_.contains(*piece) || (end_ && *piece >= *end_))
-        return;  // a repeat, or no piece asked for
-    pieces_.emplace(*piece, std::string(text));
+    if (pieces_.contains(piece) || (end_ && piece >= *end_))
+        return;  // a repeat
+    pieces_.emplace(piece, std::string(text));
     pass.broughtNew = true;
     releaseInOrder(step);
+    // A reply of one line (a refusal, "CALL: ...") has no Ctrl-Z: it is whole. A page part's first
+    // piece is page text, with its Ctrl-Z to come.
+    const auto naming = piece == 0 ? namedCaller(text) : std::nullopt;
+    if (naming && !naming->fetch && pieces_.size() == 1) {
+        end_ = 1;
+        finish();
+    }
 }
 
 RepairStep ReplyRepair::tick(TimePoint now)
@@ -200,8 +179,10 @@ RepairStep ReplyRepair::tick(TimePoint now)
     if (!due || now < *due)
         return step;
     Pass& pass = *pass_;
-    if (pass.unnumbered) {
+    if (unchecked_) {
         finish();
+    } else if (!pass.started && (pass.broughtNew || (end_ && released_ == *end_))) {
+        endPass(now, step);  // the answer's frame 0 lost, or the reply came whole after all
     } else if (!pass.started) {
         // Nothing of the reply or answer has come: the request or ask itself may be lost, or a
         // fade hides the server. Neither counts as an ask that brought nothing.
@@ -209,7 +190,7 @@ RepairStep ReplyRepair::tick(TimePoint now)
             ++pass.resends;
             pass.since = now;
             step.send = pass.line;
-        } else if (pass.kind == PassKind::Reply) {
+        } else if (!pass.isAsk && pieces_.empty()) {
             step.noAnswer = true;
             finish();
         } else {
@@ -226,15 +207,19 @@ std::optional<ReplyRepair::TimePoint> ReplyRepair::nextDeadline() const
     if (!pass_)
         return std::nullopt;
     const TimePoint quietSince = std::max(pass_->since, lastServerFrame_.value_or(pass_->since));
-    return quietSince + frameTime_ + (pass_->started ? kAskWait : kResendWait);
+    return quietSince + frameTime() + (pass_->started ? kAskWait : kResendWait);
+}
+
+ReplyRepair::Duration ReplyRepair::frameTime() const
+{
+    return std::max(frameTime_, spacing_.value_or(Duration{0}));
 }
 
 void ReplyRepair::endPass(TimePoint now, RepairStep& step)
 {
     const Pass pass = *pass_;
     pass_.reset();
-    serverBetweenReplies_ = true;
-    if (pass.kind != PassKind::Reply)
+    if (pass.isAsk)
         fruitlessAsks_ = pass.broughtNew ? 0 : fruitlessAsks_ + 1;
     if (end_ && released_ == *end_) {
         show(std::string(kCtrlZ), step);
@@ -248,26 +233,19 @@ void ReplyRepair::endPass(TimePoint now, RepairStep& step)
 
 void ReplyRepair::ask(TimePoint now, RepairStep& step)
 {
+    // The check places every piece of the answer, whatever its number modulo 16. When the end is
+    // not known (the Ctrl-Z or a long run lost), everything from the piece after the last held.
+    std::vector<std::size_t> listed = missing();
+    if (listed.size() > kListedPerAsk)
+        listed.resize(kListedPerAsk);
+    std::string line = "#again " + writtenList(listed, ",");
+    if (!end_)
+        line += (listed.empty() ? "" : ",") + std::to_string(nextAfterHeld()) + "-";
     Pass next;
+    next.isAsk = true;
     next.since = now;
-    if (!end_) {
-        // The end is not known (the Ctrl-Z or a long run lost): everything from the next piece on.
-        next.kind = PassKind::Range;
-        next.cursor = nextAfterHeld();
-        next.line = "#again " + std::to_string(next.cursor) + "-";
-    } else {
-        // Each piece listed must be told apart by its number alone in the answer.
-        next.kind = PassKind::List;
-        bool numberTaken[kNumbers] = {};
-        for (const std::size_t piece : missing()) {
-            if (next.listed.size() == kListedPerAsk)
-                break;
-            if (!std::exchange(numberTaken[piece % kNumbers], true))
-                next.listed.push_back(piece);
-        }
-        next.line = "#again " + writtenList(next.listed, ",");
-    }
-    step.send = next.line;
+    next.line = line;
+    step.send = line;
     pass_ = next;
 }
 
@@ -310,23 +288,12 @@ void ReplyRepair::finish()
 void ReplyRepair::forget()
 {
     finish();
+    unchecked_ = false;
     pieces_.clear();
     released_ = 0;
     end_.reset();
-}
-
-bool ReplyRepair::repeatsTheLastCounted(std::size_t cursor, int number)
-{
-    return cursor > 0 && static_cast<int>((cursor - 1) % kNumbers) == number;
-}
-
-bool ReplyRepair::repeatsAPiece(int number, std::string_view text) const
-{
-    if (text == kCtrlZ)
-        return end_ && static_cast<int>(*end_ % kNumbers) == number;
-    return std::any_of(pieces_.begin(), pieces_.end(), [&](const auto& piece) {
-        return static_cast<int>(piece.first % kNumbers) == number && piece.second == text;
-    });
+    lastPiece_.reset();
+    spacing_.reset();
 }
 
 std::size_t ReplyRepair::nextAfterHeld() const

@@ -1,9 +1,12 @@
-// The terminal's repair of its own reply from a gateway that numbers its pieces: pieces put back in
-// order by the number in each frame's destination SSID (modulo 16), text after a gap held back,
-// `#again` asks for what is missing, and a request sent again when the server stays silent.
+// The terminal's repair of its own reply from a gateway that numbers and checks its pieces: each
+// frame placed by the check in its destination (the reply's identity, the piece's absolute number
+// and its bytes), text after a gap held back, `#again` asks for what is missing or failed its
+// check, and a request sent again when the server stays silent.
 // Pure: it is told every frame from the server station and the moment, and asked again by tick()
 // when its deadline comes; it sends and shows nothing itself.
 #pragma once
+
+#include "piece_check.h"
 
 #include <chrono>
 #include <cstddef>
@@ -26,16 +29,19 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
     using Duration = std::chrono::milliseconds;
 
-    // `ownCall`: the terminal's callsign as the gateway names it (upper case, no SSID).
-    // `frameTime`: one frame's time, the pause after each frame or under air pacing a full frame's air time.
-    ReplyRepair(std::string ownCall, Duration frameTime);
+    // `ownCall`: the terminal's callsign as the gateway names it in its lines (upper case, no SSID).
+    // `ownStation`: its station text, CALL or CALL-N, as the gateway's checks name the caller.
+    // `frameTime`: one frame's time, never shorter than a full frame's time on the link.
+    ReplyRepair(std::string ownCall, std::string ownStation, Duration frameTime);
 
     // The user sent `line` to the server: its reply is followed from now on.
     // A reply still under repair is shown as it stands.
     RepairStep requestSent(std::string_view line, TimePoint now);
 
-    // A frame from the server station, whoever it is addressed to: `number` is its destination SSID.
-    RepairStep frameFromServer(int number, std::string_view text, TimePoint now);
+    // A frame from the server station, whoever it is addressed to: its destination's callsign and
+    // SSID value, and its information bytes.
+    RepairStep frameFromServer(std::string_view destinationCall, int ssid, std::string_view information,
+                               TimePoint now);
 
     // Time has passed; due at nextDeadline().
     RepairStep tick(TimePoint now);
@@ -49,22 +55,18 @@ public:
     static constexpr std::size_t kListedPerAsk = 16;
 
 private:
-    // One pass of frames: the reply itself, or the answer to a listed or an open-range ask.
-    enum class PassKind { Reply, List, Range };
+    // One pass of frames: the reply itself, or the answer to an ask.
     struct Pass {
-        PassKind kind = PassKind::Reply;
-        std::string line;                 // the request or ask that this pass answers
+        bool isAsk = false;
+        std::string line;  // the request or ask that this pass answers
         int resends = 0;
-        std::vector<std::size_t> listed;  // a List ask's pieces, distinct modulo 16
-        std::size_t cursor = 0;           // Reply and Range: the piece the next frame is counted from
-        bool started = false;             // a frame of the pass has come
-        bool placeable = true;            // false after a silence too long to count across
+        bool started = false;     // a frame of our reply has come since the line went
         bool broughtNew = false;
-        bool unnumbered = false;          // the server numbers nothing: shown as it comes
-        TimePoint since{};                // the request or ask was sent
+        TimePoint since{};        // the line was sent
     };
 
-    void place(int number, std::string_view text, TimePoint now, RepairStep& step);
+    void place(std::size_t piece, std::string_view text, TimePoint now, RepairStep& step);
+    void followUnchecked(std::string_view text, RepairStep& step);
     void endPass(TimePoint now, RepairStep& step);
     void ask(TimePoint now, RepairStep& step);
     void releaseInOrder(RepairStep& step);
@@ -72,25 +74,27 @@ private:
     void show(std::string text, RepairStep& step);
     void finish();  // the reply is done with; what it held is kept
     void forget();
-    bool repeatsAPiece(int number, std::string_view text) const;
-    static bool repeatsTheLastCounted(std::size_t cursor, int number);
-    // The piece after the last one held, and the pieces missing before the end (or before that piece).
     std::size_t nextAfterHeld() const;
+    // The pieces missing before the end, or before the piece after the last one held.
     std::vector<std::size_t> missing() const;
+    Duration frameTime() const;
 
     const std::string ownCall_;
+    const std::string ownStation_;
     const Duration frameTime_;
     int fruitlessAsks_ = 0;
     std::optional<Pass> pass_;
-    // Every piece heard of the last reply; those before released_ are shown. Kept until the next
-    // request, so a repeat heard late is known for one.
+    // The request followed; kept until the next one, so a copy heard late is known as ours.
+    std::optional<PieceIdentity> identity_;
+    bool unchecked_ = false;  // the server checks nothing: its reply is shown as it comes
+    // Every piece heard of the last reply; those before released_ are shown.
     std::map<std::size_t, std::string> pieces_;
     std::size_t released_ = 0;
-    std::optional<std::size_t> end_;           // the piece that is the reply's Ctrl-Z
+    std::optional<std::size_t> end_;  // the piece that is the reply's Ctrl-Z
     bool lastShownEndsLine_ = true;
 
-    // What the server is doing, judged from every frame it sends.
     std::optional<TimePoint> lastServerFrame_;
-    bool serverBetweenReplies_ = true;
-    std::optional<int> swallowCtrlZ_;  // an answer's own Ctrl-Z after its reply's Ctrl-Z piece
+    // The reply's own frame spacing, from its pieces heard one after another.
+    std::optional<std::pair<std::size_t, TimePoint>> lastPiece_;
+    std::optional<Duration> spacing_;
 };

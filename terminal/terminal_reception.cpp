@@ -1,5 +1,7 @@
 #include "terminal_reception.h"
 
+#include "piece_check.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -19,8 +21,8 @@ TerminalReception::TerminalReception(std::string_view server, std::string_view o
 {
     setStations(server, own);
     if (repair) {
-        repair_.emplace(ownCall_, frameTime_);
-        repairCall_ = ownCall_;
+        repair_.emplace(ownCall_, ownStation_, frameTime_);
+        repairCall_ = ownStation_;
     }
 }
 
@@ -29,7 +31,10 @@ void TerminalReception::setStations(std::string_view server, std::string_view ow
     server_ = parseStationText(server);
     server_.callsign = trimmedCall(server_.callsign);
     // The gateway names its caller by the frame's six callsign characters, no SSID.
-    ownCall_ = trimmedCall(parseStationText(own).callsign);
+    const StationId ownStation = parseStationText(own);
+    ownCall_ = trimmedCall(ownStation.callsign);
+    // The checks name the caller as the frame's source address does: six characters at most.
+    ownStation_ = pieceCaller({ownCall_, ownStation.ssid});
     if (compressed_)
         compressed_.emplace(ownCall_);
 }
@@ -44,8 +49,8 @@ void TerminalReception::setCompress(bool on)
         compressed_.emplace(ownCall_);
     // Another station's compressed reply is read before this terminal has asked anything.
     if (!repair_) {
-        repair_.emplace(ownCall_, frameTime_);
-        repairCall_ = ownCall_;
+        repair_.emplace(ownCall_, ownStation_, frameTime_);
+        repairCall_ = ownStation_;
     }
 }
 
@@ -65,7 +70,13 @@ bool TerminalReception::refusesOurCompressedRequest(std::string_view text) const
 
 bool TerminalReception::fromServer(const ReceivedFrame& frame) const
 {
-    return trimmedCall(frame.source.callsign) == server_.callsign && frame.source.ssid == server_.ssid;
+    // Under repair the server's callsign with any SSID counts: a modem's bit-flip "repair" can
+    // alter the source's SSID along with the text, and such a frame must meet the check, not be
+    // shown as another station's. (The check does not cover the source: a piece whose source SSID
+    // alone was altered is still placed.)
+    if (trimmedCall(frame.source.callsign) != server_.callsign)
+        return false;
+    return repair_ || frame.source.ssid == server_.ssid;
 }
 
 ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now)
@@ -84,10 +95,11 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
     const std::string_view information(frame.information);
     // A compressed stream holds zero bytes: its pieces go to the repair whole, and the line cutter
     // still ends a plain text at its first one.
-    const std::string_view text = compressed_ ? information : information.substr(0, information.find('\0'));
     heardNumber_ = frame.destinationSsid;
-    ReceptionStep step = shown(repair_->frameFromServer(frame.destinationSsid, text, now));
+    ReceptionStep step = shown(repair_->frameFromServer(trimmedCall(parseStationText(frame.destination).callsign),
+                                                        frame.destinationSsid, information, now));
     heardNumber_.reset();
+    const std::string_view text = information.substr(0, information.find('\0'));
     if (frame.destinationSsid == 0 && refusesOurCompressedRequest(text)) {
         // The gateway does not offer it: said in one line, and the same request sent plain.
         const std::string plain = *std::exchange(plainRequest_, std::nullopt);
@@ -107,15 +119,15 @@ ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
     const bool repairing = repairWanted_ || compressed_;
     const std::optional<std::string_view> inner = compressedRequestText(line);
     plainRequest_ = inner ? std::optional<std::string>(*inner) : std::nullopt;
-    if (repair_ && (!repairing || repairCall_ != ownCall_)) {
+    if (repair_ && (!repairing || repairCall_ != ownStation_)) {
         step = shown(repair_->requestSent(line, now));  // what it held is shown
         repair_.reset();
     }
     if (!repairing)
         return step;
     if (!repair_) {
-        repair_.emplace(ownCall_, frameTime_);
-        repairCall_ = ownCall_;
+        repair_.emplace(ownCall_, ownStation_, frameTime_);
+        repairCall_ = ownStation_;
     }
     ReceptionStep followed = shown(repair_->requestSent(line, now));
     for (const std::size_t heading : followed.headings)

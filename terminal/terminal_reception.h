@@ -65,10 +65,11 @@ private:
 
     StationId server_;
     std::string ownCall_;
+    std::string ownStation_;  // CALL or CALL-N, as the gateway's checks name this station
     Duration frameTime_;
     bool repairWanted_;
     std::optional<ReplyRepair> repair_;
-    std::string repairCall_;  // the own call repair_ follows
+    std::string repairCall_;  // the own station repair_ follows
     HeadedLineCutter cutter_;
     std::optional<FrameHeading> serverHeading_;  // the server's last frame heard under repair
     RepeatedCopyFilter repeats_;

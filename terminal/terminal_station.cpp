@@ -40,8 +40,15 @@ std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const 
 
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings)
 {
+    const Pacing pacing = terminalPacing(options, settings);
+    // A short pause (--pause 0) is no measure of how soon the gateway's frames come: never less than
+    // a full frame's time on the link, at its air rate when one is known, else at 1200 bit/s.
+    AirTiming link = airTimingFor(settings.kiss);
+    link.bitRate = pacing.mode == PaceMode::Air ? pacing.airRate
+                   : settings.airRate >= kMinAirRate && settings.airRate <= kMaxAirRate ? settings.airRate
+                                                                                        : 1200;
     return std::chrono::ceil<std::chrono::milliseconds>(
-        frameTimeOf(terminalPacing(options, settings), airTimingFor(settings.kiss)));
+        std::max(frameTimeOf(pacing, airTimingFor(settings.kiss)), fullFrameAirTime(link)));
 }
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,

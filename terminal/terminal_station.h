@@ -26,7 +26,8 @@ std::string terminalPortStatus(const TncPortEvent& event);
 // The one place the terminal's pacer is built: its options over the profile's pace, airRate,
 // airQueue and airLookAhead.
 std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
-// One frame's time under that pacing, for the reply repair's deadlines.
+// One frame's time under that pacing, for the reply repair's deadlines, never shorter than a full
+// frame's time on the link (at the profile's air rate, else 1200 bit/s).
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings);
 
 class TerminalStation {

@@ -183,7 +183,9 @@ private:
         } else {
             const std::string_view header = std::string_view(*air).substr(0, 16);
             const int number = (static_cast<std::uint8_t>(header[6]) >> 1) & 0x0F;
-            toTerminal_.push_back({{sourceStation(header), number, air->substr(16)}, now_});
+            ReceivedFrame frame{sourceStation(header), number, air->substr(16)};
+            frame.destination = destinationText(header);
+            toTerminal_.push_back({std::move(frame), now_});
         }
         lock.unlock();
         changed_.notify_all();

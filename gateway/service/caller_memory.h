@@ -18,8 +18,10 @@
 // The last reply served to a caller, as numbered pieces: frame n carried number n modulo 16.
 struct KeptReply {
     std::string request;                          // the request's text it answered
-    std::chrono::steady_clock::time_point servedAt;  // when its last frame went out
+    std::chrono::steady_clock::time_point servedAt;  // when its last frame left the air
     std::vector<std::string> frames;              // the information fields, frame 0 first
+    std::vector<std::size_t> lastAnswer{};        // the pieces the last `#again` answer sent
+    std::chrono::steady_clock::time_point answerLeftAir{};  // when that answer's last frame left the air
 };
 
 struct CallerRecall {

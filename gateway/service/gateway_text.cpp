@@ -14,13 +14,6 @@ std::vector<std::string_view> gatewayPieces(std::string_view text)
     return pieces;
 }
 
-StationId numberedHttpStation(std::size_t number)
-{
-    // An SSID character is shifted as it stands: '0' + n puts n in the SSID bits, with the two
-    // reserved bits set as for HTTP-0.
-    return {kHttpStation.callsign, static_cast<char>('0' + number % 16)};
-}
-
 PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
                            const std::vector<StationId>& via, std::string_view piece, StopFlag* stop)
 {

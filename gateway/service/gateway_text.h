@@ -18,10 +18,6 @@ inline constexpr std::size_t kGatewayPieceLength = 255;
 // exactly one piece, in order; none for an empty text.
 std::vector<std::string_view> gatewayPieces(std::string_view text);
 
-// HTTP with the SSID `number` modulo 16: the destination that numbers a piece within its reply.
-// Number 0 is HTTP itself.
-StationId numberedHttpStation(std::size_t number);
-
 // One piece, escaped on its own, as one frame with one write, then a pause; through the repeaters
 // `via` when there are any. Once `stop` (may be null) is raised it is not written, nor paused
 // after: the stop waits for a write under way, so no data frame follows it.

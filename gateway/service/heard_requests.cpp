@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-UiFrame HeardRequests::next()
+HeardRequests::Waiting HeardRequests::next()
 {
-    UiFrame frame = std::move(waiting_.front());
+    Waiting first = std::move(waiting_.front());
     waiting_.pop_front();
-    return frame;
+    return first;
 }
 
 void HeardRequests::putBehindOthers(const StationId& caller)
 {
     std::stable_partition(waiting_.begin(), waiting_.end(),
-                          [&](const UiFrame& frame) { return !(sourceStation(frame.header) == caller); });
+                          [&](const Waiting& request) { return !(sourceStation(request.frame.header) == caller); });
 }

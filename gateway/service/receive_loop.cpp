@@ -10,7 +10,9 @@
 #include "kiss_frame.h"
 #include "location_check.h"
 #include "page_parts.h"
+#include "piece_check.h"
 #include "relay_text.h"
+#include "repeat_rule.h"
 #include "request_resolution.h"
 #include "station_id.h"
 #include "stop_flag.h"
@@ -26,25 +28,44 @@ namespace {
 
 // Frames with more information bytes than this are dropped unanswered.
 constexpr std::size_t kMaxServedInformation = 253;
-// A request equal to the last one served, this soon after its reply, crossed that reply on the air.
-constexpr std::chrono::seconds kCrossedResend{60};
 constexpr std::string_view kCtrlZ = "\x1a";
 
 // Tells each frame written before the pause after it, so a count told is true while the pause runs.
 // The writer pauses only after a frame that was written.
 class FrameToldPacer final : public Pacer {
 public:
-    FrameToldPacer(Pacer& inner, std::function<void()> written) : inner_(inner), written_(std::move(written)) {}
+    FrameToldPacer(Pacer& inner, std::function<void(std::span<const std::uint8_t>)> written)
+        : inner_(inner), written_(std::move(written))
+    {
+    }
     void pauseAfterFrame(std::span<const std::uint8_t> frame) override
     {
-        written_();
+        written_(frame);
         inner_.pauseAfterFrame(frame);
     }
 
 private:
     Pacer& inner_;
-    std::function<void()> written_;
+    std::function<void(std::span<const std::uint8_t>)> written_;
 };
+
+// When a request was heard: by `by` at the latest. A frame that was waiting when the loop came to
+// read it came while the loop was busy, before `by`, the moment it was free again.
+struct Heard {
+    std::chrono::steady_clock::time_point by;
+};
+
+// A frame's time on the air once the TNC has it, when the settings pace by air time; else none is
+// counted, so a request after a reply is never taken for a copy that crossed it by mistake.
+std::chrono::microseconds airTimeOf(const GatewayRadioSettings& settings, std::span<const std::uint8_t> frame)
+{
+    if (settings.pace != "air" || settings.airRate < kMinAirRate || settings.airRate > kMaxAirRate)
+        return std::chrono::microseconds{0};
+    const std::optional<std::string> air = airFrameOf(frame);
+    AirTiming timing;
+    timing.bitRate = settings.airRate;
+    return air ? frameAirTime(*air, timing, false) : std::chrono::microseconds{0};
+}
 
 std::string withoutTrailingBlanks(const std::string& text)
 {
@@ -65,13 +86,16 @@ bool stopRaised(const GatewayService& service)
 class RequestServer {
 public:
     RequestServer(GatewayService& service, CallerMemory& memory)
-        : service_(service), memory_(memory), pacer_(service.pacer, [this] { progress(++record_.framesSent); })
+        : service_(service), memory_(memory), pacer_(service.pacer, [this](std::span<const std::uint8_t> frame) {
+              leftAir_ = memory_.now() + airTimeOf(service_.settings, frame);
+              progress(++record_.framesSent);
+          })
     {
     }
 
-    // Empty when the request is not served: a re-send of the request the caller's kept reply
-    // answered, come in less than 60 s after that reply's end.
-    std::optional<RequestRecord> serve(const UiFrame& frame)
+    // Empty when the request is not served: while numbering, a copy of the caller's last page
+    // request that crossed its reply, or an ask its last answer has answered already.
+    std::optional<RequestRecord> serve(const UiFrame& frame, Heard heard)
     {
         GatewayRequest request{sourceCallsign(frame.header), frame.text()};
         caller_ = sourceStation(frame.header);
@@ -81,49 +105,88 @@ public:
         numbering_ = service_.settings.numberPieces() || offered;
         record_.caller = stationText(caller_);
         record_.text = request.text;
-        // A compressed request is the request after its prefix; the kept reply remembers it whole.
+        // A compressed request is the request after its prefix; the kept reply and the pieces'
+        // checks take it whole, as the terminal sent it.
         const std::string asked = request.text;
         if (const auto inner = offered ? compressedRequestText(asked) : std::nullopt) {
             compressed_ = true;
             request.text = std::string(*inner);
         }
+        identity_.emplace(pieceCaller(caller_), asked);
         progress(0);
         const CallerRecall* recall = memory_.recall(caller_);
         if (numbering_ && recall && recall->reply && recall->reply->request == asked &&
-            memory_.now() - recall->reply->servedAt < kCrossedResend)
-            return std::nullopt;
+            !request.text.starts_with('#')) {
+            switch (repeatedRequest(heard.by, recall->reply->servedAt)) {
+            case RepeatedRequest::Copy:
+                return std::nullopt;
+            case RepeatedRequest::FromKept:
+                resendKept();
+                return record_;
+            case RepeatedRequest::FetchAnew:
+                break;
+            }
+        }
         std::optional<RequestResolution> more = resolveMoreRequest(
             request, recall && recall->page ? &*recall->page : nullptr, service_.settings.pagePart > 0);
         const RequestResolution resolution =
             more ? std::move(*more)
                  : resolveRequest(request, service_.services, service_.lists,
                                   recall && recall->links ? &*recall->links : nullptr, numbering_);
+        if (const auto* repeat = std::get_if<RepeatPieces>(&resolution); repeat && recall && recall->reply) {
+            const KeptReply& kept = *recall->reply;
+            if (answeredAlready(piecesToResend(repeat->list, kept.frames.size()), heard.by, kept.lastAnswer,
+                                kept.answerLeftAir))
+                return std::nullopt;
+        }
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
-            memory_.keep(caller_).reply = KeptReply{asked, memory_.now(), std::move(sent_)};
+            memory_.keep(caller_).reply = KeptReply{asked, leftAir_, std::move(sent_), {}, {}};
         return record_;
     }
 
 private:
+    // The kept reply again as it went out: the same frames with the same destinations.
+    void resendKept()
+    {
+        const std::string request = memory_.recall(caller_)->reply->request;
+        const std::vector<std::string> frames = memory_.recall(caller_)->reply->frames;
+        record_.outcome = "resent the kept reply, " + std::to_string(frames.size()) + " pieces";
+        const PieceIdentity identity(pieceCaller(caller_), request);
+        for (std::size_t piece = 0; piece < frames.size(); ++piece)
+            sendPiece(identity.destination(piece, frames[piece]), frames[piece]);
+        if (record_.framesSent > 0)
+            memory_.keep(caller_).reply->servedAt = leftAir_;
+    }
+
     void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
 
-    // The kept reply's frames in the order asked, each with its own number, then a Ctrl-Z with the
-    // number of the reply's Ctrl-Z (or of the frame after its last, when it had none).
+    // The kept reply's frame 0 (it names the caller), then the frames asked in the order asked,
+    // each with its own destination, then a Ctrl-Z with the number of the reply's Ctrl-Z (or of the
+    // frame after its last, when it had none) unless the last frame asked was that Ctrl-Z.
     void carryOut(const GatewayRequest& request, const RepeatPieces& repeat)
     {
         const CallerRecall* recall = memory_.recall(caller_);
-        if (!recall || !recall->reply) {
+        if (!recall || !recall->reply || recall->reply->frames.empty()) {
             reply(request.caller + ": Nothing to repeat.\r");
             return;
         }
         const std::vector<std::string> frames = recall->reply->frames;
-        const std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
+        std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
         record_.outcome = "resent " + std::to_string(pieces.size()) + " of " + std::to_string(frames.size()) +
                           " pieces";
+        std::erase(pieces, std::size_t{0});
+        pieces.insert(pieces.begin(), 0);
+        const PieceIdentity identity(pieceCaller(caller_), recall->reply->request);
         for (const std::size_t piece : pieces)
-            sendPiece(numberedHttpStation(piece), frames[piece]);
-        const bool endsWithCtrlZ = !frames.empty() && frames.back() == kCtrlZ;
-        sendPiece(numberedHttpStation(endsWithCtrlZ ? frames.size() - 1 : frames.size()), kCtrlZ);
+            sendPiece(identity.destination(piece, frames[piece]), frames[piece]);
+        const bool endsWithCtrlZ = frames.back() == kCtrlZ;
+        const std::size_t ctrlZ = endsWithCtrlZ ? frames.size() - 1 : frames.size();
+        if (pieces.back() != ctrlZ || !endsWithCtrlZ)
+            sendPiece(identity.destination(ctrlZ, kCtrlZ), kCtrlZ);
+        KeptReply& kept = *memory_.keep(caller_).reply;
+        kept.lastAnswer = std::move(pieces);
+        kept.answerLeftAir = leftAir_;
     }
 
     // The part from the caller's kept page (the resolution found it there), closed as the page's
@@ -370,7 +433,8 @@ private:
         send(gatewayPieces(text));
     }
 
-    // Each piece to HTTP, or while numbering to HTTP-n for the reply's n-th frame, and kept. Once
+    // Each piece to HTTP, or while numbering to the check of the reply's n-th frame with SSID n
+    // modulo 16, and kept. Once
     // the port is lost nothing more goes out for this request: the rest of a relay is abandoned,
     // and the port opened again starts with the next request. After a stop nothing more goes out
     // at all. The pieces written.
@@ -378,7 +442,7 @@ private:
     {
         std::size_t written = 0;
         for (const std::string_view piece : pieces) {
-            if (!sendPiece(numbering_ ? numberedHttpStation(sent_.size()) : kHttpStation, piece))
+            if (!sendPiece(numbering_ ? identity_->destination(sent_.size(), piece) : kHttpStation, piece))
                 break;
             ++written;
             sentEndsALine_ = piece.ends_with('\r');
@@ -434,6 +498,8 @@ private:
     bool numbering_ = false;         // read once per request: a reply is numbered whole or not at all
     bool compressed_ = false;        // a compressed request the gateway offers: its page text goes compressed
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
+    std::optional<PieceIdentity> identity_;  // the caller and the request: what every check names
+    std::chrono::steady_clock::time_point leftAir_{};  // when the last frame written leaves the air
     RequestRecord record_;
     FrameToldPacer pacer_;  // after record_, whose frame count it keeps
     bool lost_ = false;
@@ -442,10 +508,12 @@ private:
     bool sentEndsALine_ = true;  // the text sent so far is empty or ends in a CR
 };
 
-// Reads the next frame, and puts it in line when it is a request for the gateway. False once the
-// channel has ended or the stop is raised.
-bool hear(GatewayService& service, UiFrameReader& reader, HeardRequests& heard)
+// Reads the next frame, and puts it in line when it is a request for the gateway, with when it was
+// heard (see Heard). False once the channel has ended or the stop is raised.
+bool hear(GatewayService& service, UiFrameReader& reader, HeardRequests& heard, CallerMemory& memory)
 {
+    const bool waiting = service.channel.byteWaiting();
+    const auto freeAt = memory.now();
     std::optional<UiFrame> frame = reader.readUiFrame(service.channel);
     if (!frame || stopRaised(service))
         return false;
@@ -455,7 +523,7 @@ bool hear(GatewayService& service, UiFrameReader& reader, HeardRequests& heard)
     // heard both direct and repeated is answered once.
     if (destinationText(frame->header) == gatewayStationText(station.callsign, station.ssidText) &&
         !frame->address.stillOnItsWay() && frame->information.size() <= kMaxServedInformation)
-        heard.heard(std::move(*frame));
+        heard.heard(std::move(*frame), waiting ? freeAt : memory.now());
     return true;
 }
 
@@ -476,7 +544,7 @@ void runReceiveLoop(GatewayService& service, CallerMemory& memory)
         if (partSentTo) {
             // What was heard while the part went out is in line now, so the caller's next request
             // waits behind the others'. Those heard before the channel ended are still served.
-            while (service.channel.byteWaiting() && hear(service, reader, heard)) {
+            while (service.channel.byteWaiting() && hear(service, reader, heard, memory)) {
             }
             if (stopRaised(service))
                 return;
@@ -484,15 +552,15 @@ void runReceiveLoop(GatewayService& service, CallerMemory& memory)
             partSentTo.reset();
         }
         if (heard.empty()) {
-            if (!hear(service, reader, heard))
+            if (!hear(service, reader, heard, memory))
                 return;
             continue;
         }
-        const UiFrame frame = heard.next();
+        const HeardRequests::Waiting request = heard.next();
         RequestServer server(service, memory);
-        const std::optional<RequestRecord> record = server.serve(frame);
+        const std::optional<RequestRecord> record = server.serve(request.frame, Heard{request.by});
         if (record && record->part < record->parts)
-            partSentTo = sourceStation(frame.header);
+            partSentTo = sourceStation(request.frame.header);
         if (record && service.onRequestServed)
             service.onRequestServed(*record);
     }

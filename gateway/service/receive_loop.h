@@ -55,13 +55,15 @@ struct GatewayService {
 // Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
 // raised, in the order heard. While pages go in parts (`pagePart`), each fetched page's first part
 // is sent and the page kept for "#more"; after a part with more to come, the requests heard from
-// other stations meanwhile are served before that caller's next one. A write that fails abandons the request under way: none of its later frames is sent.
-// While the settings number the pieces, every frame of a reply carries its number within the reply
-// (modulo 16) in its destination SSID, each caller's last reply is kept for "#again LIST", and a
-// request equal to the one that reply answered is not served again within 60 s of its end.
+// other stations meanwhile are served before that caller's next one. A write that fails abandons
+// the request under way: none of its later frames is sent.
+// While the settings number the pieces, every frame of a reply goes to the destination of its
+// piece check (piece_check.h: the number modulo 16 as SSID), each caller's last reply is kept for
+// "#again LIST", and a page request equal to the one that reply answered is judged by
+// repeatedRequest (repeat_rule.h) from when it was heard.
 // A raised stop ends a fetch under way at once, without its closing frames, and a relay after the
 // frame being written: no data frame goes out after it.
-// `clock`: the time the caller memory keeps by (an hour per caller, the 60 s of a crossed re-send).
+// `clock`: the time the caller memory keeps by (an hour per caller, the 60 s of a kept reply).
 void runReceiveLoop(GatewayService& service,
                     std::function<std::chrono::steady_clock::time_point()> clock = [] {
                         return std::chrono::steady_clock::now();

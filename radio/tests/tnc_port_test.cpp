@@ -224,6 +224,27 @@ TEST(TncPortPty, ReadsFramesThatArriveOnTheLine)
     EXPECT_EQ(terminal.readUiFrame(*port)->information, all.substr(200));
 }
 
+// The reader asks between frames whether the next one has come already: the gateway's way of
+// telling a request that arrived while it was busy.
+TEST(TncPortPty, TellsWhetherBytesWaitBeforeTheNextRead)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const auto port = openTncDevice(pty.slavePath(), 1200);
+    ASSERT_TRUE(port->isOpen());
+    EXPECT_FALSE(port->byteWaiting());
+    const std::string a = wireFrame({"GATE", '0'}, {"N0CALL", '0'}, "a\r");
+    const std::string b = wireFrame({"GATE", '0'}, {"N0CALL", '0'}, "b\r");
+    ASSERT_TRUE(pty.write(a + b));  // one write: both frames come in one read
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    ASSERT_EQ(reader.readUiFrame(*port)->information, "a\r");
+    EXPECT_TRUE(port->byteWaiting());
+    ASSERT_EQ(reader.readUiFrame(*port)->information, "b\r");
+    EXPECT_FALSE(port->byteWaiting());
+    port->close();
+    EXPECT_FALSE(port->byteWaiting());
+}
+
 // A relayed page is far longer than the port's buffer: every frame comes out as the bytes say,
 // those that straddle a buffer's end too.
 TEST(TncPortPty, ReadsAStreamLongerThanItsBufferFrameByFrame)

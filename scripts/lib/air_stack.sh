@@ -18,9 +18,10 @@ modem_rate_for() {  # bit rate
 }
 
 # A modem's folder: HOME for it alone, whose .asoundrc makes ALSA's default output a raw file (the
-# FIFO the channel reads) in front of the null device, and its direwolf configuration. FIX_BITS 0:
-# direwolf's default single-bit repair, tried on a frame with several errors, now and then finds a
-# flip that passes the FCS and hands on a frame with altered text, which nothing above can tell.
+# FIFO the channel reads) in front of the null device, and its direwolf configuration. FIX_BITS 0
+# unless fix_bits says otherwise: direwolf's default single-bit repair (1), tried on a frame with
+# several errors, now and then finds a flip that passes the FCS and hands on a frame with altered
+# text.
 write_modem() {  # name, bit rate, UDP audio port, KISS TCP port, callsign
   local home=$dir/$1
   mkdir -p "$home"
@@ -40,7 +41,7 @@ ACHANNELS 1
 CHANNEL 0
 MYCALL $5
 MODEM $2
-FIX_BITS 0
+FIX_BITS ${fix_bits:-0}
 AGWPORT 0
 KISSPORT $4
 CONF

@@ -2,6 +2,7 @@
 // the window's thread while the worker waits, and a cut-off that never deadlocks.
 #include "frame_bytes.h"
 #include "memory_channel.h"
+#include "piece_check.h"
 #include "qt_test_support.h"
 #include "receive_thread.h"
 #include "terminal_reception.h"
@@ -80,6 +81,33 @@ TEST(TerminalReceptionTest, WithoutRepairEveryFrameIsCutIntoLinesAsItComes)
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "last"}));
     EXPECT_FALSE(reception.sent("request", {}).send);
     EXPECT_FALSE(reception.nextDeadline());
+}
+
+// A frame the modem handed on with its source SSID and its text altered (GATE-12 for GATE-5) is
+// no other station's under repair: it fails the check, so it is neither shown nor placed, and the
+// piece is asked for again.
+TEST(TerminalReceptionTest, UnderRepairAFrameWithTheServersSourceSsidAlteredMeetsTheCheck)
+{
+    TerminalReception reception("GATE-5", "USER", 2000ms, true);
+    const auto t0 = TerminalReception::TimePoint{} + 1h;
+    reception.sent("GET x", t0);
+    const PieceIdentity identity("USER", "GET x\r");
+    const std::vector<std::string> reply{"OK USER: x/\r", "a\r", "b\r", "\x1a"};
+    const auto frame = [&](std::size_t n, const StationId& from, const std::string& text) {
+        const StationId to = identity.destination(n, reply[n]);
+        return ReceivedFrame{from, static_cast<int>(n % 16), text, false, false, to.callsign + "-" + std::to_string(n)};
+    };
+    std::vector<std::string> lines;
+    std::optional<std::string> asked;
+    for (const ReceivedFrame& f : {frame(0, {"GATE", '5'}, reply[0]), frame(1, {"GATE", '<'}, "A\r"),
+                                   frame(2, {"GATE", '5'}, reply[2]), frame(3, {"GATE", '5'}, reply[3])}) {
+        ReceptionStep step = reception.frame(f, t0 + 1s);
+        lines.insert(lines.end(), step.lines.begin(), step.lines.end());
+        if (step.send)
+            asked = step.send;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"OK USER: x/"}));
+    EXPECT_EQ(asked, "#again 1");
 }
 
 TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)

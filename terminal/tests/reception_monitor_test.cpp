@@ -3,6 +3,8 @@
 // request and its re-sends brought nothing from the server.
 #include "terminal_reception.h"
 
+#include "piece_check.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,12 +37,22 @@ TEST(ReceptionMonitor, RepairedReplyIsHeadedByTheServerWhenTheStationChanges)
             const std::vector<std::string> more = shown(step);
             lines.insert(lines.end(), more.begin(), more.end());
         };
-        take(reception.frame(heard({"GATE", '5'}, 0, "OK USER: x/\r"), start + 10ms));
+        // The server's pieces go to their checks' destinations, which the headings show as heard.
+        const PieceIdentity identity("USER", "x/\r");
+        const auto piece = [&](int n, const std::string& text) {
+            ReceivedFrame frame = heard({"GATE", '5'}, n, text);
+            const StationId to = identity.destination(static_cast<std::size_t>(n), text);
+            frame.destination = to.callsign + "-" + std::to_string(n);
+            return frame;
+        };
+        const ReceivedFrame ok = piece(0, "OK USER: x/\r");
+        const ReceivedFrame page = piece(1, "page\r");
+        take(reception.frame(ok, start + 10ms));
         take(reception.frame(heard({"OTHER", '0'}, 0, "hi\r"), start + 20ms));
-        take(reception.frame(heard({"GATE", '5'}, 1, "page\r"), start + 30ms));
-        take(reception.frame(heard({"GATE", '5'}, 2, "\x1a"), start + 40ms));
-        EXPECT_EQ(lines, (std::vector<std::string>{"#GATE-5>USER", "OK USER: x/", "#OTHER>USER", "hi",
-                                                   "#GATE-5>USER", "page"}));
+        take(reception.frame(page, start + 30ms));
+        take(reception.frame(piece(2, "\x1a"), start + 40ms));
+        EXPECT_EQ(lines, (std::vector<std::string>{"#GATE-5>" + ok.destination, "OK USER: x/", "#OTHER>USER", "hi",
+                                                   "#GATE-5>" + page.destination, "page"}));
     }
 }
 
@@ -61,7 +73,9 @@ TEST(ReceptionMonitor, NoAnswerIsToldOnceTheRequestAndItsResendsBroughtNothing)
 
     // A reply that began is never "no answer", however it ends.
     EXPECT_FALSE(reception.sent("wx", {}).noAnswer);
-    EXPECT_FALSE(reception.frame(heard({"GATE", '5'}, 0, "OK USER: wx\r"), {}).noAnswer);
+    ReceivedFrame ok = heard({"GATE", '5'}, 0, "OK USER: wx\r");
+    ok.destination = PieceIdentity("USER", "wx\r").destination(0, ok.information).callsign + "-0";
+    EXPECT_FALSE(reception.frame(ok, {}).noAnswer);
     while (const auto due = reception.nextDeadline())
         EXPECT_FALSE(reception.tick(*due).noAnswer);
 }

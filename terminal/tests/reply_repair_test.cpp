@@ -1,10 +1,13 @@
 // The repair of the terminal's reply: a numbering gateway simulated on a clock the test moves,
-// losing chosen frames, and a few frame sequences written out by hand.
+// losing or altering chosen frames, and a few frame sequences written out by hand.
 #include "reply_repair.h"
 
+#include "piece_check.h"
 #include "repeat_request.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <map>
 #include <set>
@@ -17,6 +20,20 @@ using TimePoint = ReplyRepair::TimePoint;
 constexpr auto kFrameTime = 2000ms;
 const TimePoint t0 = TimePoint{} + 1h;
 const std::string kCtrlZ = "\x1a";
+
+// A frame from the server as the terminal hears it: destination callsign, SSID, information.
+struct Heard {
+    std::string call;
+    int ssid;
+    std::string text;
+};
+
+// Piece `n` of the reply to `request` from `caller`, addressed as the gateway addresses it.
+Heard pieceOf(const std::string& caller, const std::string& request, std::size_t n, const std::string& text)
+{
+    const StationId to = PieceIdentity(caller, request + "\r").destination(n, text);
+    return {to.callsign, static_cast<int>(n % 16), text};
+}
 
 // A reply as the gateway keeps it: the OK line, `lines` page pieces, the closing CR and Ctrl-Z.
 std::vector<std::string> replyOf(int lines)
@@ -42,11 +59,14 @@ std::string joined(const std::vector<std::string>& texts)
 using Loss = std::pair<int, std::size_t>;
 
 // The gateway of --number-pieces on a lossy channel: one request at a time, each frame one frame's
-// time after the last, `#again` answered from the kept reply, a re-send within 60 s not served.
+// time after the last, `#again` answered from the kept reply (its frame 0 first), a request heard
+// again after its reply served from the kept reply, one heard while its reply goes out dropped.
+// An altered frame keeps its destination and reaches the terminal with other text.
 class Channel {
 public:
-    Channel(std::vector<std::string> reply, std::set<Loss> losses, std::set<int> lostLines)
-        : reply_(std::move(reply)), losses_(std::move(losses)), lostLines_(std::move(lostLines))
+    Channel(std::vector<std::string> reply, std::set<Loss> losses, std::set<int> lostLines, std::set<Loss> altered = {})
+        : reply_(std::move(reply)), losses_(std::move(losses)), lostLines_(std::move(lostLines)),
+          altered_(std::move(altered))
     {
     }
 
@@ -65,7 +85,7 @@ public:
                 const auto [at, frame] = *arrivals_.begin();
                 arrivals_.erase(arrivals_.begin());
                 now = at;
-                take(repair.frameFromServer(frame.first, frame.second, now), now);
+                take(repair.frameFromServer(frame.call, frame.ssid, frame.text, now), now);
             } else {
                 now = *deadline;
                 take(repair.tick(now), now);
@@ -94,20 +114,34 @@ private:
         if (lostLines_.contains(linesSent_++))
             return;
         const TimePoint start = std::max(now + kFrameTime, freeAt_);
-        std::vector<std::pair<int, std::string>> frames;
+        const auto piece = [&](std::size_t n) { return pieceOf("G0HHR", "GET example.org", n, reply_[n]); };
+        std::vector<Heard> frames;
         if (const auto list = parseRepeatRequest(line)) {
-            for (const std::size_t piece : piecesToResend(*list, reply_.size()))
-                frames.emplace_back(static_cast<int>(piece % 16), reply_[piece]);
-            frames.emplace_back(static_cast<int>((reply_.size() - 1) % 16), kCtrlZ);
-        } else {
-            if (served_ && now - *served_ < 60s)
+            const std::vector<std::size_t> asked = piecesToResend(*list, reply_.size());
+            // Heard while the gateway is busy, for pieces its last answer (still to go) sends:
+            // answered by that one.
+            if (now < freeAt_ && std::all_of(asked.begin(), asked.end(), [&](std::size_t n) {
+                    return std::find(lastAnswer_.begin(), lastAnswer_.end(), n) != lastAnswer_.end();
+                }))
                 return;
+            lastAnswer_ = asked;
+            frames.push_back(piece(0));
+            for (const std::size_t n : asked)
+                if (n != 0)
+                    frames.push_back(piece(n));
+            if (frames.back().text != kCtrlZ)
+                frames.push_back(piece(reply_.size() - 1));
+        } else {
+            if (served_ && now < freeAt_)
+                return;  // crossed the reply
             served_ = now;
-            for (std::size_t piece = 0; piece < reply_.size(); ++piece)
-                frames.emplace_back(static_cast<int>(piece % 16), reply_[piece]);
+            for (std::size_t n = 0; n < reply_.size(); ++n)
+                frames.push_back(piece(n));
         }
         for (std::size_t i = 0; i < frames.size(); ++i) {
             freeAt_ = start + kFrameTime * static_cast<int>(i);
+            if (altered_.contains({transmission_, i}))
+                frames[i].text[0] ^= 0x20;
             if (!losses_.contains({transmission_, i}))
                 arrivals_.emplace(freeAt_, frames[i]);
         }
@@ -117,11 +151,13 @@ private:
     std::vector<std::string> reply_;
     std::set<Loss> losses_;
     std::set<int> lostLines_;  // the lines the gateway does not hear: 0 is the request
+    std::set<Loss> altered_;
+    std::vector<std::size_t> lastAnswer_;
     int linesSent_ = 0;
     int transmission_ = 0;
     std::optional<TimePoint> served_;
     TimePoint freeAt_ = t0;
-    std::multimap<TimePoint, std::pair<int, std::string>> arrivals_;
+    std::multimap<TimePoint, Heard> arrivals_;
     std::string shown_;
     std::vector<std::string> sent_;
 };
@@ -134,6 +170,7 @@ struct LossCase {
     std::vector<std::string> sent;
     // Empty: the whole reply, in order, once.
     std::optional<std::string> shown;
+    std::set<Loss> altered = {};
 };
 
 class RepairOverLossyChannel : public testing::TestWithParam<LossCase> {};
@@ -141,8 +178,8 @@ class RepairOverLossyChannel : public testing::TestWithParam<LossCase> {};
 TEST_P(RepairOverLossyChannel, ShowsTheReplyInOrderOnce)
 {
     const LossCase& c = GetParam();
-    ReplyRepair repair("G0HHR", kFrameTime);
-    Channel channel(replyOf(c.lines), c.losses, c.lostLines);
+    ReplyRepair repair("G0HHR", "G0HHR", kFrameTime);
+    Channel channel(replyOf(c.lines), c.losses, c.lostLines, c.altered);
     EXPECT_EQ(channel.run(repair), c.sent);
     EXPECT_EQ(channel.shown(), c.shown.value_or(joined(replyOf(c.lines))));
 }
@@ -161,7 +198,8 @@ std::set<Loss> operator+(std::set<Loss> a, const std::set<Loss>& b)
     return a;
 }
 
-// With 12 lines the reply is 15 frames: OK line 0, lines 1 to 12, CR 13, Ctrl-Z 14.
+// With 12 lines the reply is 15 frames: OK line 0, lines 1 to 12, CR 13, Ctrl-Z 14. An answer is
+// frame 0, the pieces asked, and the Ctrl-Z.
 INSTANTIATE_TEST_SUITE_P(
     Losses, RepairOverLossyChannel,
     testing::Values(
@@ -169,46 +207,77 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"OneLost", 12, {{0, 5}}, {}, {"#again 5"}, {}},
         LossCase{"SeveralLost", 12, {{0, 3}, {0, 4}, {0, 9}}, {}, {"#again 3,4,9"}, {}},
         LossCase{"RunWrittenAsARange", 12, run(0, 2, 4), {}, {"#again 2-4"}, {}},
-        // 1, 17 and 33 share a number, as do 2 and 18: one ask can name only one of each.
-        LossCase{"TellsPiecesApartByNumber", 37, {{0, 1}, {0, 2}, {0, 17}, {0, 18}, {0, 33}}, {},
-                 {"#again 1,2", "#again 17,18", "#again 33"}, {}},
-        // The first frame heard tells how many were lost before it.
+        // 1, 17 and 33 share an SSID, as do 2 and 18: the check tells them apart in one answer.
+        LossCase{"PiecesSharingAnSsidInOneAsk", 37, {{0, 1}, {0, 2}, {0, 17}, {0, 18}, {0, 33}}, {},
+                 {"#again 1,2,17,18,33"}, {}},
         LossCase{"OkLineLost", 12, {{0, 0}}, {}, {"#again 0"}, {}},
         LossCase{"FirstThreeLost", 12, run(0, 0, 2), {}, {"#again 0-2"}, {}},
         // No Ctrl-Z: after one frame's time and 6 s of silence, everything from the next piece.
         LossCase{"CtrlZLost", 12, {{0, 14}}, {}, {"#again 14-"}, {}},
         LossCase{"TailLost", 12, run(0, 11, 14), {}, {"#again 11-"}, {}},
-        LossCase{"HoleAndTailLost", 12, {{0, 4}, {0, 14}}, {}, {"#again 14-", "#again 4"}, {}},
+        LossCase{"HoleAndTailLost", 12, {{0, 4}, {0, 14}}, {}, {"#again 4,14-"}, {}},
+        // 15, 16 and 17 lost in a row: the frame after them shares an SSID with one counted, or
+        // with one lost; the check places it all the same. 30 lines: Ctrl-Z is 32. The silence
+        // makes the terminal ask mid-fade, and ask again while the fade lasts; the reply's tail
+        // comes while those asks wait, and the gateway answers the queued asks once.
+        LossCase{"FifteenLostInARow", 30, run(0, 5, 19), {}, {"#again 5-", "#again 5-"}, {}},
+        LossCase{"SixteenLostInARow", 30, run(0, 5, 20), {}, {"#again 5-", "#again 5-"}, {}},
+        LossCase{"SeventeenLostInARow", 30, run(0, 5, 21), {}, {"#again 5-", "#again 5-"}, {}},
+        // A fade of 20: the numbers after it alias modulo 16; the check does not.
+        LossCase{"LongFade", 30, run(0, 5, 24), {}, {"#again 5-", "#again 5-", "#again 5-"}, {}},
         // The answer loses frames too: asked again for what is still missing.
-        LossCase{"AnswerLosesOne", 12, {{0, 3}, {0, 7}, {1, 0}}, {}, {"#again 3,7", "#again 3"}, {}},
+        LossCase{"AnswerLosesOne", 12, {{0, 3}, {0, 7}, {1, 1}}, {}, {"#again 3,7", "#again 3"}, {}},
+        // The answer's own frame 0 lost: the pieces after it still count.
+        LossCase{"AnswerLosesItsFrameZero", 12, {{0, 3}, {1, 0}}, {}, {"#again 3"}, {}},
         // The answer's Ctrl-Z lost: its silence ends it as well.
-        LossCase{"AnswerCtrlZLost", 12, {{0, 6}, {1, 1}}, {}, {"#again 6"}, {}},
-        // 20 lost in a row: a silence of more than 8 frames, so the numbers after it cannot be
-        // counted; the open range from the last piece held repairs it.
-        // The first ask goes mid-fade and is sent again while the fade lasts; the frames after
-        // the fade are not counted, so a fourth ask follows. Each ask is answered in turn and the
-        // answers after the first are not shown again.
-        LossCase{"LongFade", 30, run(0, 5, 24), {}, {"#again 5-", "#again 5-", "#again 5-", "#again 5-"}, {}},
+        LossCase{"AnswerCtrlZLost", 12, {{0, 6}, {1, 2}}, {}, {"#again 6"}, {}},
         // An ask the gateway never hears is sent again.
         LossCase{"AskLost", 12, {{0, 5}}, {1}, {"#again 5", "#again 5"}, {}},
         // The request itself lost: sent again after one frame's time and 12 s.
         LossCase{"RequestLost", 12, {}, {0}, {"GET example.org"}, {}},
         LossCase{"RequestLostTwice", 12, {}, {0, 1}, {"GET example.org", "GET example.org"}, {}},
         LossCase{"RequestLostThrice", 12, {}, {0, 1, 2}, {"GET example.org", "GET example.org"}, ""},
+        // The whole reply lost: the request sent again is answered from the kept reply.
+        LossCase{"WholeReplyLost", 4, run(0, 0, 6), {}, {"GET example.org"}, {}},
+        // Altered on the way (a modem's bit-flip "repair" gone wrong): the check fails, so the
+        // piece counts as lost and is asked for; the altered text is never shown.
+        LossCase{"AlteredPieceAskedAgain", 12, {}, {}, {"#again 5"}, {}, {{0, 5}}},
+        LossCase{"AlteredOkLineAndPiece", 12, {}, {}, {"#again 0,9"}, {}, {{0, 0}, {0, 9}}},
+        LossCase{"AlteredInTheAnswerToo", 12, {}, {}, {"#again 5", "#again 5"}, {}, {{0, 5}, {1, 1}}},
         // Every answer loses piece 5: after three asks that bring nothing new, what there is.
-        LossCase{"GivesUp", 4, {{0, 5}, {1, 0}, {2, 0}, {3, 0}}, {}, {"#again 5", "#again 5", "#again 5"},
+        LossCase{"GivesUp", 4, {{0, 5}, {1, 1}, {2, 1}, {3, 1}}, {}, {"#again 5", "#again 5", "#again 5"},
                  "OK G0HHR: example.org/\rline 1\rline 2\rline 3\rline 4\r[lost: piece 5]\r\x1a"},
-        LossCase{"GivesUpWithTheTextItHas", 4, std::set<Loss>{{0, 2}, {0, 4}} + run(1, 0, 2) + run(2, 0, 2) + run(3, 0, 2), {},
+        LossCase{"GivesUpWithTheTextItHas", 4, std::set<Loss>{{0, 2}, {0, 4}} + run(1, 0, 3) + run(2, 0, 3) + run(3, 0, 3), {},
                  {"#again 2,4", "#again 2,4", "#again 2,4"},
                  "OK G0HHR: example.org/\rline 1\r[lost: pieces 2, 4]\rline 3\r\r\x1a"}),
     [](const auto& info) { return info.param.name; });
 
-// Frames written out by hand, each with the moment it arrives; the request goes at 0.
+// Frames written out by hand, each with the moment it arrives; the request "GET x" goes at 0.
 struct Arrival {
     std::chrono::milliseconds at;
-    int number;
-    std::string text;
+    Heard frame;
 };
+
+// Piece n of our reply; of another caller's reply; a frame to any destination.
+Arrival ours(std::chrono::milliseconds at, std::size_t n, const std::string& text)
+{
+    return {at, pieceOf("G0HHR", "GET x", n, text)};
+}
+Arrival theirs(std::chrono::milliseconds at, std::size_t n, const std::string& text)
+{
+    return {at, pieceOf("M0ABC", "GET y", n, text)};
+}
+Arrival to(std::chrono::milliseconds at, const std::string& call, int ssid, const std::string& text)
+{
+    return {at, {call, ssid, text}};
+}
+// Our piece n with its destination and other text: altered on the way.
+Arrival altered(std::chrono::milliseconds at, std::size_t n, const std::string& sent, const std::string& heard)
+{
+    Arrival a = ours(at, n, sent);
+    a.frame.text = heard;
+    return a;
+}
 
 struct SequenceCase {
     const char* name;
@@ -222,7 +291,7 @@ class RepairSequence : public testing::TestWithParam<SequenceCase> {};
 TEST_P(RepairSequence, FollowsOnlyItsOwnReply)
 {
     const SequenceCase& c = GetParam();
-    ReplyRepair repair("G0HHR", kFrameTime);
+    ReplyRepair repair("G0HHR", "G0HHR", kFrameTime);
     std::string shown;
     std::vector<std::string> sent;
     bool requested = false;
@@ -231,7 +300,7 @@ TEST_P(RepairSequence, FollowsOnlyItsOwnReply)
             requested = true;
             shown += joined(repair.requestSent("GET x", t0).show);
         }
-        const RepairStep step = repair.frameFromServer(a.number, a.text, t0 + a.at);
+        const RepairStep step = repair.frameFromServer(a.frame.call, a.frame.ssid, a.frame.text, t0 + a.at);
         shown += joined(step.show);
         if (step.send)
             sent.push_back(*step.send);
@@ -240,71 +309,111 @@ TEST_P(RepairSequence, FollowsOnlyItsOwnReply)
     EXPECT_EQ(sent, c.sent);
 }
 
+const std::string kOk = "OK G0HHR: x/\r";
+
 INSTANTIATE_TEST_SUITE_P(
     Frames, RepairSequence,
     testing::Values(
         // A repeated frame (heard direct and through a repeater) is shown once.
-        SequenceCase{"Repeat",
-                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 1, "a\r"}, {4100ms, 1, "a\r"}, {6s, 2, kCtrlZ}},
-                     "OK G0HHR: x/\ra\r\x1a", {}},
+        SequenceCase{"Repeat", {ours(2s, 0, kOk), ours(4s, 1, "a\r"), ours(4100ms, 1, "a\r"), ours(6s, 2, kCtrlZ)},
+                     kOk + "a\r\x1a", {}},
         // A piece heard twice, the second copy altered (an error the modem's check missed): the
-        // number again at once is that piece, not a jump of 15.
+        // altered copy fails the check and is not shown.
         SequenceCase{"RepeatAltered",
-                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 1, "a\r"}, {4100ms, 1, "A\r"}, {6s, 2, "b\r"}, {8s, 3, kCtrlZ}},
-                     "OK G0HHR: x/\ra\rb\r\x1a", {}},
-        // Text after a gap waits for it; the answer fills it and lets the rest through.
+                     {ours(2s, 0, kOk), ours(4s, 1, "a\r"), altered(4100ms, 1, "a\r", "A\r"), ours(6s, 2, "b\r"),
+                      ours(8s, 3, kCtrlZ)},
+                     kOk + "a\rb\r\x1a", {}},
+        // The only copy altered: lost, asked for, and the good copy shown in its place.
+        SequenceCase{"AlteredAskedAgain",
+                     {ours(2s, 0, kOk), altered(4s, 1, "a\r", "A\r"), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ),
+                      ours(12s, 0, kOk), ours(14s, 1, "a\r"), ours(16s, 3, kCtrlZ)},
+                     kOk + "a\rb\r\x1a", {"#again 1"}},
+        // Text after a gap waits for it; the answer (frame 0 first) fills it and lets the rest through.
         SequenceCase{"HeldBackUntilFilled",
-                     {{2s, 0, "OK G0HHR: x/\r"}, {6s, 2, "b\r"}, {8s, 3, kCtrlZ}, {12s, 1, "a\r"}, {14s, 3, kCtrlZ}},
-                     "OK G0HHR: x/\ra\rb\r\x1a", {"#again 1"}},
-        // Another caller's reply in progress is shown as heard and not taken for this one.
-        // Heard before the request: the reply under way is another caller's until its Ctrl-Z.
+                     {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), ours(12s, 0, kOk),
+                      ours(13s, 1, "a\r"), ours(14s, 3, kCtrlZ)},
+                     kOk + "a\rb\r\x1a", {"#again 1"}},
+        // Another caller's reply while ours is awaited is not ours and is not shown.
         SequenceCase{"AnotherCallerFirst",
-                     {{-1s, 3, "their text\r"}, {1s, 4, "more\r"}, {3s, 5, kCtrlZ}, {5s, 1, "a\r"}, {7s, 2, kCtrlZ}},
-                     "their text\rmore\r\x1a", {"#again 0"}},
+                     {theirs(-1s, 3, "their text\r"), theirs(1s, 4, "more\r"), theirs(3s, 5, kCtrlZ), ours(5s, 1, "a\r"),
+                      ours(7s, 2, kCtrlZ)},
+                     "their text\r", {"#again 0"}},
         SequenceCase{"AnotherCallerNamed",
-                     {{1s, 0, "OK M0ABC: y/\r"}, {3s, 1, "theirs\r"}, {5s, 2, kCtrlZ}, {7s, 0, "OK G0HHR: x/\r"},
-                      {9s, 1, kCtrlZ}},
-                     "OK M0ABC: y/\rtheirs\r\x1a" "OK G0HHR: x/\r\x1a", {}},
-        // A refusal is the whole reply; another's refusal ends theirs.
-        SequenceCase{"Refused", {{2s, 0, "G0HHR : Service not found.\r"}}, "G0HHR : Service not found.\r", {}},
+                     {theirs(1s, 0, "OK M0ABC: y/\r"), theirs(3s, 1, "theirs\r"), theirs(5s, 2, kCtrlZ),
+                      ours(7s, 0, kOk), ours(9s, 1, kCtrlZ)},
+                     kOk + "\x1a", {}},
+        // Our piece 5 lost, another caller's reply (its OK line missed) with a piece numbered 5, then
+        // our answer: none of their text inside ours.
+        SequenceCase{"AnotherRepliesPieceWhereOursIsMissing",
+                     {ours(1s, 0, kOk), ours(2s, 4, "d\r"), ours(3s, 6, "f\r"), ours(4s, 7, kCtrlZ),
+                      theirs(5s, 5, "THEIR LINE 5\r"), theirs(6s, 6, kCtrlZ), ours(8s, 0, kOk), ours(9s, 1, "a\r"),
+                      ours(10s, 2, "b\r"), ours(11s, 3, "c\r"), ours(12s, 5, "e\r"), ours(13s, 7, kCtrlZ)},
+                     kOk + "a\rb\rc\rd\re\rf\r\x1a", {"#again 1-3,5"}},
+        // A frame from the server to a destination that is no reply's is no piece of ours.
+        SequenceCase{"BeaconInsideOurs",
+                     {ours(1s, 0, kOk), ours(2s, 1, "a\r"), to(2500ms, "APDW16", 0, "!5130.00N/00010.00W-\r"),
+                      ours(3s, 2, "b\r"), ours(4s, 3, kCtrlZ)},
+                     kOk + "a\rb\r\x1a", {}},
+        // Pieces of one SSID in one answer (2 and 18): each is placed by its check, not taken for
+        // the first listed piece with that number.
+        SequenceCase{"AnswerPiecesSharingAnSsid",
+                     {ours(1s, 0, kOk), ours(2s, 1, "a\r"), ours(3s, 17, "q\r"), ours(4s, 19, kCtrlZ),
+                      ours(8s, 0, kOk), ours(9s, 18, "r\r"), ours(9500ms, 2, "b\r"), ours(10s, 19, kCtrlZ)},
+                     kOk + "a\rb\r", {"#again 2-16,18", "#again 3-16"}},
+        // A refusal is the whole reply; another's refusal is not ours.
+        SequenceCase{"Refused", {ours(2s, 0, "G0HHR : Service not found.\r")}, "G0HHR : Service not found.\r", {}},
         SequenceCase{"AnotherRefusedFirst",
-                     {{1s, 0, "M0ABC : That page not allowed.\r"}, {3s, 1, "a\r"}, {5s, 2, kCtrlZ}},
-                     "M0ABC : That page not allowed.\r", {"#again 0"}},
-        // A gateway that does not number its pieces: every frame 0, shown as it comes.
-        SequenceCase{"Unnumbered",
-                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 0, "a\r"}, {6s, 0, "b\r"}, {8s, 0, kCtrlZ}},
-                     "OK G0HHR: x/\ra\rb\r\x1a", {}},
+                     {theirs(1s, 0, "M0ABC : That page not allowed.\r"), ours(3s, 1, "a\r"), ours(5s, 2, kCtrlZ)},
+                     "", {"#again 0"}},
+        // A gateway that neither numbers nor checks: every frame to HTTP, shown as it comes.
+        SequenceCase{"Unchecked",
+                     {to(1s, "HTTP", 0, "M0ABC : Service not found.\r"), to(2s, "HTTP", 0, kOk),
+                      to(4s, "HTTP", 0, "a\r"), to(6s, "HTTP", 0, "b\r"), to(8s, "HTTP", 0, kCtrlZ)},
+                     "M0ABC : Service not found.\r" + kOk + "a\rb\r\x1a", {}},
         // The kept reply has gone: what there is, at once, the lost line on a line of its own.
         SequenceCase{"NothingToRepeat",
-                     {{2s, 0, "OK G0HHR: x/\r"}, {4s, 1, "half"}, {6s, 3, "c"}, {8s, 4, kCtrlZ},
-                      {12s, 0, "G0HHR: Nothing to repeat.\r"}},
-                     "OK G0HHR: x/\rhalf\r[lost: piece 2]\rc\x1a", {"#again 2"}}),
+                     {ours(2s, 0, kOk), ours(4s, 1, "half"), ours(6s, 3, "c"), ours(8s, 4, kCtrlZ),
+                      {12s, pieceOf("G0HHR", "#again 2", 0, "G0HHR : Nothing to repeat.\r")}},
+                     kOk + "half\r[lost: piece 2]\rc\x1a", {"#again 2"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReplyRepair, AnyFrameFromTheServerRestartsTheWaitForTheReply)
 {
-    ReplyRepair repair("G0HHR", kFrameTime);
+    ReplyRepair repair("G0HHR", "G0HHR", kFrameTime);
     repair.requestSent("GET x", t0);
     EXPECT_EQ(repair.nextDeadline(), t0 + kFrameTime + 12s);
-    repair.frameFromServer(0, "OK M0ABC: y/\r", t0 + 10s);
+    const Arrival other = theirs(10s, 0, "OK M0ABC: y/\r");
+    repair.frameFromServer(other.frame.call, other.frame.ssid, other.frame.text, t0 + other.at);
     EXPECT_EQ(repair.nextDeadline(), t0 + 10s + kFrameTime + 12s);
     EXPECT_FALSE(repair.tick(t0 + 20s).send);
     EXPECT_EQ(repair.tick(t0 + 24s).send, "GET x");
 }
 
+// A silence within the reply is judged by the reply's own spacing when that is longer than the
+// frame time the terminal was given.
+TEST(ReplyRepair, TheWaitAfterAPieceIsTheRepliesOwnSpacingWhenThatIsLonger)
+{
+    ReplyRepair repair("G0HHR", "G0HHR", 100ms);
+    repair.requestSent("GET x", t0);
+    for (const Arrival& a : {ours(2s, 0, kOk), ours(5s, 1, "a\r"), ours(14s, 4, "d\r")})
+        repair.frameFromServer(a.frame.call, a.frame.ssid, a.frame.text, t0 + a.at);
+    EXPECT_EQ(repair.nextDeadline(), t0 + 14s + 3s + 6s);
+}
+
 TEST(ReplyRepair, FollowsNothingBeforeARequest)
 {
-    ReplyRepair repair("G0HHR", kFrameTime);
-    EXPECT_EQ(repair.frameFromServer(2, "b\r", t0).show, std::vector<std::string>{"b\r"});
+    ReplyRepair repair("G0HHR", "G0HHR", kFrameTime);
+    const Arrival a = ours(0s, 2, "b\r");
+    EXPECT_EQ(repair.frameFromServer(a.frame.call, a.frame.ssid, a.frame.text, t0).show, std::vector<std::string>{"b\r"});
     EXPECT_FALSE(repair.nextDeadline());
 }
 
 TEST(ReplyRepair, ANewRequestShowsWhatTheLastOneHad)
 {
-    ReplyRepair repair("G0HHR", kFrameTime);
+    ReplyRepair repair("G0HHR", "G0HHR", kFrameTime);
     repair.requestSent("GET x", t0);
-    repair.frameFromServer(0, "OK G0HHR: x/\r", t0 + 2s);
-    repair.frameFromServer(2, "b\r", t0 + 4s);
+    for (const Arrival& a : {ours(2s, 0, kOk), ours(4s, 2, "b\r")})
+        repair.frameFromServer(a.frame.call, a.frame.ssid, a.frame.text, t0 + a.at);
     EXPECT_EQ(joined(repair.requestSent("GET y", t0 + 5s).show), "[lost: pieces 1, 3 and after]\rb\r\x1a");
 }
 

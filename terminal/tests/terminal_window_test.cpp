@@ -1,6 +1,8 @@
 // The main window with real widgets over a pty: what Enter, Esc, Clear Buffer and Port do on the
 // line and in the list, the layout from the dialog template, and the list font rule.
 #include "dialog_units.h"
+#include "kiss_parameters.h"
+#include "piece_check.h"
 #include "pty_pair.h"
 #include "qt_test_support.h"
 #include "received_list.h"
@@ -222,6 +224,59 @@ TEST_F(TerminalWindowTest, ListShowsEveryFrameAndKeepsTheLastTwentyInView)
     EXPECT_EQ(topIndex(), std::min(5, list->verticalScrollBar()->maximum()));
     for (int i : {5, 24})
         EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) << i;
+}
+
+// The Repair box over the test channel, the test playing a gateway that checks its pieces: a reply
+// with pieces 2 and 3 lost. On, the list shows the reply's lines in order once each after the
+// terminal's own ask is answered; off, the lines as they come, as always.
+TEST_F(TerminalWindowTest, TheRepairBoxShowsAReplyWithTwoLostPiecesInOrderOnceEachOrAsItCame)
+{
+    const StationId gate{"GATE", '5'};
+    const std::vector<std::string> reply{"OK USER: x/\r", "a\r", "b\r", "c\r", "d\r", "\x1a"};
+    const auto piece = [&](std::size_t n) {
+        return buildKissFrame(buildUiHeader(PieceIdentity("USER", "GET x\r").destination(n, reply[n]), gate),
+                              kissEscape(reply[n]));
+    };
+    const auto itemTexts = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    };
+    for (const bool repair : {true, false}) {
+        SCOPED_TRACE(repair ? "Repair on" : "Repair off");
+        if (window) {
+            window.reset();
+            ASSERT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);  // the last window's return frame
+        }
+        open();
+        auto* box = window->findChild<QCheckBox*>("1021");
+        ASSERT_TRUE(box);
+        box->setChecked(repair);
+        edit->setText("GET x");
+        QTest::keyClick(edit, Qt::Key_Return);
+        const std::string request = lineFrame(gate, {"USER", '0'}, "GET x");
+        ASSERT_EQ(pty.readExactly(request.size()), request);
+        ASSERT_TRUE(pty.write(piece(0) + piece(1) + piece(4) + piece(5)));
+        if (!repair) {
+            ASSERT_TRUE(waitFor([&] { return list->count() == 3; }));
+            EXPECT_EQ(itemTexts(), (QStringList{"OK USER: x/", "a", "d"}));
+            continue;
+        }
+        const std::string ask = lineFrame(gate, {"USER", '0'}, "#again 2,3");
+        // The frames reach the reception through the window's event loop, which must run meanwhile.
+        std::string asked;
+        ASSERT_TRUE(waitFor([&] {
+            asked += pty.readAvailable(10ms, 10ms);
+            return asked.size() >= ask.size();
+        }));
+        EXPECT_EQ(asked, ask);
+        EXPECT_EQ(itemTexts(), (QStringList{"OK USER: x/", "a"}));  // the rest waits for the gap
+        ASSERT_TRUE(pty.write(piece(0) + piece(2) + piece(3) + piece(5)));
+        ASSERT_TRUE(waitFor([&] { return list->count() == 5; }));
+        EXPECT_EQ(itemTexts(), (QStringList{"OK USER: x/", "a", "b", "c", "d"}));
+        EXPECT_EQ(quietRead(), "");  // nothing more asked
+    }
 }
 
 TEST_F(TerminalWindowTest, NewestLineIsInViewWhereFewerThanTwentyRowsFit)
@@ -519,6 +574,36 @@ TEST(TerminalStationTest, NoPortSendsNothingAndStopsCleanly)
     EXPECT_EQ(station.portDevice(), "");
     EXPECT_EQ(station.sendLine("anything"), TerminalSendResult::NotSent);
     station.shutDown();
+}
+
+// "One frame's time" for the repair's waits is never shorter than a full frame's time on the link:
+// with --pause 0 every frame of a whole reply was a long silence, and the terminal asked again.
+TEST(TerminalFrameTime, NeverShorterThanAFullFrameOnTheLink)
+{
+    const auto fullFrameAt = [](int rate) {
+        AirTiming timing = airTimingFor(KissParameters{});
+        timing.bitRate = rate;
+        return std::chrono::ceil<std::chrono::milliseconds>(fullFrameAirTime(timing));
+    };
+    struct Case {
+        PaceOptions options;
+        std::string pace;
+        int airRate;
+        std::chrono::milliseconds expected;
+    };
+    const Case cases[] = {
+        {{.pause = 0ms}, "", 0, fullFrameAt(1200)},       // no rate known: 1200 bit/s
+        {{.pause = 0ms}, "fixed", 9600, fullFrameAt(9600)},  // the profile's rate, though pacing is fixed
+        {{.pause = 10s}, "", 0, 10s},                    // a long pause stands
+        {{.mode = PaceMode::Air, .airRate = 300}, "", 0, fullFrameAt(300)},
+    };
+    for (const Case& c : cases) {
+        TerminalSettings settings;
+        settings.pace = c.pace;
+        settings.airRate = c.airRate;
+        EXPECT_EQ(terminalFrameTime(c.options, settings), c.expected) << c.pace << " " << c.airRate;
+    }
+    EXPECT_GT(fullFrameAt(1200), 2000ms);  // so the first case is no pause of 0
 }
 
 }  // namespace

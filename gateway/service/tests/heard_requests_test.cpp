@@ -49,7 +49,7 @@ TEST(HeardRequests, ServesInTheOrderHeardButACallerJustSentAPartLast)
             line.putBehindOthers(stationOf(c.partSentTo));
         std::vector<std::string> served;
         while (!line.empty())
-            served.push_back(line.next().information);
+            served.push_back(line.next().frame.information);
         EXPECT_EQ(served, c.served);
     }
 }
@@ -63,7 +63,7 @@ TEST(HeardRequests, RequestsHeardAfterTheRuleComeAfterTheCallersWaiting)
     line.heard(requestFrom("CC", "c"));
     std::vector<std::string> served;
     while (!line.empty())
-        served.push_back(line.next().information);
+        served.push_back(line.next().frame.information);
     EXPECT_EQ(served, (std::vector<std::string>{"b", "#more", "c"}));
 }
 

@@ -7,6 +7,7 @@
 #include "compressed_reply.h"
 #include "gateway_text.h"
 #include "page_text.h"
+#include "piece_check.h"
 #include "receive_loop.h"
 #include "stop_flag.h"
 #include "test_pacers.h"
@@ -632,20 +633,34 @@ TEST_F(ReceiveLoop, CallsignChangedDuringAFetchIsTheSourceOfTheFramesSentAfterIt
                         {"GATE  0", "OK N0CAL: 127.0.0.1/\r"}, {"NEWGW 2", "one"}, {"NEWGW 2", "\x1a"}}));
 }
 
-// Numbered pieces: each frame's destination SSID and information, from `own` to HTTP-n.
+// Numbered pieces: each frame's absolute number within its reply, as the check in its destination
+// places it, and its information. A frame that the check of one of `requests` (caller, text)
+// places at 0 begins that reply; -1 marks a frame whose destination is no check of the reply it
+// is in.
 using Numbered = std::vector<std::pair<int, std::string>>;
+using Requests = std::vector<std::pair<std::string, std::string>>;
 
-Numbered numberedIn(const std::string& output)
+Numbered numberedIn(const std::string& output, const Requests& requests)
 {
     Numbered frames;
     MemoryChannel written(output);
     UiFrameReader reader(KissCommandRule::TakeOne);
+    std::optional<PieceIdentity> reply;
     while (const auto frame = reader.readUiFrame(written)) {
         EXPECT_EQ(sourceCallsign(frame->header), "GATE  ");
-        EXPECT_EQ(destinationText(frame->header).substr(0, 4), "HTTP");
-        // The reserved bits stay set as for a plain HTTP, so other stations read HTTP-n.
+        // The reserved bits stay set as for a plain call, so other stations read CALL-n.
         EXPECT_EQ(frame->header[6] & 0x60, 0x60);
-        frames.emplace_back((frame->header[6] >> 1) & 0x0F, frame->information);
+        const std::string call = destinationText(frame->header.substr(0, 6) + '\x60').substr(0, 6);
+        const int ssid = (frame->header[6] >> 1) & 0x0F;
+        for (const auto& [caller, request] : requests) {
+            const PieceIdentity first(caller, request);
+            if (first.place(call, ssid, frame->information) == 0u) {
+                reply = first;
+                break;
+            }
+        }
+        const auto number = reply ? reply->place(call, ssid, frame->information) : std::nullopt;
+        frames.emplace_back(number ? static_cast<int>(*number) : -1, frame->information);
     }
     return frames;
 }
@@ -658,17 +673,37 @@ struct ClockPacer final : Pacer {
     std::chrono::steady_clock::time_point now{};
 };
 
+// Frames fed at once, every one of them waiting before the loop comes to read it: all were heard
+// while the loop was busy with the one before.
+struct WaitingChannel final : ByteChannel {
+    explicit WaitingChannel(const std::string& bytes) : inner(bytes) {}
+    std::optional<std::uint8_t> readByte() override { return inner.readByte(); }
+    std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return inner.readBytes(out, n); }
+    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return inner.writeBytes(data, n); }
+    bool byteWaiting() override { return true; }
+    MemoryChannel inner;
+};
+
 class NumberedPieces : public ReceiveLoop {
 protected:
     NumberedPieces() { settings.setNumberPieces(true); }
 
-    Numbered serveNumbered(const std::string& frames, int port = 1, std::chrono::seconds perFrame = 2s)
+    // `requests`: (caller, text) of every request, in order; each goes to the gateway.
+    Numbered serveNumbered(const Requests& requests, int port = 1, std::chrono::seconds perFrame = 2s)
     {
         ClockPacer clock(perFrame);
-        MemoryChannel channel(frames);
+        MemoryChannel channel(framesOf(requests));
         GatewayService service = serviceFor(channel, port, 10s, &clock);
         runReceiveLoop(service, [&clock] { return clock.now; });
-        return numberedIn(channel.output());
+        return numberedIn(channel.output(), requests);
+    }
+
+    static std::string framesOf(const Requests& requests)
+    {
+        std::string frames;
+        for (const auto& [caller, text] : requests)
+            frames += frameTo(kGate, text, {caller, '0'});
+        return frames;
     }
 
     // Text of 600 bytes: three pieces of 255, 255 and 90.
@@ -679,9 +714,7 @@ TEST_F(NumberedPieces, EveryFrameOfAReplyCarriesItsNumberAndTheTextIsUnchanged)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
     services.setRow(0, {"wx", "127.0.0.1/w", "", ""});
-    const StationId other{"OTHER", '0'};
-    EXPECT_EQ(serveNumbered(frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "nothing\r", other) +
-                                frameTo(kGate, "wx\r"),
+    EXPECT_EQ(serveNumbered({{"N0CAL", "http://127.0.0.1/a\r"}, {"OTHER", "nothing\r"}, {"N0CAL", "wx\r"}},
                             server.port()),
               (Numbered{{0, "OK N0CAL: 127.0.0.1/a/\r"},
                         {1, page.substr(0, 255)},
@@ -697,29 +730,54 @@ TEST_F(NumberedPieces, EveryFrameOfAReplyCarriesItsNumberAndTheTextIsUnchanged)
                         {5, "\x1a"}}));
 }
 
-TEST_F(NumberedPieces, AgainResendsTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
+TEST_F(NumberedPieces, TheDestinationIsTheCheckWithTheNumberModulo16AsItsSsid)
+{
+    const std::string longPage(255 * 17, 'p');
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + longPage)});
+    MemoryChannel channel(frameTo(kGate, "http://127.0.0.1/a\r"));
+    ClockPacer clock(0s);
+    GatewayService service = serviceFor(channel, server.port(), 10s, &clock);
+    runReceiveLoop(service, [&clock] { return clock.now; });
+    MemoryChannel written(channel.output());
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    const PieceIdentity identity("N0CAL", "http://127.0.0.1/a\r");
+    std::size_t number = 0;
+    while (const auto frame = reader.readUiFrame(written)) {
+        const StationId expected = identity.destination(number, frame->information);
+        EXPECT_EQ(frame->header.substr(0, 7), buildUiHeader(expected, {"GATE", '0'}, {}).substr(0, 7)) << number;
+        EXPECT_NE(destinationText(frame->header).substr(0, 4), "HTTP");
+        ++number;
+    }
+    EXPECT_EQ(number, 19u);  // the OK line, 17 pieces, the Ctrl-Z: numbers 16 and up share SSIDs
+}
+
+TEST_F(NumberedPieces, AgainResendsFrameZeroThenTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
-    const StationId other{"OTHER", '0'};
-    const Numbered frames = serveNumbered(
-        frameTo(kGate, "#again 0\r") + frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "#again 3,1,9,1\r") +
-            frameTo(kGate, "#again 2-\r") +  // the first answer did not replace the kept reply
-            frameTo(kGate, "#again 0\r", other) + frameTo(kGate, "#again x, 3-2 ,\r"),
-        server.port());
+    const Numbered frames = serveNumbered({{"N0CAL", "#again 0\r"},
+                                           {"N0CAL", "http://127.0.0.1/a\r"},
+                                           {"N0CAL", "#again 3,1,9,1\r"},
+                                           {"N0CAL", "#again 2-\r"},  // the first answer did not replace the kept reply
+                                           {"OTHER", "#again 0\r"},
+                                           {"N0CAL", "#again x, 3-2 ,\r"}},
+                                          server.port());
+    const std::string ok = "OK N0CAL: 127.0.0.1/a/\r";
     EXPECT_EQ(frames, (Numbered{{0, "N0CAL : Nothing to repeat.\r"},
-                                {0, "OK N0CAL: 127.0.0.1/a/\r"},
+                                {0, ok},
                                 {1, page.substr(0, 255)},
                                 {2, page.substr(255, 255)},
                                 {3, page.substr(510)},
                                 {4, "\x1a"},
+                                {0, ok},  // every answer names its caller first
                                 {3, page.substr(510)},
                                 {1, page.substr(0, 255)},
                                 {4, "\x1a"},
+                                {0, ok},
                                 {2, page.substr(255, 255)},
                                 {3, page.substr(510)},
-                                {4, "\x1a"},
-                                {4, "\x1a"},
+                                {4, "\x1a"},  // asked for: no second Ctrl-Z
                                 {0, "OTHER : Nothing to repeat.\r"},
+                                {0, ok},
                                 {4, "\x1a"}}));  // a list that names no piece: the Ctrl-Z alone
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests().size(), 1u);  // no answer fetched anything
@@ -730,27 +788,64 @@ TEST_F(NumberedPieces, AgainResendsTheKeptFramesInTheOrderAskedThenTheRepliesCtr
 TEST_F(NumberedPieces, AgainAfterARefusalResendsItWithTheCtrlZItWouldHaveHad)
 {
     lists.banned.add("127.0.0.1");
-    EXPECT_EQ(serveNumbered(frameTo(kGate, "http://127.0.0.1/a\r") + frameTo(kGate, "#again 0-\r")),
+    EXPECT_EQ(serveNumbered({{"N0CAL", "http://127.0.0.1/a\r"}, {"N0CAL", "#again 0-\r"}}),
               (Numbered{{0, "N0CAL : That page not allowed.\r"},
                         {0, "N0CAL : That page not allowed.\r"},
                         {1, "\x1a"}}));
 }
 
-TEST_F(NumberedPieces, ARequestEqualToTheLastServedIsIgnoredFor60sAfterItsReply)
+TEST_F(NumberedPieces, ARequestAskedAgainAfterItsReplyGetsTheKeptReplyFor60sThenAFreshFetch)
 {
-    const StationId b{"N1CAL", '0'};
-    // 30 s per frame: every reply here is one frame.
-    EXPECT_EQ(serveNumbered(frameTo(kGate, "x\r") + frameTo(kGate, "x\r") +  // 0 s after: crossed the reply
-                                frameTo(kGate, "y\r", b) + frameTo(kGate, "x\r") +  // 30 s after
-                                frameTo(kGate, "z\r", b) + frameTo(kGate, "x\r") +  // 60 s after: served
-                                frameTo(kGate, "x \r"),                               // not the same text
-                            1, 30s),
-              (Numbered{{0, "N0CAL : Service not found.\r"},
-                        {0, "N1CAL : Service not found.\r"},
-                        {0, "N1CAL : Service not found.\r"},
-                        {0, "N0CAL : Service not found.\r"},
-                        {0, "N0CAL : Service not found.\r"}}));
-    EXPECT_EQ(records.size(), 5u);  // the ones not served are not in the journal
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>one")});
+    const std::pair<std::string, std::string> x{"N0CAL", "http://127.0.0.1/x\r"};
+    const std::string ok = "OK N0CAL: 127.0.0.1/x/\r";
+    // 10 s per frame: the reply to x is three frames, its last written at 20 s.
+    const Numbered frames = serveNumbered({x,  // fetched
+                                           x,  // heard at 30 s: the kept reply, its last frame at 50 s
+                                           {"N1CAL", "y\r"}, {"N1CAL", "z\r"}, {"N1CAL", "w\r"}, {"N1CAL", "v\r"},
+                                           {"N1CAL", "u\r"},
+                                           x},  // heard at 110 s, 60 s after: fetched again
+                                          server.port(), 10s);
+    const Numbered reply{{0, ok}, {1, "one"}, {2, "\x1a"}};
+    Numbered expected = reply;
+    expected.insert(expected.end(), reply.begin(), reply.end());
+    expected.insert(expected.end(), 5, {0, "N1CAL : Service not found.\r"});
+    expected.insert(expected.end(), reply.begin(), reply.end());
+    EXPECT_EQ(frames, expected);
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests().size(), 2u);  // the kept reply went without a fetch
+    ASSERT_EQ(records.size(), 8u);
+    EXPECT_EQ(records[1].outcome, "resent the kept reply, 3 pieces");
+}
+
+TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksAreAnsweredOnce)
+{
+    // Air pacing at 1200 bit/s and a writer that never waits: every frame heard while the loop was
+    // busy came before the last frame written had left the air.
+    settings.pace = "air";
+    settings.airRate = 1200;
+    HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
+    ClockPacer clock(0s);
+    const Requests requests{{"N0CAL", "http://127.0.0.1/a\r"}, {"N0CAL", "http://127.0.0.1/a\r"},
+                            {"N0CAL", "#again 2\r"},           {"N0CAL", "#again 2\r"},
+                            {"N0CAL", "#again 2\r"},           {"N0CAL", "#again 1-2\r"}};
+    WaitingChannel channel(framesOf(requests));
+    GatewayService service = serviceFor(channel, server.port(), 10s, &clock);
+    runReceiveLoop(service, [&clock] { return clock.now; });
+    const std::string ok = "OK N0CAL: 127.0.0.1/a/\r";
+    EXPECT_EQ(numberedIn(channel.inner.output(), requests), (Numbered{{0, ok},
+                                                            {1, page.substr(0, 255)},
+                                                            {2, page.substr(255, 255)},
+                                                            {3, page.substr(510)},
+                                                            {4, "\x1a"},
+                                                            {0, ok},
+                                                            {2, page.substr(255, 255)},
+                                                            {4, "\x1a"},
+                                                            {0, ok},  // 1 was not in the last answer
+                                                            {1, page.substr(0, 255)},
+                                                            {2, page.substr(255, 255)},
+                                                            {4, "\x1a"}}));
+    EXPECT_EQ(records.size(), 3u);
 }
 
 TEST_F(ReceiveLoop, WithoutNumberingAgainIsAnOrdinaryRequestAndNothingRepeats)
@@ -800,13 +895,15 @@ TEST_F(CompressedReplies, AskedAndOfferedTheTextGoesAsOneStreamBetweenPlainFrame
         SCOPED_TRACE(c.request);
         HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
         settings.setCompress(c.offered);
-        const Numbered frames = serveNumbered(frameTo(kGate, c.request), server.port());
+        const Numbered frames = serveNumbered({{"N0CAL", c.request}}, server.port());
         ASSERT_FALSE(frames.empty());
+        // Offered, every frame carries its piece check; else none does (pieces are not numbered).
+        const int okNumber = c.offered ? 0 : -1;
         if (c.okLine.empty()) {
-            EXPECT_EQ(frames, (Numbered{{0, c.refusal}}));
+            EXPECT_EQ(frames, (Numbered{{okNumber, c.refusal}}));
             continue;
         }
-        EXPECT_EQ(frames.front(), (std::pair<int, std::string>{0, c.okLine}));
+        EXPECT_EQ(frames.front(), (std::pair<int, std::string>{okNumber, c.okLine}));
         EXPECT_EQ(frames.back().second, "\x1a");
         const std::size_t closing = c.service ? 2 : 1;
         ASSERT_GT(frames.size(), closing + 1);
@@ -816,7 +913,7 @@ TEST_F(CompressedReplies, AskedAndOfferedTheTextGoesAsOneStreamBetweenPlainFrame
         std::string shown;
         CompressedReplyReader reader(kReplyDictionaryName);
         for (std::size_t n = 1; n + closing < frames.size(); ++n) {
-            EXPECT_EQ(frames[n].first, c.offered ? static_cast<int>(n % 16) : 0);
+            EXPECT_EQ(frames[n].first, c.offered ? static_cast<int>(n) : -1);
             shown += c.compressed ? reader.piece(frames[n].second) : frames[n].second;
         }
         EXPECT_EQ(shown, page);
@@ -832,13 +929,15 @@ TEST_F(CompressedReplies, AgainResendsTheStreamsPiecesAsSent)
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + variedPage())});
     settings.setCompress(true);
     const Numbered frames =
-        serveNumbered(frameTo(kGate, "#z http://127.0.0.1/a\r") + frameTo(kGate, "#again 2,1\r"), server.port());
-    // The reply (OK line, pieces, Ctrl-Z), then pieces 2 and 1 again and the reply's Ctrl-Z.
-    ASSERT_GE(frames.size(), 7u);
-    const std::size_t replyEnd = frames.size() - 4;
-    EXPECT_EQ(frames[replyEnd], (std::pair<int, std::string>{static_cast<int>(replyEnd % 16), "\x1a"}));
-    EXPECT_EQ(frames[replyEnd + 1], frames[2]);
-    EXPECT_EQ(frames[replyEnd + 2], frames[1]);
+        serveNumbered({{"N0CAL", "#z http://127.0.0.1/a\r"}, {"N0CAL", "#again 2,1\r"}}, server.port());
+    // The reply (OK line, pieces, Ctrl-Z), then the answer: the OK line naming the caller, pieces 2
+    // and 1 again and the reply's Ctrl-Z.
+    ASSERT_GE(frames.size(), 8u);
+    const std::size_t replyEnd = frames.size() - 5;
+    EXPECT_EQ(frames[replyEnd], (std::pair<int, std::string>{static_cast<int>(replyEnd), "\x1a"}));
+    EXPECT_EQ(frames[replyEnd + 1], frames[0]);
+    EXPECT_EQ(frames[replyEnd + 2], frames[2]);
+    EXPECT_EQ(frames[replyEnd + 3], frames[1]);
     EXPECT_EQ(frames.back(), frames[replyEnd]);
 }
 
