@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // System calls and CPU per frame read and written through the TNC port, on a pty and over loopback
 // TCP, with frames arriving one at a time and, as a slow serial line delivers them, in pieces.
 // The calls are counted by wrappers of the libc calls the port makes, on the measured thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the request service: extraction plus cut of a full page, and the worker's own CPU time
 // per request served through the receive loop against a loopback web server, pauses taken out.
 #include "http_test_server.h"

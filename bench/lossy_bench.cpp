@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 20 requests for a 3 KB page at 1200 bit/s over a simulated air that loses frames to bit errors
 // (about 10% of 255-byte frames, short frames far less often): how many arrive whole without repair
 // and with it, and the air time each costs. Prints figures; no pass or fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the two programs as running processes: CPU use while idle for a while with a port open
 // (a pty) and with none, and resident memory idle and while a 64 KiB page is relayed between them
 // over a virtual radio link. Prints the rows of the benchmark table (Markdown), one figure a row.

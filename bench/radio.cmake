@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Frame building and frame reading over a 64 KiB text, in memory and through a pty.
 add_executable(radio_bench ${CMAKE_CURRENT_LIST_DIR}/radio_bench.cpp)
 target_link_libraries(radio_bench PRIVATE radio gateway_service corvina_testing benchmark::benchmark benchmark::benchmark_main)

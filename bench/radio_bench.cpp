@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the gateway's frame writer and of the frame reader over a 64 KiB page text.
 #include "gateway_text.h"
 #include "kiss_frame.h"

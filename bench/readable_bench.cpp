@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readable text against the 1.0 extraction and a text-mode browser, on real HTML pages served over
 // loopback: bytes on the air, the share of the browser's words our text holds, and whether any text
 // of a script or style element reached the air. Prints one Markdown table; nothing passes or fails.

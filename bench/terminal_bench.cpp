@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a received frame costs the terminal: the line cutter over a 64 KiB page in 255-byte frames,
 // and the window's list taking one frame's lines (the paint they cause included), on the offscreen
 // platform. Process CPU time, as the window's thread does it all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter case for protocol and file text: ASCII letters only, whatever the locale, so a byte
 // above 127 is never changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "com_port_name.h"
 
 std::optional<std::string> comPortName(int portIndex)

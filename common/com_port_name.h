@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' port names: the port indexes 0..7 stand for COM1..COM8.
 #pragma once
 

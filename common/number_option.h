@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value of a number option on a command line (--pause 2000, --http-port=8080).
 #pragma once
 

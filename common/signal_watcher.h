@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGINT, SIGTERM and SIGHUP taken over on a signalfd, so a program ends (or reloads) the way its
 // own commands do and the TNC is never left in KISS mode. What a hang-up means is the caller's
 // choice: a reload for the headless gateway, a stop for the windows and the line-mode terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A one-way stop flag with a file descriptor, so a poll loop can wait on it beside its sockets.
 // Raised by the program itself (its window or its signal watcher), not an operating-system signal.
 #pragma once

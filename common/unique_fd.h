@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One owner for one file descriptor: closed when the owner goes, never twice, never copied.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing every byte to a file, pipe, pty or socket, past short writes and interruptions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parseAddressField on arbitrary bytes, and the frame reader agreeing with it: a frame is read
 // exactly when its address field ends within 10 addresses and control and PID follow, with the
 // header and information as sent (the whole frame escaped).

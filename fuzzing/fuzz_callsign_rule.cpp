@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The callsign and SSID rules on arbitrary texts: an accepted value keeps to the rule, reads back
 // as itself, and survives the air (encoded and read back as a destination); a refusal names it.
 #include "callsign_rule.h"

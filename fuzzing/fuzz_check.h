@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check that holds in every build of a fuzzer: a failure aborts, so libFuzzer keeps the input.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hostCheckForm on arbitrary hosts: whatever the numeric lookup would read as an IPv4 address is a
 // standard dotted quad by the time the lists see it, the form has no capital letter, and it holds
 // only the characters of a name or an IPv6 address, whatever the host was written with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's line cutter on arbitrary sequences of frame texts.
 #include "fuzz_check.h"
 #include "line_cutter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // allowed.txt and banned.txt: arbitrary file content through the line reader into a location list.
 #include "data_files.h"
 #include "fuzz_check.h"

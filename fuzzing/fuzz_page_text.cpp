@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extraction and the marker cut on arbitrary pages, up to and past the 65,536-byte page buffer.
 #include "fetch_options.h"
 #include "fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // readUiFrame on arbitrary byte streams under both command-byte rules, and the gateway writer's
 // text read back whole.
 #include "fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readable text of arbitrary pages in arbitrary charsets, up to and past the 65,536 bytes read:
 // text within its cap, in the air charset, every number shown in the list of links, and lines
 // wrapped to the terminal's width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `#again LIST` on arbitrary request texts: what it reads must be a list that writes back to the
 // same list, and the pieces it names must lie in the kept reply, each once.
 #include "fuzz_check.h"

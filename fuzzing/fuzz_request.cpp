@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One request through service lookup, expansion, direct-address parsing and the location check,
 // with an arbitrary service row and arbitrary location lists, step by step and through the resolver.
 #include "direct_address.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // services.txt: arbitrary file content into the 200 service rows.
 #include "data_files.h"
 #include "fuzz_check.h"

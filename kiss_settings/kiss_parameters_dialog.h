@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "KISS Parameters": the port dialogs' Advanced button. Five fields, each of which may be left at
 // "TNC's own" (unset). It reads and writes nothing itself; the caller gives the values and takes
 // chosen() after OK.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KISS parameters in a program's profile group: keys txDelay, persistence, slotTime, txTail
 // (whole numbers 0..255) and fullDuplex (true or false, 1 or 0, yes or no, on or off). A key that
 // is missing or holds anything else leaves its parameter unset.

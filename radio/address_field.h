@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A received AX.25 address field read to its end: destination, source and up to 8 repeaters,
 // found by the address-extension bit (bit 0 of each SSID byte) rather than by a fixed length.
 #pragma once

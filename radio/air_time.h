@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame's time on the air at a bit rate, and the timing of the transmitter that sends it. Pure.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blocking byte stream to the TNC that every frame is read from and written to.
 #pragma once
 

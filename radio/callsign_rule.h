@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule for callsigns and SSIDs typed into a dialog, read from a profile or given at start-up,
 // and the SSID values 0 to 15 as text and as the SSID character of an address.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repeater paths: the terminal's typed list of up to two repeaters, the address field that carries
 // a path, and the path a reply takes back through the repeaters a request came by.
 #pragma once

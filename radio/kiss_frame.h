@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS framing of AX.25 UI frames: escaping, frame building and the frame reader.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KISS parameters an operator may set for the TNC's transmitter. Each one left unset keeps the
 // TNC's own value and sends nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pacing of frames towards the TNC: a fixed pause after every frame written (the default), or
 // by each frame's time on the air.
 #pragma once

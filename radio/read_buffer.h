@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes a device delivers in pieces, handed out one at a time or by count: one device read takes
 // all that has arrived (up to the capacity), so a frame costs a read or two, not one per byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When to try a TNC port again after it failed to open or was lost: 1 s, then doubling to 30 s.
 #pragma once
 

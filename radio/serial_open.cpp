@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device: only a terminal device is opened, and only at a speed termios offers.
 #include "tnc_open.h"
 

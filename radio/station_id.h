@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Station identifiers: a callsign with one SSID character, their text forms and their address bytes.
 // SSID texts are numbers 0 to 15; on the air value n is the character '0' + n ('0'-'9', ':'-'?').
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
 #include "tnc_open.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The devices a TNC may be on, for the port dialogs' Device field: the names under
 // /dev/serial/by-id (they stay the same whichever socket an adapter is in), the USB serial and
 // modem ports, the ttyS ports that have a UART behind them (the kernel gives them a type other

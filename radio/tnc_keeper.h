@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps a program's TNC port serving: opens it, sends the TNC set-up, serves it until it ends, and
 // when it is lost or does not open says so once and opens it again on the RetrySchedule. Opening,
 // waiting and serving run on the thread that calls run(); stop() ends each of them at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the two kinds of TNC device: a serial character device and a KISS-over-TCP endpoint.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one serial link to the TNC: a serial device or a KISS-over-TCP endpoint, or a port not open.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TNC's switch into and out of KISS mode.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo end to end without a person: the web site, the link and the headless gateway as the demo
 # starts them, a line-mode terminal sends one request and must show the page's text within 60 s;
 # then both programs must end cleanly, out of KISS mode. Runs the programs it is given.

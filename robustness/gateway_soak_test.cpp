@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long run of the headless gateway: 1,000 requests through corvgate --headless on a pty against a
 // loopback web server. Resident memory and open descriptors at request 100 and 1,000 are printed and
 // must stay flat; the process must then stop cleanly (under LeakSanitizer: with no leak reported).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A crowded, noisy line: a burst of queued requests with noise, stray delimiters, oversize frames
 // and frames for other stations between them, fed to the receive loop as one long byte stream.
 // Every well-formed request to the gateway is answered, in order, none lost.

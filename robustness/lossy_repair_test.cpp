@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole page over a channel that loses frames: a gateway that numbers its pieces and a terminal
 // that repairs its reply, end to end over a simulated air whose losses are set by a table.
 #include "http_test_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs themselves when their TNC goes away: corvgate --headless and corvterm --cli on a
 // KISS-over-TCP TNC whose connection ends (a software modem restarted) say so on standard error,
 // use no CPU while they wait to try again, connect again after 1 s, send the TNC set-up again and

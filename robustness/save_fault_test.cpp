@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves that cannot finish: a full disk, a folder that is missing, a file that is a folder, and a
 // program killed in the middle of saving. The previous file stays whole. What is planted beside a
 // file is never followed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: what a requesting station puts on the line and what it hears back, as plain texts,
 // so a fault test can say "every request got its answer and its closing frames" in a few lines.
 #pragma once

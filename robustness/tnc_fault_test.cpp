@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TNC goes away under a running reader: a pty whose other side closes (a USB TNC unplugged) and
 // a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor wait for good: it
 // ends with the reason, so the port can be opened again; the gateway's worker and the terminal's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The relay's pacing measured on the air: two software modems (direwolf) joined by a simulated
 # channel, the headless gateway on one, the line-mode terminal on the other. Prints one Markdown
 # table: pacing x bit rate x page -> text bytes a second at the far modem, % of 20 frames written back

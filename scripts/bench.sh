@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Release with the benchmarks, runs them and the two programs, and prints one table of this
 # machine's figures: frame build and decode, extraction plus cut of a 64 KiB page, CPU per request,
 # idle CPU of both programs with a port and without, resident memory idle and relaying a 64 KiB

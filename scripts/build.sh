@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into a build folder (default build/); extra arguments go to cmake.
 # Usage: scripts/build.sh [BUILD_DIR] [-DOPTION=VALUE ...]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole system on one machine: a web site on loopback, a headless gateway and a terminal joined
 # by a virtual radio link. Usage: scripts/demo.sh [--check]
 #   --check  for CI: line mode, one request, wait (at most 60 s) for the page text, then end.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang in build-fuzz and runs each one for SECONDS (default 20),
 # starting from the committed seeds in fuzzing/corpus/<target>/. New inputs found go to
 # build-fuzz/corpus/<target>/ (the committed seeds are only read); a crash leaves its input in

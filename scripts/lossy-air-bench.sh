@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole pages over a lossy channel, measured on two software modems (direwolf) at 1200 bit/s with
 # air pacing on both programs: N requests for the 3 KB page from the line-mode terminal, each run on
 # a channel of its own, side by side. Prints one Markdown table: run -> replies whole (the lines

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from debian/ with Debian's own tools, the one way the README and the guides give:
 # installs what the build needs (debian/control's Build-Depends, for the target architecture), then
 # dpkg-buildpackage -us -uc -b, which hardens (hardening=+all), strips the programs and puts their

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb (scripts/package.sh), checks it with lintian (fails on any error or warning, and on
 # a remaining tag that packaging/README.md does not explain) and the unit's hardening with
 # systemd-analyze (prints the score, fails above 2.0). Then installs it twice, once without its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: the normal build, then the same tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer, then
 # a short run of every fuzz target. The demo end to end in line mode is one of the tests (demo_check).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog-unit geometry from the dialog font's metrics.
 #include "dialog_units.h"
 

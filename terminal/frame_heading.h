@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal as a monitor: a heading line "FROM>TO", "HH:MM:SS FROM>TO" (UTC) with time stamps,
 // whenever the sending station changes, on a line of its own before that station's text. A heading
 // per frame would repeat itself down a reply and land inside its words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the receive worker puts each data frame it reads: the window's thread, or line mode's loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line cutting of received frame texts.
 #include "line_cutter.h"
 

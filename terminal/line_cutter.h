@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cuts received frame texts into the lines the terminal shows: at CR, and at 80 characters.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm --cli: standard input to frames, received lines to standard output, one loop for both.
 #include "line_mode.h"
 

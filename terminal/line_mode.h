@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm --cli: the terminal without a window, for SSH sessions and scripts.
 #pragma once
 

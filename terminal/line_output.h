@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line mode's received lines on standard output, one per line and flushed, so a reader sees each
 // as it comes. On a terminal they are written visibly (a station must not clear the screen, set
 // the title or write the clipboard); to a pipe or a file they stay exact, since scripts rely on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
 #include "missing_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive worker's loop: frames in, frames handed on.
 #include "receive_thread.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive worker: reads every KISS data frame from the port and hands each one on.
 #pragma once
 

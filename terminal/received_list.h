@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The received-text list (control 1005): every line in order of arrival, never sorted, never
 // selected, never trimmed, and the newest lines in view unless the user has scrolled up to read back.
 #pragma once

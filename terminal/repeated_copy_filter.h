@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drops the copy of a frame that a repeater passes on after the terminal already heard it direct:
 // one repeated copy per direct hearing, of the same source and information, within 10 s. Pure: it
 // is told each frame with the moment it came.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's repair of its own reply from a gateway that numbers and checks its pieces: each
 // frame placed by the check in its destination (the reply's identity, the piece's absolute number
 // and its bytes), text after a gap held back, `#again` asks for what is missing or failed its

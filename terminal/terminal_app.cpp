@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed start-up: first-run dialog, main window, end.
 #include "terminal_app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm with its window: settings, the first-run port dialog, then the main window until it closes.
 #pragma once
 

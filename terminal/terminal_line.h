@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's line on the air: one frame from the own station to the server.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm's command-line parsing and usage text.
 #include "terminal_options.h"
 

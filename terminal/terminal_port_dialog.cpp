@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog: layout from its dialog template, values into the controls and back, OK.
 #include "terminal_port_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's port dialog: COM port and the device it stands for, speed, TNC type, callsigns,
 // the repeaters to send through, and behind its Advanced button the KISS parameters. It
 // reads nothing and writes nothing itself; the caller gives the stored values and stores the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the terminal makes of the frames it hears and the lines it sends, for the window and line
 // mode alike: every frame cut into lines as it comes (a repeater's copy of one heard direct
 // dropped), or, with repair on, the server's reply to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's settings in its QSettings profile.
 #include "terminal_settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's five settings in the profile (group Skerry) and the device each COM name stands
 // for (group Devices).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Set-up, sending and shut-down of the terminal's radio side.
 #include "terminal_station.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's radio side, one path for the window and line mode: the running settings, the port
 // in KISS mode, the pause after each frame, and the receive worker.
 #pragma once

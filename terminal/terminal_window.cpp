@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout from its dialog template, sending, Clear Buffer, Port, the list.
 #include "terminal_window.h"
 

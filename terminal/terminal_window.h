@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's main window: the received-text list, the line to send, Clear Buffer, Port, Quit,
 // and the Repair box.
 #pragma once

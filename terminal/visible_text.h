@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes heard on the air made safe for a terminal: whatever a terminal emulator would act on is
 // written as visible text, everything else stays exactly as received.
 #pragma once

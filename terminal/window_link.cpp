@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blocking hand-over of frames from the receive worker to the window's thread.
 #include "window_link.h"
 

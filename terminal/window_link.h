@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive worker's only way to the window: each frame is taken by the window's own thread
 // while the worker waits, and the window can cut the worker off before it goes away.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a program run as a child process with pipes on its standard streams. Every read and
 // wait is a poll with a time limit, and every wait takes in what both streams carry meanwhile, so the
 // child never blocks on a full pipe while the test waits for something else from it.

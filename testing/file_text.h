@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a whole file read into a string, and a string written as a whole file, byte for byte.
 #pragma once
 

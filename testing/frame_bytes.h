@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: frame bytes written as numbers, a built header as a string to compare, and the
 // header of a frame heard through repeaters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A loopback HTTP server for tests: listens on 127.0.0.1 on a free port and answers each connection,
 // one after another on its own thread, with a scripted behaviour; it records the requests it got.
 #pragma once

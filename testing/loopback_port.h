@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a TCP socket on 127.0.0.1 at a port the system picks, listening (a TNC's or a web
 // server's port) or only bound, so that a connection to it is refused.
 #pragma once

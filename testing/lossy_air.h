@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: one simulated channel between a gateway's receive loop (on its own thread) and a
 // terminal's reception (driven by the caller), where a rule drops frames, and time is an air clock
 // that moves on by each frame's air time and, when both sides wait, jumps to the terminal's next

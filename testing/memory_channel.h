@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A ByteChannel over bytes in memory: reads come from a fixed input and end with it; writes are kept.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the steady clock moved on at will, so a time limit can pass without a test waiting
 // for it. Real time still runs underneath.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: what a running process uses, read from /proc: the run time of all its threads and
 // its resident memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a folder of its own for one of our programs, removed with all in it at the end: its
 // profile under config/Corvina (the child's XDG config folder) and its data files beside it.
 #pragma once

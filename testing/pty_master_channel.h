@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a pty master (or any fd) as a ByteChannel for the frame reader and writers. Reads go
 // through poll in blocks; a read that finds nothing within the limit ends the stream.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: an openpty master/slave pair owned once, with the master side read and written
 // through poll so a test never blocks for ever on a device that stays silent.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a notifier that keeps each warning's text instead of showing a box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: pacers that take no time, so tests never wait for the real pause after a frame.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loopback servers for web fetch tests: one that answers each request through a handler (so it can
 // tell sites apart by their Host line), plain or over TLS, and test certificates made with the
 // openssl tool into a temporary folder: a certificate authority, a server certificate it signed, and

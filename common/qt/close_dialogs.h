@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending a window from outside (a stop signal) the way its user would.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialogs' Device field offers the devices that are there: a list under the field (its
 // arrow, or typing part of a name) from listTncDevices, each with what it is. The field stays a
 // plain line edit: anything typed goes in as it stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check before a window is shown: without a display (and no Qt platform chosen) the window
 // system's start would abort the program with a core dump and a page of plugin names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the windows tell their user something: a message box in the programs, a recording in
 // tests (recording_notifier.h in testing/), so no test ever waits on a modal box.
 #pragma once

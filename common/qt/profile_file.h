@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a program's profile lives: the per-user one (Corvina/<program>.conf in the XDG config home)
 // or the INI file named by --config, with the same groups and keys. Chosen once at start, before
 // any profile is opened; every profile of the process opens from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values posted from any thread, taken on the thread that made the mailbox (a window's) inside its
 // event loop. The values cross under a std::mutex, not inside a Qt event, so a thread checker sees
 // every hand-over; an eventfd only wakes the event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window system's start, guarded. When Qt cannot start its platform (DISPLAY naming an X server
 // that is not there, or only WAYLAND_DISPLAY set and no Wayland platform plugin) it ends the
 // program with abort(): status 134, a core dump and a page of plugin names. Within the guard that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "unique_fd.h"
 #include "write_fully.h"
 

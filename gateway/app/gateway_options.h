@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate's command line: a pure parse into what to do and the options of the run.
 #pragma once
 

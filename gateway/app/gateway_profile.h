@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's settings in the per-user profile, read and written in one place: group CV2 for the
 // radio settings, Devices for which device each of COM1..COM8 stands for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's process-wide state and its start-up path, shared by the window and the headless
 // gateway so the two cannot drift apart: settings, services, lists, port, TNC set-up and worker.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway without a window, for a station with no display or a system service.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate: the packet-radio web gateway, with its operator's window or headless.
 #include "gateway_app.h"
 #include "gateway_options.h"

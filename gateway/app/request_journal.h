@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's journal on standard error (headless and with the window alike): one line per
 // request served, a start line; and the window's status line of the request being served.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The socket layer's start-up check, made once before the gateway reads any setting.
 #pragma once
 

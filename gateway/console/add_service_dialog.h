@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Add New Service": four texts stored into the lowest free row of the service table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Refuses input whose UTF-8 form is longer than a limit: the data files keep 127 bytes a line, so a
 // longer text would come back cut at the next start. Drops line ends, which would split the line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway with its operator's window: the socket check, the first-run port dialog before any
 // window, the radio, then the main window until Quit; the window's end leaves KISS mode.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Change Port Parameters": the gateway's COM port and its device, speed, TNC type, callsign and
 // SSID, and behind its Advanced button the KISS parameters. It reads nothing and writes nothing itself; the caller gives the stored values and applies
 // the result after OK.

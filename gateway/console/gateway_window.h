@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's main window "Corvina ver .9": the allowed and banned location lists, the port and
 // services dialogs, the web fetch mode, and Quit, which saves the three files before the window may end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boxes and form rows both service dialogs show: the same labels, limits and width.
 #pragma once
 

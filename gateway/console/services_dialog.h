@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Services": one service at a time from the service table, its URL template and markers edited in
 // place, services added and deleted. Every change goes into the table at once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line edit that refuses typed or pasted characters beyond a limit, yet shows a longer text set
 // by the program whole (QLineEdit::setMaxLength would cut a longer stored value).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "air_charset.h"
 
 #include "page_charset.h"

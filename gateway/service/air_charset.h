@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charset readable text is sent in: ASCII with letters transliterated, Latin-1, or UTF-8.
 #pragma once
 

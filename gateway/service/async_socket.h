@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our small asynchronous socket: a non-blocking TCP socket whose connect, receive and close events
 // reach virtual handlers, in the order they occur, from a poll loop run on the calling thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the gateway keeps of each recent caller between requests, so that a later request can refer
 // to it: the links of the last readable page, the frames of the last reply, the page sent in parts. Keyed by the caller's
 // station (callsign and SSID), at most 100 callers, each entry forgotten an hour after it was last

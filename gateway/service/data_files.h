@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's three data files: allowed.txt and banned.txt (one location a line) and services.txt
 // (800 lines, one a service field). Lines end in CR LF; a line keeps at most 127 characters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "direct_address.h"
 
 bool isDirectAddress(std::string_view text)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Direct addresses: a request text that begins "http://", "html://" or "https://" names its host and
 // path itself ("https://" is fetched over TLS).
 #pragma once

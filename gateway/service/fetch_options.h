@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the gateway fetches pages: the mode, the server ports, the trust beside the system store and
 // the time one fetch may take.
 #pragma once

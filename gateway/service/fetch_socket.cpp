@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetch_socket.h"
 
 std::string requestTarget(std::string_view path)

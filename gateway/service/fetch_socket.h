@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One page fetch: an HTTP/1.0 GET over our asynchronous socket, gathering the response until the
 // server closes, with a page limit, a time limit and a stop signal so a fetch always ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a station asked: made fresh from each accepted frame, nothing of it outlives the request.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's radio settings, one per process. Only the callsign and SSID text (the port dialog)
 // and the page-text settings and the web mode (the window's controls) change while it runs, and the
 // worker reads them for every frame and every page, so they share one lock (the mode is atomic).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's replies and relayed page text on the air, from its own station to HTTP.
 #pragma once
 

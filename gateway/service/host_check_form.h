@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form of a request's host that the allowed and banned lists are compared with, and the ASCII
 // host the fetch connects to. The Host line and the OK line keep the ASCII host as the request
 // wrote it (a name with non-ASCII letters in its IDNA form); only the check uses the check form.

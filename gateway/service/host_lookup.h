@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fetch's host as an address to connect to, found within a deadline and ended by a stop: a name
 // is looked up on a thread of its own, so a name server that never answers holds no one.
 #pragma once

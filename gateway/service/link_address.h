@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link addresses of a page, resolved against the page's own address.
 #pragma once
 

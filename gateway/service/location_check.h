@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The location check: a host may be fetched when an allowed entry matches it and no banned one does.
 #pragma once
 

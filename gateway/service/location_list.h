@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's allowed and banned location lists: sorted texts, each single operation atomic.
 #pragma once
 

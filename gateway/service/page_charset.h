@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page's bytes as UTF-8: the charset from the BOM, the Content-Type header or a meta tag, else
 // UTF-8 when the bytes are valid UTF-8 and Windows-1252 when they are not.
 #pragma once

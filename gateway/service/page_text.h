@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fetched page becomes on the air: its plain text, cut between the service's two markers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a fetched page becomes text on the air: the 1.0 extraction or readable text, and the charset
 // readable text is sent in.
 #pragma once

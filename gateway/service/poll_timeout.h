@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deadlines for poll(): where the time is read (the steady clock; tests give a source they move)
 // and the timeout that wakes no earlier than a deadline.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lays out the text of a page as it is walked: collapses blanks, ends lines at blocks, and keeps
 // the result within its cap. Input is UTF-8; output is in the air charset with CR line ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readable text of a page for the air: what a reader sees, links numbered, in the air charset.
 //
 // Two steps, so that a service's markers cut the text before links are numbered:

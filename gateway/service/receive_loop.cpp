@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "receive_loop.h"
 
 #include "caller_memory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's worker: reads frames for its own station and serves each request to its end.
 #pragma once
 

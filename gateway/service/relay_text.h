@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fetched response becomes on the air, in the gateway's page-text mode.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A caller's `#again LIST`: which pieces of its last reply to send again. Pieces are the reply's
 // frames counted from 0; the list holds numbers, ranges `a-b` and open ranges `a-`, comma separated.
 #pragma once

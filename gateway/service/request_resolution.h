@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How one request is answered, decided before anything is sent: refused with one reply line, or
 // fetched by a plan. The receive loop only carries the answer out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A service request's page: how the matched row's URL template takes the request's parameters.
 #pragma once
 

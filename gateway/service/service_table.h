@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's table of services: 200 rows of keyword, URL template and two markers, one lock.
 #pragma once
 

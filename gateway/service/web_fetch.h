@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One web fetch through libcurl, plain or over TLS, in one of two modes: `1.0` (today's HTTP/1.0
 // request read raw to the close) or `today` (HTTP/1.1, decoded body, redirects followed here so each
 // new host meets the lists). It owns nothing past the call; the caller checks the first host, sends

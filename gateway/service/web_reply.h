@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines a web fetch tells the station, each ending in CR, and the reason phrases they use.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes both programs' icons from one description of their shapes: NAME.svg and NAME-SIZE.png for
 each hicolor size, with the standard library only. Run it again after changing a shape:
     python3 packaging/icons/render_icons.py

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Address fields of received frames, built by hand: direct, through repeaters, C and H bits set.
 #include "address_field.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "digipeater_path.h"
 #include "frame_bytes.h"
 #include "kiss_frame.h"

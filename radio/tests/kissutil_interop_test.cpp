@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Interop with an independent KISS client: kissutil on one end of a socat pty pair, our TncPort on
 // the other, frames crossing in both directions.
 #include "gateway_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader over a buffered channel reads exactly what it reads byte by byte, wherever the
 // device cuts the stream into pieces and wherever the buffer's capacity cuts it again, with one
 // device read per piece that fits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Device field's list on a fake /dev and /sys: which ports are offered, in which order, and
 // that a ttyS without a UART is not.
 #include "tnc_device_list.h"

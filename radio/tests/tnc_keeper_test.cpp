@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port kept serving: absent at start, lost on the way, refused for good, and stopped at any
 // point. The clock between tries is the test's own, so no test waits out a retry.
 #include "frame_bytes.h"

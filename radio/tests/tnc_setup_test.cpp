@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "memory_channel.h"
 #include "pty_pair.h"
 #include "tnc_port.h"

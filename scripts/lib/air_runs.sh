@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The start and end of an over-the-air bench run, shared by air-bench.sh and lossy-air-bench.sh.
 # Needs common.sh (say, fail, stop_process, build_showing_errors) and `root`, `programs`, `keep`.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One simulated radio channel on loopback: two software modems (direwolf) whose played audio the
 # airlink channel carries to each other in real time, the headless gateway on modem A's KISS TCP
 # port, the line-mode terminal on modem B's pty, and the listener that times frames at modem B.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shell helpers shared by the scripts: messages, bounded waits, ending processes, loopback ports,
 # a web folder on loopback, profile folders and a build that shows its errors. Source it; set
 # say_prefix first to name the messages' sender.

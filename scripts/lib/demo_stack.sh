@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo's system on loopback: the club web site under lighttpd, the virtual radio link, a
 # profile for each program and the headless gateway; then the terminal's start and the clean-up.
 # Source scripts/lib/common.sh first. Set before use: root (the project), work (an empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm --cli as a process: its exit statuses and sentences, and both directions against a real
 // far station (direwolf's kissutil) across a socat pty pair.
 #include "child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the terminal's Qt tests: offscreen widgets and a profile of its own in a temporary
 // folder, so no test reads or writes the user's settings.
 #include <QApplication>

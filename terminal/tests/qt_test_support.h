@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the terminal's widget tests: a fresh profile, waiting on the event loop with a time
 // limit, driving modal dialogs, a recording notifier and KISS frames as a far station sends them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive worker and its way to the window: frames from a stream in order, each one taken by
 // the window's thread while the worker waits, and a cut-off that never deadlocks.
 #include "frame_bytes.h"

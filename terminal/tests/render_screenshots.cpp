@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window (with sample lines) and the port dialog offscreen into PNG files, for the
 // documentation. Usage: terminal_screenshots OUTPUT_DIR
 #include "terminal_port_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "repeated_copy_filter.h"
 #include "terminal_reception.h"
 

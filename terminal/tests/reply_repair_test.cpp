@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The repair of the terminal's reply: a numbering gateway simulated on a clock the test moves,
 // losing or altering chosen frames, and a few frame sequences written out by hand.
 #include "reply_repair.h"

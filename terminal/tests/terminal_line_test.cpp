@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's line on the air: one frame with a carriage return, refused when it overflows the buffer.
 #include "frame_bytes.h"
 #include "memory_channel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm's command line: what each use means, and a sentence for every bad one.
 #include "terminal_options.h"
 

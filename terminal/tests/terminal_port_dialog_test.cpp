@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog and the profile: what it shows, what OK stores and in which form, the devices,
 // and the first-run start-up around it.
 #include "qt_test_support.h"

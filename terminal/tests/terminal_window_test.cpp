@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with real widgets over a pty: what Enter, Esc, Clear Buffer and Port do on the
 // line and in the list, the layout from the dialog template, and the list font rule.
 #include "dialog_units.h"

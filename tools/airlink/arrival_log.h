@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames of one reply as they arrive at the far modem, and the text throughput they show.
 // Pure: the caller timestamps each frame.
 #pragma once

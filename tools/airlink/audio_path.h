@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated radio channel's audio path: 16-bit samples a modem played, queued until the
 // channel's clock hands them to the other modem in fixed ticks, with silence when nothing waits.
 // Pure: the caller reads the modem's output and sends each tick's samples.

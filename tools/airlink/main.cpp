@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // airlink: the over-the-air bench's own tools around two software modems.
 //   channel  carries each modem's played audio (a FIFO) to the other modem's UDP input in real time
 //   listen   times the frames one station's reply brings to a modem and prints their throughput, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host-side KISS state of one virtual TNC.
 #include "kiss_frame_filter.h"
 

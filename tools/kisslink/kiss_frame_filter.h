@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a KISS TNC does with the bytes its host writes: data frames go on the air, everything else
 // (command text, parameter frames, the return frame) is consumed at the TNC.
 #pragma once

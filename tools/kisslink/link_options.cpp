@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing kisslink's options.
 #include "link_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel's poll loop over ptys and TCP connections.
 #include "virtual_channel.h"
 

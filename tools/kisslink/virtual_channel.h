@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One radio channel shared by several virtual TNCs: each host's data frames reach every other host.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate's command line: every option, their defaults and the bad uses that must exit 2.
 #include "gateway_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the gateway's settings and device mapping from a profile file in its stored form, and
 // storing what the port dialog chose.
 #include "gateway_profile.h"

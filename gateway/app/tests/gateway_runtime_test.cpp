@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared start-up path on a real per-user profile in a temporary XDG folder: what an
 // unconfigured profile starts, the first-run step, and a radio with no port that still stops cleanly.
 #include "gateway_runtime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate --headless as a process: profile in a temporary XDG folder, the TNC on a pty, pages from a
 // loopback web server. Every wait is a poll on a pipe or the pty with a generous limit.
 #include "child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless journal: one safe line per request, whatever bytes came over the air.
 #include "request_journal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget tests' entry: an offscreen display and a profile in a temporary folder of its own, set
 // before Qt reads either.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for the gateway's windows: a notifier that records, a temporary working folder
 // with an empty profile for each test, and a way to act on the next modal dialog.
 #pragma once

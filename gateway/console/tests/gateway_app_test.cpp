@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed gateway's start and end: the first-run port dialog before any window, the radio
 // started between them, and the window's end leaving KISS mode on the TNC. Starts the worker.
 #include "console_test_support.h"

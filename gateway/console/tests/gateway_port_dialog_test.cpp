@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog on real widgets: values into the controls and back, the SSID check, the device
 // field, and how the result reaches the profile and the running station.
 #include "console_test_support.h"

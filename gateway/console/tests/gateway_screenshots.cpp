@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the gateway's window and dialogs offscreen to PNG files for the documentation.
 // Usage: gateway_screenshots OUTPUT_DIR  (writes gateway-window.png, gateway-services.png,
 // gateway-add-service.png, gateway-port.png).

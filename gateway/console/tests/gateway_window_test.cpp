@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on real widgets: the two sorted lists and their files, Add and Delete, Enter and
 // Escape, the port and services commands, and a failed save that keeps every edit.
 #include "console_test_support.h"

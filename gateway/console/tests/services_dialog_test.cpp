@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services dialogs on real widgets: the sorted keyword list, the current row by lookup, field
 // boxes stored on focus loss, Add into the lowest free row, Delete with the shift.
 #include "add_service_dialog.h"

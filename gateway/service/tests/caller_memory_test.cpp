@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-caller memory: keyed by callsign and SSID, an hour's life on a test clock, 100 callers.
 #include "caller_memory.h"
 

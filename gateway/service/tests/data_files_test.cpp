@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three data files: line reading, formats, round trips, long lines and atomic saves.
 #include "data_files.h"
 #include "file_text.h"

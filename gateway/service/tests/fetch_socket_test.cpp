@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fetch over real loopback sockets: the request bytes, gathering, and every way a fetch ends.
 #include "fetch_options.h"
 #include "fetch_socket.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's text on the air: the 255-byte cut, escaping per piece, one write and pause per frame.
 #include "frame_bytes.h"
 #include "gateway_text.h"

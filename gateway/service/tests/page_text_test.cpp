@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text extraction from a response and the cut between a service's markers.
 #include "page_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readable text of a page: what is left out, the layout of blocks, charsets, links and their list.
 #include "link_address.h"
 #include "page_charset.h"

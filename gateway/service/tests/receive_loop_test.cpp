@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive loop end to end: frames in, a real loopback web server, the exact reply frames out.
 #include "frame_bytes.h"
 #include "http_test_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Service lookup, template expansion, direct addresses and the location check.
 #include "direct_address.h"
 #include "location_check.h"

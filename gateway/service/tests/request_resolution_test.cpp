@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From request text, service rows and location lists to one answer: a refusal line or a fetch plan.
 #include "request_resolution.h"
 

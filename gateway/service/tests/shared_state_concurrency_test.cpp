@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's lookups while the operator edits the service table and the location lists.
 #include "location_check.h"
 #include "service_expansion.h"

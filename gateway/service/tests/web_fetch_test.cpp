@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web fetch against loopback servers: sites told apart by the Host line, TLS with a made
 // certificate authority, decoding, the page cap, status lines, redirects and every way a fetch ends.
 #include "web_fetch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive loop with the web fetch: TLS in the 1.0 mode and the today mode's lines (Moved to, the
 // HTTP status, refusals and failures), frames in and the exact reply frames out.
 #include "kiss_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kisslink as a process: programs' set-up bytes stay at their own TNC, data frames cross the link.
 #include "child_process.h"
 #include "gateway_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kisslink's command line.
 #include "link_options.h"
 
