@@ -211,6 +211,11 @@ std::optional<ReplyRepair::TimePoint> ReplyRepair::nextDeadline() const
     return quietSince + frameTime() + (pass_->started ? kAskWait : kResendWait);
 }
 
+ReplyRepair::Duration ReplyRepair::answersOver(Duration frameTime)
+{
+    return frameTime + kAskWait + frameTime + kResendWait;
+}
+
 ReplyRepair::Duration ReplyRepair::frameTime() const
 {
     return std::max(frameTime_, spacing_.value_or(Duration{0}));

@@ -55,6 +55,10 @@ public:
     static constexpr int kFruitlessAsks = 3;
     static constexpr std::size_t kListedPerAsk = 16;
 
+    // The quiet after a reply's last frame by which a requester repairing as this does has asked
+    // for what it missed and had an ask's time to be answered: for a listener reading that reply.
+    static Duration answersOver(Duration frameTime);
+
 private:
     // One pass of frames: the reply itself, or the answer to an ask.
     struct Pass {

@@ -37,7 +37,7 @@ void TerminalReception::setStations(std::string_view server, std::string_view ow
     // The checks name the caller as the frame's source address does: six characters at most.
     ownStation_ = pieceCaller({ownCall_, ownStation.ssid});
     if (compressed_)
-        compressed_.emplace(ownCall_);
+        compressed_.emplace(ownCall_, frameTime_);
 }
 
 void TerminalReception::setCompress(bool on)
@@ -47,7 +47,7 @@ void TerminalReception::setCompress(bool on)
         return;
     }
     if (!compressed_)
-        compressed_.emplace(ownCall_);
+        compressed_.emplace(ownCall_, frameTime_);
     // Another station's compressed reply is read before this terminal has asked anything.
     if (!repair_) {
         repair_.emplace(ownCall_, ownStation_, frameTime_);
@@ -96,10 +96,10 @@ ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now
     const std::string_view information(frame.information);
     // A compressed stream holds zero bytes: its pieces go to the repair whole, and the line cutter
     // still ends a plain text at its first one.
-    heardNumber_ = frame.destinationSsid;
-    ReceptionStep step = shown(repair_->frameFromServer(trimmedCall(parseStationText(frame.destination).callsign),
-                                                        frame.destinationSsid, information, now));
-    heardNumber_.reset();
+    const std::string checkCall = trimmedCall(parseStationText(frame.destination).callsign);
+    heard_ = CompressedReception::Heard{frame.destinationSsid, checkCall, now};
+    ReceptionStep step = shown(repair_->frameFromServer(checkCall, frame.destinationSsid, information, now));
+    heard_.reset();
     const std::string_view text = information.substr(0, information.find('\0'));
     if (frame.destinationSsid == 0 && refusesOurCompressedRequest(text)) {
         // The gateway does not offer it: said in one line, and the same request sent plain.
@@ -139,19 +139,33 @@ ReceptionStep TerminalReception::sent(std::string_view line, TimePoint now)
 
 ReceptionStep TerminalReception::tick(TimePoint now)
 {
-    return repair_ ? shown(repair_->tick(now)) : ReceptionStep{};
+    ReceptionStep step = repair_ ? shown(repair_->tick(now)) : ReceptionStep{};
+    if (compressed_)
+        for (const std::string& text : compressed_->tick(now))
+            cut(serverHeading_, text, step);
+    return step;
 }
 
 std::optional<TerminalReception::TimePoint> TerminalReception::nextDeadline() const
 {
-    return repair_ ? repair_->nextDeadline() : std::nullopt;
+    const std::optional<TimePoint> repairs = repair_ ? repair_->nextDeadline() : std::nullopt;
+    const std::optional<TimePoint> heard = compressed_ ? compressed_->nextDeadline() : std::nullopt;
+    if (repairs && heard)
+        return std::min(*repairs, *heard);
+    return repairs ? repairs : heard;
 }
 
 ReceptionStep TerminalReception::shown(RepairStep repaired)
 {
     ReceptionStep step;
-    for (const std::string& text : repaired.show)
-        cut(serverHeading_, compressed_ ? compressed_->take(text, heardNumber_) : text, step);
+    for (const std::string& text : repaired.show) {
+        if (!compressed_) {
+            cut(serverHeading_, text, step);
+            continue;
+        }
+        for (const std::string& shownText : compressed_->take(text, heard_))
+            cut(serverHeading_, shownText, step);
+    }
     step.send = std::move(repaired.send);
     step.noAnswer = repaired.noAnswer;
     return step;

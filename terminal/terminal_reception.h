@@ -77,6 +77,6 @@ private:
     bool headings_ = false;
     bool timeStamps_ = false;
     std::optional<CompressedReception> compressed_;
-    std::optional<int> heardNumber_;           // while a frame is taken: its destination SSID
+    std::optional<CompressedReception::Heard> heard_;  // while a frame is taken: how it came
     std::optional<std::string> plainRequest_;  // the last request sent compressed, without its prefix
 };
