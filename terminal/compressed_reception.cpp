@@ -42,8 +42,9 @@ std::vector<std::string> CompressedReception::take(std::string_view text, const 
     // Another reply's first frame (an answer to a later ask, or to another request) ends the one
     // heard, whatever it still misses.
     std::vector<std::string> texts;
-    if (reader_ && !own_ && heard && heard->number == 0 && !numbers_.contains(frameKey(heard->checkCall, heard->number, text)) &&
-        !(text == okLine_ && heard->checkCall == okCall_) && opensAReply(text)) {
+    if (reader_ && !own_ && heard && heard->number == 0 && opensAReply(text) &&
+        !(text == okLine_ && heard->checkCall == okCall_) &&
+        !numbers_.contains(frameKey(heard->checkCall, heard->number, text))) {
         endHeard(texts);
         afterOne_ = false;
     }
@@ -51,7 +52,8 @@ std::vector<std::string> CompressedReception::take(std::string_view text, const 
     return texts;
 }
 
-void CompressedReception::taken(std::string_view text, const std::optional<Heard>& heard, std::vector<std::string>& texts)
+void CompressedReception::taken(std::string_view text, const std::optional<Heard>& heard,
+                                std::vector<std::string>& texts)
 {
     if (!reader_) {
         // After another station's compressed reply, its requester's answers (frame 0 again and the

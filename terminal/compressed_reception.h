@@ -32,7 +32,10 @@ public:
 
     // `ownCall`: the terminal's callsign as the gateway names it (upper case, no SSID).
     // `frameTime`: one frame's time on the link, as the repair is told it.
-    CompressedReception(std::string ownCall, Duration frameTime) : ownCall_(std::move(ownCall)), frameTime_(frameTime) {}
+    CompressedReception(std::string ownCall, Duration frameTime)
+        : ownCall_(std::move(ownCall)), frameTime_(frameTime)
+    {
+    }
 
     // One text as the line cutter would take it, in the order shown: what to show of it, as texts
     // for the line cutter (a reply ended by another's first frame closes before that frame).

@@ -67,6 +67,8 @@ std::vector<std::string> monitored(const std::vector<Heard>& frames, bool compre
         frame.destination = heard.destination;
         take(reception.frame(frame, now));
     }
+    // A second after the last frame the requester has not yet asked: nothing is said of a gap.
+    EXPECT_TRUE(reception.tick(now + 1s).lines.empty());
     take(reception.tick(now + 10min));
     return lines;
 }
