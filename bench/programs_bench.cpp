@@ -300,6 +300,101 @@ void measureRequestCpu(const Paths& paths, const fs::path& root, std::size_t pag
             std::to_string(replyBytes / static_cast<std::size_t>(requests)) + " reply bytes each");
 }
 
+// A page of 64 KiB whose text is shaped like prose: words drawn from a list, so it compresses about
+// as real text does, not as one sentence repeated.
+std::string prosePage(std::size_t pageSize)
+{
+    static const char* const words[] = {
+        "the",    "packet", "radio",   "station", "gateway", "page",   "frame",  "of",      "and",    "to",
+        "a",      "in",     "is",      "that",    "text",    "air",    "link",   "request", "reply",  "with",
+        "for",    "on",     "by",      "each",    "line",    "terminal", "power", "antenna", "signal", "band",
+        "from",   "its",    "when",    "every",   "which",   "channel", "modem",  "beacon",  "call",   "repeater"};
+    const std::string head = httpTestResponse("");
+    std::string body = "<html>\n";
+    std::uint32_t state = 12345;
+    for (int line = 0; head.size() + body.size() < pageSize; ++line) {
+        body += "<p>" + std::to_string(line) + ".";
+        for (int w = 0; w < 12; ++w) {
+            state = state * 1103515245u + 12345u;
+            body += std::string(" ") + words[(state >> 16) % (sizeof words / sizeof *words)];
+        }
+        body += ".</p>\n";
+    }
+    const std::string last = "\nEND OF PAGE\n";
+    body.resize(pageSize - head.size() - last.size(), ' ');
+    return head + body + last;
+}
+
+// CPU of each whole process, every thread, per request of a 64 KiB page: the line-mode terminal asks
+// it (compressed or plain) over kisslink, the headless gateway fetches, cuts (and compresses) it and
+// sends it at --pause 0, the terminal reads (and decodes) it to its last line.
+void measureRequestCpuBoth(const Paths& paths, const fs::path& root, bool compressed, int requests)
+{
+    HttpTestServer server({HttpTestScript::Behaviour::Respond, prosePage(65'536)});
+    const std::string mode = compressed ? "compressed" : "plain";
+    const fs::path linkFolder = makeFolder(root, "both-" + mode + "-link");
+    const fs::path ready = linkFolder / "ready";
+    Program link({paths.kisslink, "--pty", (linkFolder / "gw").string(), "--pty", (linkFolder / "cli").string(),
+                  "--ready-file", ready.string()},
+                 linkFolder, false);
+    for (const auto end = Clock::now() + 10s; !fs::exists(ready) && Clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+    const std::string label = "CPU per request, 64 KiB page, " + mode;
+    if (!fs::exists(ready)) {
+        row(label, "kisslink did not start", link.errors());
+        return;
+    }
+    const fs::path gwFolder = makeFolder(root, "both-" + mode + "-gw");
+    gatewayProfile(gwFolder, (linkFolder / "gw").string());
+    std::vector<std::string> gwArgs{paths.corvgate, "--headless", "--pause", "0", "--http-port",
+                                    std::to_string(server.port())};
+    std::vector<std::string> cliArgs{paths.corvterm, "--cli", "--pause", "0"};
+    if (compressed) {
+        gwArgs.push_back("--compress");
+        cliArgs.push_back("--compress");
+    }
+    Program gateway(gwArgs, gwFolder, false);
+    const fs::path cliFolder = makeFolder(root, "both-" + mode + "-cli");
+    terminalProfile(cliFolder, (linkFolder / "cli").string());
+    Program cli(cliArgs, cliFolder, true);
+    std::this_thread::sleep_for(1500ms);
+
+    const double gwBefore = cpuSeconds(gateway.pid());
+    const double cliBefore = cpuSeconds(cli.pid());
+    const auto start = Clock::now();
+    std::size_t seen = 0;
+    for (int i = 0; i < requests; ++i) {
+        // A new address each time, so no request is taken for a copy of the one before.
+        cli.type("http://127.0.0.1/page" + std::to_string(i) + "\n");
+        const auto end = Clock::now() + 60s;
+        while (Clock::now() < end) {
+            const std::string& out = cli.output();
+            std::size_t count = 0;
+            for (std::size_t at = out.find("END OF PAGE"); at != std::string::npos; at = out.find("END OF PAGE", at + 1))
+                ++count;
+            if (count > seen) {
+                seen = count;
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        if (seen != static_cast<std::size_t>(i) + 1) {
+            row(label, "no whole reply in 60 s", gateway.errors() + cli.errors());
+            return;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / requests;
+    const double gwUsed = (cpuSeconds(gateway.pid()) - gwBefore) / requests;
+    const double cliUsed = (cpuSeconds(cli.pid()) - cliBefore) / requests;
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "corvgate %.2f ms, corvterm --cli %.2f ms", gwUsed * 1000.0, cliUsed * 1000.0);
+    char how[160];
+    std::snprintf(how, sizeof how,
+                  "run time of all threads of each over %d requests, --pause 0, over kisslink; %.2f s a request",
+                  requests, seconds);
+    row(label, figure, how);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -317,6 +412,8 @@ int main(int argc, char** argv)
     measureIdle(paths, root, idle);
     measureRequestCpu(paths, root, 4096, 20);
     measureRequestCpu(paths, root, 65'536, 5);
+    measureRequestCpuBoth(paths, root, false, 20);
+    measureRequestCpuBoth(paths, root, true, 20);
     measureRelay(paths, root, "headless", false);
     measureRelay(paths, root, "window", true);
     fs::remove_all(root);
