@@ -4,6 +4,7 @@
 // costs in total, and how many replies arrive whole. The gateway's receive loop and the terminal's
 // reception, end to end. Prints Markdown; nothing passes or fails.
 // Usage: compressed_lossy_bench [PAGE.html ...]   (default: the pages listed in bench/doc_pages.txt)
+#include "file_text.h"
 #include "http_test_server.h"
 #include "lossy_air.h"
 
@@ -15,14 +16,6 @@
 #include <sstream>
 
 namespace {
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct Run {
     std::vector<std::string> lines;
@@ -80,7 +73,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<std::string>> plainLines;
     for (const std::string& page : pages) {
         servers.push_back(std::make_unique<HttpTestServer>(
-            HttpTestScript{HttpTestScript::Behaviour::Respond, httpTestResponse(fileBytes(page))}));
+            HttpTestScript{HttpTestScript::Behaviour::Respond, httpTestResponse(readFile(page))}));
         plainLines.push_back(request(servers.back()->port(), false, 0.0, 1).lines);
     }
     for (const double rate : {0.0, ber}) {

@@ -2,7 +2,7 @@
 # Compressed replies against plain ones on documentation pages; Zstandard beside ours when present.
 add_executable(compression_bench ${CMAKE_CURRENT_LIST_DIR}/compression_bench.cpp)
 find_package(ZLIB REQUIRED)
-target_link_libraries(compression_bench PRIVATE gateway_service ZLIB::ZLIB)
+target_link_libraries(compression_bench PRIVATE gateway_service corvina_testing ZLIB::ZLIB)
 target_compile_definitions(compression_bench PRIVATE CORVINA_BENCH_PAGE_LIST="${CMAKE_CURRENT_LIST_DIR}/doc_pages.txt")
 find_package(PkgConfig)
 if(PkgConfig_FOUND)

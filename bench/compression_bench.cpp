@@ -7,6 +7,7 @@
 #include "air_queue.h"
 #include "air_time.h"
 #include "compressed_reply.h"
+#include "file_text.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
 #include "pacer.h"
@@ -31,14 +32,6 @@
 
 namespace {
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::vector<std::string> listedPages(const std::string& list)
 {
     std::vector<std::string> pages;
@@ -55,7 +48,7 @@ std::string readableText(const std::string& path)
     FetchPlan plan;
     plan.host = "127.0.0.1";
     plan.path = path;
-    const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + fileBytes(path);
+    const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + readFile(path);
     return relayText(response, plan, {TextMode::Readable, AirCharset::Ascii}).text;
 }
 

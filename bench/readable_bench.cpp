@@ -5,6 +5,7 @@
 // Usage: readable_bench [PAGE.html ...]   (default: HTML documentation under /usr/share/doc)
 #include "ascii_case.h"
 #include "fetch_socket.h"
+#include "file_text.h"
 #include "loopback_port.h"
 #include "page_charset.h"
 #include "relay_text.h"
@@ -28,14 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Serves each file by its path, one connection at a time, as HTTP/1.0 with no charset named.
 class FileServer {
@@ -67,7 +60,7 @@ private:
             const std::size_t from = request.find(' ') + 1;
             std::string path = request.substr(from, request.find(' ', from) - from);
             path = path.substr(0, path.find_first_of("?#"));
-            const std::string body = fs::is_regular_file(path) ? fileBytes(path) : std::string{};
+            const std::string body = fs::is_regular_file(path) ? readFile(path) : std::string{};
             const std::string response =
                 (body.empty() ? "HTTP/1.0 404 Not Found\r\n" : "HTTP/1.0 200 OK\r\n") +
                 std::string("Content-Type: text/html\r\n\r\n") + body;

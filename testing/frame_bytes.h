@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Test support: frame bytes written as numbers, a built header as a string to compare, and the
-// header of a frame heard through repeaters.
+// Test support: frame bytes written as numbers, a built header as a string to compare, the
+// header of a frame heard through repeaters, and the information of every frame written.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kiss_frame.h"
+#include "memory_channel.h"
 #include "station_id.h"
 
 inline std::string bytes(std::initializer_list<int> values)
@@ -51,4 +52,15 @@ inline std::string repeatedHeader(const StationId& destination, const StationId&
 inline std::string repeatedFrame(const std::string& header, const std::string& information)
 {
     return bytes({0xC0, 0x00}) + kissEscape(header) + kissEscape(information) + bytes({0xC0});
+}
+
+// The information field of every KISS data frame in `written`, in order.
+inline std::vector<std::string> informationFieldsIn(const std::string& written)
+{
+    std::vector<std::string> fields;
+    MemoryChannel channel(written);
+    UiFrameReader reader(KissCommandRule::TakeOne);
+    while (const auto frame = reader.readUiFrame(channel))
+        fields.push_back(frame->information);
+    return fields;
 }

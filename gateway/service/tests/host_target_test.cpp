@@ -3,6 +3,7 @@
 // 127.0.0.1: a user part before the real host, a port, an escaped or full-width spelling, a link or a
 // page's base that carries one, the unspecified address and names that lead to a banned address.
 // Whatever they try, nothing reaches the servers.
+#include "frame_bytes.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
 #include "receive_loop.h"
@@ -65,12 +66,7 @@ protected:
         MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), kissEscape(text)));
         GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}, {}};
         runReceiveLoop(service, memory);
-        Replies replies;
-        MemoryChannel written(channel.output());
-        UiFrameReader reader(KissCommandRule::TakeOne);
-        while (const auto frame = reader.readUiFrame(written))
-            replies.push_back(frame->information);
-        return replies;
+        return informationFieldsIn(channel.output());
     }
 
     GatewayRadioSettings settings;

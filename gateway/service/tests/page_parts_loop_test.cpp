@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pages in parts through the receive loop: "#more" per caller from the kept page, link numbers
 // across parts, and the other stations served between one caller's parts.
+#include "frame_bytes.h"
 #include "http_test_server.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
@@ -48,12 +49,7 @@ protected:
         GatewayService service{channel, pacer, settings, services, lists, FetchOptions{server.port(), 10s}, nullptr,
                                [this](const RequestRecord& record) { records.push_back(record); }};
         runReceiveLoop(service);
-        Replies replies;
-        MemoryChannel written(channel.output());
-        UiFrameReader reader(KissCommandRule::TakeOne);
-        while (const auto frame = reader.readUiFrame(written))
-            replies.push_back(frame->information);
-        return replies;
+        return informationFieldsIn(channel.output());
     }
 
     HttpTestServer server{{Behaviour::Respond, httpTestResponse(kPage)}};

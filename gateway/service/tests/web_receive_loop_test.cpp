@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive loop with the web fetch: TLS in the 1.0 mode and the today mode's lines (Moved to, the
 // HTTP status, refusals and failures), frames in and the exact reply frames out.
+#include "frame_bytes.h"
 #include "kiss_frame.h"
 #include "loopback_port.h"
 #include "memory_channel.h"
@@ -67,12 +68,7 @@ protected:
         MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), kissEscape(text)));
         GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}, {}};
         runReceiveLoop(service);
-        Replies replies;
-        MemoryChannel written(channel.output());
-        UiFrameReader reader(KissCommandRule::TakeOne);
-        while (const auto frame = reader.readUiFrame(written))
-            replies.push_back(frame->information);
-        return replies;
+        return informationFieldsIn(channel.output());
     }
 
     GatewayRadioSettings settings;
