@@ -17,10 +17,7 @@ using namespace std::chrono_literals;
 
 std::string pageText()
 {
-    std::string text;
-    for (int line = 0; text.size() < 3000; ++line)
-        text += "line " + std::to_string(line) + " of the page, with some words to fill it out\r";
-    return text.substr(0, 2999) + "\r";  // whole lines, so each reply's last line ends with it
+    return numberedLinesText(2999) + "\r";  // whole lines, so each reply's last line ends with it
 }
 
 struct Figures {

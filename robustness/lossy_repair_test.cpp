@@ -19,10 +19,7 @@ const StationId kUser{"N0CAL", '0'};
 // Text of 3000 bytes in lines: the OK line, 12 pieces and the Ctrl-Z are frames 1 to 14 on the air.
 std::string pageText()
 {
-    std::string text;
-    for (int line = 0; text.size() < 3000; ++line)
-        text += "line " + std::to_string(line) + " of the page, with some words to fill it out\r";
-    return text.substr(0, 3000);
+    return numberedLinesText(3000);
 }
 
 struct Heard {

@@ -16,10 +16,7 @@ const StationId kUser{"N0CAL", '0'};
 // 3000 bytes in lines: three parts of at most 1100 bytes.
 std::string pageText()
 {
-    std::string text;
-    for (int line = 0; text.size() < 3000; ++line)
-        text += "line " + std::to_string(line) + " of the page, with some words to fill it out\r";
-    return text.substr(0, 3000);
+    return numberedLinesText(3000);
 }
 
 // The lines shown for the page and then "#more 2" and "#more 3", and how many frames went on the air.

@@ -25,6 +25,15 @@
 #include <thread>
 #include <vector>
 
+// `size` bytes of numbered lines, the page the channel's tests and bench relay (cut at `size`).
+inline std::string numberedLinesText(std::size_t size)
+{
+    std::string text;
+    for (int line = 0; text.size() < size; ++line)
+        text += "line " + std::to_string(line) + " of the page, with some words to fill it out\r";
+    return text.substr(0, size);
+}
+
 class LossyAir {
 public:
     using Clock = std::chrono::steady_clock;
