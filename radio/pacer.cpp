@@ -9,11 +9,7 @@
 
 std::optional<PaceMode> paceModeNamed(std::string_view name)
 {
-    if (name == "fixed")
-        return PaceMode::Fixed;
-    if (name == "air")
-        return PaceMode::Air;
-    return std::nullopt;
+    return kPaceModeNames.parse(name);
 }
 
 std::string PaceOptions::error(std::string_view program) const
@@ -113,16 +109,24 @@ Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, in
 
 std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing)
 {
-    if (pacing.mode == PaceMode::Fixed)
+    switch (pacing.mode) {
+    case PaceMode::Fixed:
         return pacing.pause;
+    case PaceMode::Air:
+        break;
+    }
     timing.bitRate = pacing.airRate;
     return fullFrameAirTime(timing);
 }
 
 std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing)
 {
-    if (pacing.mode == PaceMode::Fixed)
+    switch (pacing.mode) {
+    case PaceMode::Fixed:
         return std::make_unique<SleepPacer>(pacing.pause);
+    case PaceMode::Air:
+        break;
+    }
     timing.bitRate = pacing.airRate;
     timing.lookAhead = pacing.lookAhead;
     return std::make_unique<AirPacer>(timing, pacing.airQueue);

@@ -6,6 +6,7 @@
 #include "air_queue.h"
 #include "air_time.h"
 #include "byte_channel.h"
+#include "name_table.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -152,7 +153,13 @@ bool waitForQuietAir(ClockPacer& pacer, int stopFd);
 
 enum class PaceMode { Fixed, Air };
 
-// "fixed" or "air", as the command line and the profile's pace key write them; nothing else.
+// As --pace and the profile's pace key write them.
+inline constexpr NameTable<PaceMode, 2> kPaceModeNames{{{
+    {PaceMode::Fixed, "fixed"},
+    {PaceMode::Air, "air"},
+}}};
+
+// "fixed" or "air" (exact); nothing else.
 std::optional<PaceMode> paceModeNamed(std::string_view name);
 
 // A bit rate for air pacing: a whole number of bits a second within these.

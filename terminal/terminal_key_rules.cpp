@@ -51,7 +51,7 @@ std::string tncKeyRule(std::string& stored)
 
 std::string paceKeyRule(std::string& stored)
 {
-    return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
+    return paceModeNamed(stored) ? "" : kPaceModeNames.refusal(PaceMode::Fixed);
 }
 
 // 0, the default, stands for no rate; a text that is no number is refused as any integer's.

@@ -31,22 +31,22 @@ std::string tncRule(const std::string& stored)
 
 std::string textRule(const std::string& stored)
 {
-    return textModeFromName(stored) ? "" : "is not 1.0 or readable; 1.0 is used";
+    return textModeFromName(stored) ? "" : kTextModeNames.refusal(PageTextSettings{}.mode);
 }
 
 std::string airCharsetRule(const std::string& stored)
 {
-    return airCharsetFromName(stored) ? "" : "is not ascii, latin1 or utf8; ascii is used";
+    return airCharsetFromName(stored) ? "" : kAirCharsetNames.refusal(PageTextSettings{}.air);
 }
 
 std::string webRule(const std::string& stored)
 {
-    return webModeNamed(stored) ? "" : "is not 1.0 or today; 1.0 is used";
+    return webModeNamed(stored) ? "" : kWebModeNames.refusal(WebMode::Http10);
 }
 
 std::string paceRule(const std::string& stored)
 {
-    return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
+    return paceModeNamed(stored) ? "" : kPaceModeNames.refusal(PaceMode::Fixed);
 }
 
 // "" (not set) or a time in seconds; anything else keeps the default.
@@ -280,8 +280,8 @@ std::string storePageTextSettings(QSettings& profile, GatewayRadioSettings& runn
         return profileEditHint(file, std::string("text=") + std::string(textModeName(chosen.mode)) + " and airCharset=" +
                                          std::string(airCharsetName(chosen.air)) + " in group [CV2]");
     profile.beginGroup(kGroup);
-    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode)));
-    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air)));
+    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode).data()));
+    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air).data()));
     profile.endGroup();
     profile.sync();
     return {};
@@ -292,9 +292,9 @@ std::string storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& runnin
     running.setWebMode(mode);
     const std::string file = profile.fileName().toStdString();
     if (!windowMayWriteProfile(file))
-        return profileEditHint(file, std::string(kWebKey) + "=" + webModeName(mode) + " in group [CV2]");
+        return profileEditHint(file, std::string(kWebKey) + "=" + std::string(webModeName(mode)) + " in group [CV2]");
     profile.beginGroup(kGroup);
-    profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode)));
+    profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode).data()));
     profile.endGroup();
     profile.sync();
     return {};

@@ -16,10 +16,16 @@ std::string describeSettingsInEffect(const GatewayRadioSettings& settings, const
     const PageTextSettings pageText = settings.pageText();
     text += "; web " + std::string(webModeName(settings.webMode())) + "; text " + std::string(textModeName(pageText.mode));
     // The air charset is used for readable text only.
-    if (pageText.mode == TextMode::Readable)
+    if (isReadableMode(pageText.mode))
         text += " in " + std::string(airCharsetName(pageText.air));
-    text += pacing.mode == PaceMode::Air ? "; pace air at " + std::to_string(pacing.airRate) + " bit/s"
-                                         : "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
+    switch (pacing.mode) {
+    case PaceMode::Fixed:
+        text += "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
+        break;
+    case PaceMode::Air:
+        text += "; pace air at " + std::to_string(pacing.airRate) + " bit/s";
+        break;
+    }
     text += settings.numberPieces() ? "; pieces numbered" : "; pieces not numbered";
     return text;
 }

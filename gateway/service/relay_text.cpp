@@ -71,7 +71,7 @@ void moveOffsetsPastWrap(std::string_view before, std::string_view after, std::v
 RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
                     std::optional<std::string_view> bodyContentType)
 {
-    if (settings.mode == TextMode::Classic || plan.htmlMode) {
+    if (!isReadableMode(settings.mode) || plan.htmlMode) {
         std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
         if (!plan.isServiceRequest())
             return {std::move(whole), std::nullopt, false, {}, std::nullopt};
