@@ -9,6 +9,22 @@
 #include <string>
 #include <string_view>
 
+// "a, b or c": each row's name (as `nameOf` gives it), for the sentences that list them.
+template <class Rows, class NameOf>
+std::string alternativesOf(const Rows& rows, NameOf nameOf)
+{
+    const std::size_t count = std::size(rows);
+    std::string text;
+    std::size_t i = 0;
+    for (const auto& row : rows) {
+        if (i > 0)
+            text += i + 1 == count ? " or " : ", ";
+        text += nameOf(row);
+        ++i;
+    }
+    return text;
+}
+
 template <class Enum>
 struct NamedValue {
     Enum value;
@@ -43,13 +59,7 @@ public:
     // "1.0 or today", "ascii, latin1 or utf8": every name, for the sentences that list them.
     std::string alternatives() const
     {
-        std::string text;
-        for (std::size_t i = 0; i < N; ++i) {
-            if (i > 0)
-                text += i + 1 == N ? " or " : ", ";
-            text += rows_[i].name;
-        }
-        return text;
+        return alternativesOf(rows_, [](const NamedValue<Enum>& row) { return row.name; });
     }
 
     // What a profile's warning says of a stored text that names no value:

@@ -24,9 +24,9 @@ using KeyRule = std::string (*)(const std::string& stored);
 
 std::string tncRule(const std::string& stored)
 {
-    return TncCommandTable::indexByName(stored)
-               ? ""
-               : "names no TNC type (TAPR-2, Kantronics, Old Kantronics, PK 232, PK 88 or KISS only); TAPR is used";
+    return TncCommandTable::kindByName(stored) ? ""
+                                               : "names no TNC type (" + TncCommandTable::shortNames(&TncType::gatewayText) +
+                                                     "); " + GatewayRadioSettings::kDefaultTnc + " is used";
 }
 
 std::string textRule(const std::string& stored)
@@ -238,7 +238,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     GatewayPortSettings stored = readPortKeys(profile, warnings);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;
-    settings.tncText = std::move(stored.tncText);
+    settings.tnc = TncCommandTable::kindByName(stored.tncText).value_or(TncKind::Tapr2);
     settings.setStation({std::move(stored.callsign), std::move(stored.ssid)});
     const PageTextSettings defaults;
     settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),

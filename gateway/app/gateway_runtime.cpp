@@ -247,7 +247,7 @@ void GatewayRuntime::startRadio()
     s.keeper = std::make_unique<TncKeeper>(
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
-        TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
+        TncSetup{TncCommandTable::commandOf(s.settings.tnc), s.settings.kiss}, s.retryClock,
         // The profile's name is taken here: the events come on the worker, and a profile opened
         // there would race the window's own openings inside the C library's time-zone set-up.
         [&s, comName = *comName, profile = openGatewayProfile()->fileName().toStdString()](const TncPortEvent& event) {

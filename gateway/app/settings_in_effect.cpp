@@ -9,10 +9,8 @@ std::string describeSettingsInEffect(const GatewayRadioSettings& settings, const
     std::string text;
     if (!device.empty() && !device.starts_with("tcp:"))
         text += std::to_string(settings.speed) + " bit/s, ";
-    // The type's full name, as the port dialog lists it; a text that names none as written.
-    const std::optional<int> tnc = TncCommandTable::indexByName(settings.tncText);
-    text += "TNC type " + (tnc ? std::string(TncCommandTable::types()[static_cast<std::size_t>(*tnc)].gatewayText)
-                               : settings.tncText);
+    // The type's full name, as the port dialog lists it.
+    text += "TNC type " + std::string(TncCommandTable::type(settings.tnc).gatewayText);
     const PageTextSettings pageText = settings.pageText();
     text += "; web " + std::string(webModeName(settings.webMode())) + "; text " + std::string(textModeName(pageText.mode));
     // The air charset is used for readable text only.

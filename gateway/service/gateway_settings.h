@@ -7,6 +7,7 @@
 #include "fetch_options.h"
 #include "kiss_parameters.h"
 #include "page_text_mode.h"
+#include "tnc_setup.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,7 +30,7 @@ public:
     // Read at start only: the port is set up once.
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
-    std::string tncText = kDefaultTnc;
+    TncKind tnc = TncKind::Tapr2;  // the type the profile's tnc text selects (kDefaultTnc's when none)
     KissParameters kiss;  // sent after the KISS set-up
     std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
     int airRate = 0;

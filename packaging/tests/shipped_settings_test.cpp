@@ -24,7 +24,7 @@ TEST(ShippedConffile, SetsTodaysStationValuesWithoutAWarning)
     for (const ProfileWarning& warning : warnings)
         lines.push_back(profileWarningLine(SHIPPED_CONFFILE, warning));
     EXPECT_EQ(lines, std::vector<std::string>{});
-    EXPECT_EQ(settings.tncText, "KISS only");
+    EXPECT_EQ(settings.tnc, TncKind::KissOnly);
     EXPECT_EQ(settings.webMode(), WebMode::Today);
     EXPECT_EQ(settings.pageText(), (PageTextSettings{TextMode::Readable, AirCharset::Ascii}));
     EXPECT_TRUE(settings.numberPieces());

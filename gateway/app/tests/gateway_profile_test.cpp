@@ -41,7 +41,8 @@ struct Loaded {
     std::string callsign;
     std::string ssid;
     int speed;
-    std::string tnc;
+    std::string tnc;  // as the port dialog gets it
+    TncKind tncKind;  // as the radio runs with it
 };
 
 Loaded load(QSettings& profile)
@@ -49,7 +50,8 @@ Loaded load(QSettings& profile)
     GatewayRadioSettings settings;
     loadGatewaySettings(profile, settings);
     const GatewayStation station = settings.station();
-    return {settings.portIndex, station.callsign, station.ssidText, settings.speed, settings.tncText};
+    return {settings.portIndex, station.callsign,  station.ssidText, settings.speed,
+            readGatewayPortSettings(profile).tncText, settings.tnc};
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ TEST_F(ProfileFile, MissingValuesGiveTheirDefaults)
         EXPECT_EQ(got.ssid, "0");
         EXPECT_EQ(got.speed, 1200);
         EXPECT_EQ(got.tnc, "TAPR");
+        EXPECT_EQ(got.tncKind, TncKind::Tapr2);
     }
 }
 
@@ -78,6 +81,7 @@ TEST_F(ProfileFile, StoredValuesAreTakenAsTheyStand)
     EXPECT_EQ(got.ssid, "15");
     EXPECT_EQ(got.speed, 9600);
     EXPECT_EQ(got.tnc, "Old Kantronics (pre version 3)");
+    EXPECT_EQ(got.tncKind, TncKind::OldKantronics);
 }
 
 // A hand-written profile, as the operator's guide shows it, leaves the list texts unquoted; their
@@ -87,14 +91,17 @@ TEST_F(ProfileFile, UnquotedTextsWithCommasAreReadWhole)
     const struct {
         const char* line;
         const char* tnc;
+        TncKind kind;
     } cases[] = {
-        {"tnc=TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)"},
-        {"tnc=Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)"},
-        {"tnc=\"Kantronics (KPC-3, KPC-9612,  etc.)\"", "Kantronics (KPC-3, KPC-9612,  etc.)"},
+        {"tnc=TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)", TncKind::Tapr2},
+        {"tnc=Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)", TncKind::Kantronics},
+        {"tnc=\"Kantronics (KPC-3, KPC-9612,  etc.)\"", "Kantronics (KPC-3, KPC-9612,  etc.)", TncKind::Kantronics},
     };
     for (const auto& c : cases) {
         const auto profile = profileWith(std::string("[CV2]\ncallsign=N0GW\n") + c.line + "\n");
-        EXPECT_EQ(load(*profile).tnc, c.tnc) << c.line;
+        const Loaded got = load(*profile);
+        EXPECT_EQ(got.tnc, c.tnc) << c.line;
+        EXPECT_EQ(got.tncKind, c.kind) << c.line;
     }
 }
 

@@ -75,7 +75,7 @@ TEST_F(GatewayStart, ProfileLivesUnderTheConfigHome)
     EXPECT_EQ(runtime.settings().station().callsign, "N0GW");
     EXPECT_EQ(runtime.settings().station().ssidText, "2");
     EXPECT_EQ(runtime.settings().speed, 2400);
-    EXPECT_EQ(runtime.settings().tncText, "PK-232");
+    EXPECT_EQ(runtime.settings().tnc, TncKind::Pk232);
     EXPECT_FALSE(runtime.isUnconfigured());
 }
 
