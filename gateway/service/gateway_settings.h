@@ -4,9 +4,11 @@
 // worker reads them for every frame and every page, so they share one lock (the mode is atomic).
 #pragma once
 
+#include "callsign_rule.h"
 #include "fetch_options.h"
 #include "kiss_parameters.h"
 #include "page_text_mode.h"
+#include "station_id.h"
 #include "tnc_setup.h"
 
 #include <atomic>
@@ -46,8 +48,25 @@ public:
     }
     void setStation(GatewayStation station)
     {
+        StationId id = gatewayStationId(station.callsign, station.ssidText);
+        const bool answers = stationRefusal(station.callsign, station.ssidText).empty();
         std::lock_guard lock(mutex_);
         station_ = std::move(station);
+        stationId_ = std::move(id);
+        answers_ = answers;
+    }
+    // The station the gateway's frames come from, formed once when the pair is set.
+    StationId stationId() const
+    {
+        std::lock_guard lock(mutex_);
+        return stationId_;
+    }
+    // Whether a frame to `destination` (destinationStation) is for the gateway; none is while the
+    // pair is one the callsign rule refuses.
+    bool isAddressedTo(const StationId& destination) const
+    {
+        std::lock_guard lock(mutex_);
+        return answers_ && destination == stationId_;
     }
 
     // Every reply frame numbered in its destination SSID (--number-pieces, numberPieces); off by default.
@@ -77,5 +96,7 @@ private:
     std::atomic<bool> compress_{false};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
+    StationId stationId_{kDefaultCallsign, '0'};
+    bool answers_ = true;
     PageTextSettings pageText_;
 };

@@ -520,7 +520,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"SsidFifteen", "GATE", "15", {"GATE", '?'}, true},
                     AddressCase{"CallLongerThanSixNeverMatches", "GATEWAY", "0", {"GATEWAY", '0'}, false},
                     AddressCase{"OtherStation", "GATE", "0", {"OTHER", '0'}, false},
-                    AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false}),
+                    AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false},
+                    // The destination's callsign field holds "GATE-1": no station's, whatever it reads as.
+                    AddressCase{"DashInTheCallsignFieldIsNoSsid", "GATE", "1", {"GATE-1", '0'}, false},
+                    AddressCase{"RefusedSsidAnswersNothing", "GATE", "01", {"GATE", '1'}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveLoop, FramesOf254BytesAreDroppedAnd253Served)
