@@ -93,17 +93,22 @@ std::optional<std::chrono::microseconds> profileSeconds(std::string_view text)
 
 }  // namespace
 
-Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate,
-                    std::string_view profileAirQueue, std::string_view profileLookAhead)
+ProfilePacing profilePacing(std::string_view pace, int airRate, std::string_view airQueue,
+                            std::string_view airLookAhead)
 {
-    const PaceMode mode = options.mode.value_or(paceModeNamed(profilePace).value_or(PaceMode::Fixed));
-    const int profileRate = profileAirRate >= kMinAirRate && profileAirRate <= kMaxAirRate ? profileAirRate : 0;
-    const int rate = options.airRate.value_or(profileRate);
+    return {paceModeNamed(pace).value_or(PaceMode::Fixed), airRate >= kMinAirRate && airRate <= kMaxAirRate ? airRate : 0,
+            profileSeconds(airQueue), profileSeconds(airLookAhead)};
+}
+
+Pacing choosePacing(const PaceOptions& options, const ProfilePacing& profile)
+{
+    const PaceMode mode = options.mode.value_or(profile.mode);
+    const int rate = options.airRate.value_or(profile.airRate);
     if (mode != PaceMode::Air || rate <= 0)
         return {PaceMode::Fixed, options.pause, 0};
     Pacing pacing{PaceMode::Air, options.pause, rate};
-    pacing.airQueue = options.airQueue.value_or(profileSeconds(profileAirQueue).value_or(pacing.airQueue));
-    pacing.lookAhead = profileSeconds(profileLookAhead).value_or(pacing.lookAhead);
+    pacing.airQueue = options.airQueue.value_or(profile.airQueue.value_or(pacing.airQueue));
+    pacing.lookAhead = profile.lookAhead.value_or(pacing.lookAhead);
     return pacing;
 }
 

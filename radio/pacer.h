@@ -183,9 +183,23 @@ inline constexpr long long kMaxAirSeconds = 3600;
 // A time as those are written: "10", "2.5", "0.25".
 std::string airSecondsText(std::chrono::microseconds time);
 
-// The pacing in force: the options over the profile's pace, airRate, airQueue and airLookAhead
-// texts. A profile that asks for air pacing without a usable rate keeps the fixed pause; an
-// airQueue or airLookAhead that is not a time in seconds keeps its default.
+// The pacing a profile asks for (its keys pace, airRate, airQueue and airLookAhead), as values.
+struct ProfilePacing {
+    PaceMode mode = PaceMode::Fixed;
+    int airRate = 0;  // bits a second, kMinAirRate to kMaxAirRate; 0 for none
+    std::optional<std::chrono::microseconds> airQueue = std::nullopt;   // none: the default bound
+    std::optional<std::chrono::microseconds> lookAhead = std::nullopt;  // none: the modem's default
+
+    bool operator==(const ProfilePacing&) const = default;
+};
+
+// The keys' stored texts read once: a pace that is neither name is fixed, a rate out of range is
+// none, an airQueue or airLookAhead that is not a time in seconds ("" included) is the default.
+ProfilePacing profilePacing(std::string_view pace, int airRate, std::string_view airQueue = {},
+                            std::string_view airLookAhead = {});
+
+// The pacing in force: the options over the profile's. A profile that asks for air pacing without
+// a rate keeps the fixed pause.
 struct Pacing {
     PaceMode mode = PaceMode::Fixed;
     std::chrono::milliseconds pause = SleepPacer::kDefaultPause;  // Fixed
@@ -193,8 +207,7 @@ struct Pacing {
     std::chrono::microseconds airQueue = AirPacer::kDefaultQueueBound;  // Air: the bound
     std::chrono::microseconds lookAhead = AirTiming{}.lookAhead;        // Air: the modem's
 };
-Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate,
-                    std::string_view profileAirQueue = {}, std::string_view profileLookAhead = {});
+Pacing choosePacing(const PaceOptions& options, const ProfilePacing& profile = {});
 
 // One frame's time, for a listener's deadlines: the pause after each frame, or under air pacing the
 // air time of a full frame that opens a transmission.

@@ -27,9 +27,14 @@ std::string terminalPortStatus(const TncPortEvent& event)
 
 namespace {
 
+ProfilePacing storedPacing(const TerminalSettings& settings)
+{
+    return profilePacing(settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead);
+}
+
 Pacing terminalPacing(const PaceOptions& options, const TerminalSettings& settings)
 {
-    return choosePacing(options, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead);
+    return choosePacing(options, storedPacing(settings));
 }
 
 }  // namespace
@@ -45,9 +50,8 @@ std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const Te
     // A short pause (--pause 0) is no measure of how soon the gateway's frames come: never less than
     // a full frame's time on the link, at its air rate when one is known, else at 1200 bit/s.
     AirTiming link = airTimingFor(settings.kiss);
-    link.bitRate = pacing.mode == PaceMode::Air ? pacing.airRate
-                   : settings.airRate >= kMinAirRate && settings.airRate <= kMaxAirRate ? settings.airRate
-                                                                                        : 1200;
+    const int storedRate = storedPacing(settings).airRate;
+    link.bitRate = pacing.mode == PaceMode::Air ? pacing.airRate : storedRate != 0 ? storedRate : 1200;
     return std::chrono::ceil<std::chrono::milliseconds>(
         std::max(frameTimeOf(pacing, airTimingFor(settings.kiss)), fullFrameAirTime(link)));
 }

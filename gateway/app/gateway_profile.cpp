@@ -248,10 +248,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
     settings.caFile = std::move(web.caFile);
     GatewayPaceSettings pace = readCv2(profile, kPaceKeys, warnings);
-    settings.pace = std::move(pace.pace);
-    settings.airRate = pace.airRate;
-    settings.airQueue = std::move(pace.airQueue);
-    settings.airLookAhead = std::move(pace.airLookAhead);
+    settings.pace = profilePacing(pace.pace, pace.airRate, pace.airQueue, pace.airLookAhead);
     profile.beginGroup(kGroup);
     settings.setNumberPieces(readProfileBool(profile, kNumberPiecesKey, false, warnings));
     settings.setCompress(readProfileBool(profile, kCompressKey, false, warnings));
@@ -265,7 +262,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
             settings.portIndex != GatewayRadioSettings::kDefaultPort)
             warnings->push_back({cv2, "port", std::to_string(settings.portIndex) +
                                                   " names none of COM1 to COM8 (0 to 7); no port is opened"});
-        if (settings.pace == "air" && settings.airRate == 0)
+        if (settings.pace.mode == PaceMode::Air && settings.pace.airRate == 0)
             warnings->push_back({cv2, "pace", "air needs airRate, a bit rate from 50 to 1000000 bits a second; "
                                               "the fixed pause is used"});
     }

@@ -22,8 +22,7 @@
 
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead),
-                     airTimingFor(settings.kiss));
+    return makePacer(choosePacing(options.pace, settings.pace), airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -208,7 +207,7 @@ std::string GatewayRuntime::settingsInEffect() const
     const GatewayRadioSettings& settings = state_->settings;
     const auto comName = comPortName(settings.portIndex);
     const std::string device = comName ? tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName)) : "";
-    return describeSettingsInEffect(settings, choosePacing(state_->options.pace, settings.pace, settings.airRate),
+    return describeSettingsInEffect(settings, choosePacing(state_->options.pace, settings.pace),
                                     device);
 }
 

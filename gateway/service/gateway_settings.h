@@ -7,6 +7,7 @@
 #include "callsign_rule.h"
 #include "fetch_options.h"
 #include "kiss_parameters.h"
+#include "pacer.h"
 #include "page_text_mode.h"
 #include "station_id.h"
 #include "tnc_setup.h"
@@ -34,10 +35,7 @@ public:
     int speed = kDefaultSpeed;
     TncKind tnc = TncKind::Tapr2;  // the type the profile's tnc text selects (kDefaultTnc's when none)
     KissParameters kiss;  // sent after the KISS set-up
-    std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
-    int airRate = 0;
-    std::string airQueue;      // and airQueue and airLookAhead, in seconds ("" for the defaults)
-    std::string airLookAhead;
+    ProfilePacing pace;  // the profile's pace, airRate, airQueue and airLookAhead, for the pacer
     std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
     std::size_t pagePart = 0;  // --page-part, pagePart: page text bytes in one reply; 0 for the whole page
 

@@ -60,11 +60,11 @@ struct Heard {
 // counted, so a request after a reply is never taken for a copy that crossed it by mistake.
 std::chrono::microseconds airTimeOf(const GatewayRadioSettings& settings, std::span<const std::uint8_t> frame)
 {
-    if (settings.pace != "air" || settings.airRate < kMinAirRate || settings.airRate > kMaxAirRate)
+    if (settings.pace.mode != PaceMode::Air || settings.pace.airRate == 0)
         return std::chrono::microseconds{0};
     const std::optional<std::string> air = airFrameOf(frame);
     AirTiming timing;
-    timing.bitRate = settings.airRate;
+    timing.bitRate = settings.pace.airRate;
     return air ? frameAirTime(*air, timing, false) : std::chrono::microseconds{0};
 }
 

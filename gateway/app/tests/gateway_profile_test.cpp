@@ -327,27 +327,26 @@ TEST_F(ProfileFile, PaceKeysReachTheGatewaysPacer)
 {
     struct Case {
         std::string content;
-        std::string pace;
+        PaceMode pace;
         int airRate;
     };
     const Case cases[] = {
-        {"", "fixed", 0},
-        {"[CV2]\npace=air\nairRate=1200\n", "air", 1200},
+        {"", PaceMode::Fixed, 0},
+        {"[CV2]\npace=air\nairRate=1200\n", PaceMode::Air, 1200},
         // No number: the default. (Its own length: QSettings rereads a file only when its size changed.)
-        {"[CV2]\npace=air\nairRate=quick\n", "air", 0},
+        {"[CV2]\npace=air\nairRate=quick\n", PaceMode::Air, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         const auto profile = profileWith(c.content);
         GatewayRadioSettings settings;
         loadGatewaySettings(*profile, settings);
-        EXPECT_EQ(settings.pace, c.pace);
-        EXPECT_EQ(settings.airRate, c.airRate);
+        EXPECT_EQ(settings.pace.mode, c.pace);
+        EXPECT_EQ(settings.pace.airRate, c.airRate);
     }
     // The gateway's one pacer follows them unless an option says otherwise.
     GatewayRadioSettings air;
-    air.pace = "air";
-    air.airRate = 9600;
+    air.pace = {PaceMode::Air, 9600};
     EXPECT_NE(dynamic_cast<AirPacer*>(makeGatewayPacer(GatewayOptions{}, air).get()), nullptr);
     GatewayOptions fixed;
     fixed.pace.mode = PaceMode::Fixed;

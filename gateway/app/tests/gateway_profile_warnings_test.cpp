@@ -115,7 +115,7 @@ TEST_F(ProfileWarningsTest, RefusedValuesRunAsTheirDefaults)
     EXPECT_EQ(settings.pageText().mode, TextMode::Classic);
     EXPECT_EQ(settings.tnc, TncKind::Tapr2);
     EXPECT_FALSE(settings.numberPieces());
-    EXPECT_EQ(settings.airRate, 0);
+    EXPECT_EQ(settings.pace.airRate, 0);
     EXPECT_FALSE(settings.kiss.fullDuplex.has_value());
 }
 

@@ -826,8 +826,7 @@ TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksA
 {
     // Air pacing at 1200 bit/s and a writer that never waits: every frame heard while the loop was
     // busy came before the last frame written had left the air.
-    settings.pace = "air";
-    settings.airRate = 1200;
+    settings.pace = {PaceMode::Air, 1200};
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
     ClockPacer clock(0s);
     const Requests requests{{"N0CAL", "http://127.0.0.1/a\r"}, {"N0CAL", "http://127.0.0.1/a\r"},
