@@ -246,7 +246,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     settings.kiss = stored.kiss;
     GatewayWebSettings web = readCv2(profile, kWebKeys, warnings);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
-    settings.caFile = std::move(web.caFile);
+    settings.fetch.caFile = std::move(web.caFile);
     GatewayPaceSettings pace = readCv2(profile, kPaceKeys, warnings);
     settings.pace = profilePacing(pace.pace, pace.airRate, pace.airQueue, pace.airLookAhead);
     profile.beginGroup(kGroup);

@@ -36,7 +36,9 @@ public:
     TncKind tnc = TncKind::Tapr2;  // the type the profile's tnc text selects (kDefaultTnc's when none)
     KissParameters kiss;  // sent after the KISS set-up
     ProfilePacing pace;  // the profile's pace, airRate, airQueue and airLookAhead, for the pacer
-    std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
+    // How pages are fetched: the options' ports and limits, and the CA file trusted beside the system
+    // store (--ca-file, else the profile's caFile).
+    FetchOptions fetch;
     std::size_t pagePart = 0;  // --page-part, pagePart: page text bytes in one reply; 0 for the whole page
 
     GatewayStation station() const

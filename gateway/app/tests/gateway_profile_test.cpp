@@ -203,7 +203,7 @@ TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
         settings.setWebMode(WebMode::Today);
         loadGatewaySettings(*profile, settings);
         EXPECT_EQ(settings.webMode(), c.mode);
-        EXPECT_EQ(settings.caFile, c.caFile);
+        EXPECT_EQ(settings.fetch.caFile, c.caFile);
     }
 }
 
@@ -269,7 +269,7 @@ TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
     GatewayRadioSettings reread;
     loadGatewaySettings(*profile, reread);
     EXPECT_EQ(reread.webMode(), WebMode::Today);
-    EXPECT_EQ(reread.caFile, "ca.pem");
+    EXPECT_EQ(reread.fetch.caFile, "ca.pem");
     EXPECT_EQ(profile->value("CV2/web").toString(), "today");
 }
 
