@@ -60,8 +60,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
                                  const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
     : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
 {
-    settings_.server = asciiUpperCased(settings_.server);
-    settings_.callsign = asciiUpperCased(settings_.callsign);
+    setStations(settings.server, settings.callsign, settings.via);
 
     const auto comName = comPortName(settings_.port);
     if (!comName) {
@@ -85,11 +84,7 @@ TerminalStation::~TerminalStation()
 
 TerminalSendResult TerminalStation::sendLine(std::string_view text)
 {
-    const StationId server = parseStationText(settings_.server);
-    const StationId own = parseStationText(settings_.callsign);
-    // The start and the dialog refuse a path outside the rule, so a refused one is never running.
-    const RepeaterPath via = checkViaText(settings_.via).value.value_or(RepeaterPath{});
-    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server, own, text, via);
+    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server_, own_, text, via_);
 }
 
 void TerminalStation::setStations(std::string_view server, std::string_view own, std::string_view via)
@@ -97,6 +92,10 @@ void TerminalStation::setStations(std::string_view server, std::string_view own,
     settings_.server = asciiUpperCased(server);
     settings_.callsign = asciiUpperCased(own);
     settings_.via = via;
+    server_ = parseStationText(settings_.server);
+    own_ = parseStationText(settings_.callsign);
+    // The start and the dialog refuse a path outside the rule, so a refused one is never running.
+    via_ = checkViaText(settings_.via).value.value_or(RepeaterPath{});
 }
 
 bool TerminalStation::portOpen() const
