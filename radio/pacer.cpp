@@ -96,8 +96,9 @@ std::optional<std::chrono::microseconds> profileSeconds(std::string_view text)
 ProfilePacing profilePacing(std::string_view pace, int airRate, std::string_view airQueue,
                             std::string_view airLookAhead)
 {
-    return {paceModeNamed(pace).value_or(PaceMode::Fixed), airRate >= kMinAirRate && airRate <= kMaxAirRate ? airRate : 0,
-            profileSeconds(airQueue), profileSeconds(airLookAhead)};
+    const bool rateInRange = airRate >= kMinAirRate && airRate <= kMaxAirRate;
+    return {paceModeNamed(pace).value_or(PaceMode::Fixed), rateInRange ? airRate : 0, profileSeconds(airQueue),
+            profileSeconds(airLookAhead)};
 }
 
 Pacing choosePacing(const PaceOptions& options, const ProfilePacing& profile)

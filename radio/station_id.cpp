@@ -106,7 +106,8 @@ std::string destinationText(std::string_view header)
 StationId destinationStation(std::string_view header)
 {
     const auto ssidByte = static_cast<std::uint8_t>(header[6]);
-    return {std::string(trimRight(shiftedBack(header.substr(0, 6)))), ssidCharacter(ssidValue(static_cast<char>(ssidByte >> 1)))};
+    const std::string callsign = shiftedBack(header.substr(0, 6));
+    return {std::string(trimRight(callsign)), ssidCharacter(ssidValue(static_cast<char>(ssidByte >> 1)))};
 }
 
 std::string sourceCallsign(std::string_view header)

@@ -24,9 +24,10 @@ using KeyRule = std::string (*)(const std::string& stored);
 
 std::string tncRule(const std::string& stored)
 {
-    return TncCommandTable::kindByName(stored) ? ""
-                                               : "names no TNC type (" + TncCommandTable::shortNames(&TncType::gatewayText) +
-                                                     "); " + GatewayRadioSettings::kDefaultTnc + " is used";
+    if (TncCommandTable::kindByName(stored))
+        return {};
+    return "names no TNC type (" + TncCommandTable::shortNames(&TncType::gatewayText) + "); " +
+           GatewayRadioSettings::kDefaultTnc + " is used";
 }
 
 std::string textRule(const std::string& stored)

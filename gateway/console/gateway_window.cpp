@@ -226,7 +226,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
     connect(webMode, &QComboBox::activated, this, [this](int index) {
-        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), kWebModeNames.rows()[static_cast<std::size_t>(index)].value));
+        const WebMode chosen = kWebModeNames.rows()[static_cast<std::size_t>(index)].value;
+        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), chosen));
     });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
