@@ -9,11 +9,7 @@
 
 std::optional<PaceMode> paceModeNamed(std::string_view name)
 {
-    if (name == "fixed")
-        return PaceMode::Fixed;
-    if (name == "air")
-        return PaceMode::Air;
-    return std::nullopt;
+    return kPaceModeNames.parse(name);
 }
 
 std::string PaceOptions::error(std::string_view program) const
@@ -97,32 +93,46 @@ std::optional<std::chrono::microseconds> profileSeconds(std::string_view text)
 
 }  // namespace
 
-Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate,
-                    std::string_view profileAirQueue, std::string_view profileLookAhead)
+ProfilePacing profilePacing(std::string_view pace, int airRate, std::string_view airQueue,
+                            std::string_view airLookAhead)
 {
-    const PaceMode mode = options.mode.value_or(paceModeNamed(profilePace).value_or(PaceMode::Fixed));
-    const int profileRate = profileAirRate >= kMinAirRate && profileAirRate <= kMaxAirRate ? profileAirRate : 0;
-    const int rate = options.airRate.value_or(profileRate);
+    const bool rateInRange = airRate >= kMinAirRate && airRate <= kMaxAirRate;
+    return {paceModeNamed(pace).value_or(PaceMode::Fixed), rateInRange ? airRate : 0, profileSeconds(airQueue),
+            profileSeconds(airLookAhead)};
+}
+
+Pacing choosePacing(const PaceOptions& options, const ProfilePacing& profile)
+{
+    const PaceMode mode = options.mode.value_or(profile.mode);
+    const int rate = options.airRate.value_or(profile.airRate);
     if (mode != PaceMode::Air || rate <= 0)
         return {PaceMode::Fixed, options.pause, 0};
     Pacing pacing{PaceMode::Air, options.pause, rate};
-    pacing.airQueue = options.airQueue.value_or(profileSeconds(profileAirQueue).value_or(pacing.airQueue));
-    pacing.lookAhead = profileSeconds(profileLookAhead).value_or(pacing.lookAhead);
+    pacing.airQueue = options.airQueue.value_or(profile.airQueue.value_or(pacing.airQueue));
+    pacing.lookAhead = profile.lookAhead.value_or(pacing.lookAhead);
     return pacing;
 }
 
 std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing)
 {
-    if (pacing.mode == PaceMode::Fixed)
+    switch (pacing.mode) {
+    case PaceMode::Fixed:
         return pacing.pause;
+    case PaceMode::Air:
+        break;
+    }
     timing.bitRate = pacing.airRate;
     return fullFrameAirTime(timing);
 }
 
 std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing)
 {
-    if (pacing.mode == PaceMode::Fixed)
+    switch (pacing.mode) {
+    case PaceMode::Fixed:
         return std::make_unique<SleepPacer>(pacing.pause);
+    case PaceMode::Air:
+        break;
+    }
     timing.bitRate = pacing.airRate;
     timing.lookAhead = pacing.lookAhead;
     return std::make_unique<AirPacer>(timing, pacing.airQueue);

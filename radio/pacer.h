@@ -6,6 +6,7 @@
 #include "air_queue.h"
 #include "air_time.h"
 #include "byte_channel.h"
+#include "name_table.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -152,7 +153,13 @@ bool waitForQuietAir(ClockPacer& pacer, int stopFd);
 
 enum class PaceMode { Fixed, Air };
 
-// "fixed" or "air", as the command line and the profile's pace key write them; nothing else.
+// As --pace and the profile's pace key write them.
+inline constexpr NameTable<PaceMode, 2> kPaceModeNames{{{
+    {PaceMode::Fixed, "fixed"},
+    {PaceMode::Air, "air"},
+}}};
+
+// "fixed" or "air" (exact); nothing else.
 std::optional<PaceMode> paceModeNamed(std::string_view name);
 
 // A bit rate for air pacing: a whole number of bits a second within these.
@@ -176,9 +183,23 @@ inline constexpr long long kMaxAirSeconds = 3600;
 // A time as those are written: "10", "2.5", "0.25".
 std::string airSecondsText(std::chrono::microseconds time);
 
-// The pacing in force: the options over the profile's pace, airRate, airQueue and airLookAhead
-// texts. A profile that asks for air pacing without a usable rate keeps the fixed pause; an
-// airQueue or airLookAhead that is not a time in seconds keeps its default.
+// The pacing a profile asks for (its keys pace, airRate, airQueue and airLookAhead), as values.
+struct ProfilePacing {
+    PaceMode mode = PaceMode::Fixed;
+    int airRate = 0;  // bits a second, kMinAirRate to kMaxAirRate; 0 for none
+    std::optional<std::chrono::microseconds> airQueue = std::nullopt;   // none: the default bound
+    std::optional<std::chrono::microseconds> lookAhead = std::nullopt;  // none: the modem's default
+
+    bool operator==(const ProfilePacing&) const = default;
+};
+
+// The keys' stored texts read once: a pace that is neither name is fixed, a rate out of range is
+// none, an airQueue or airLookAhead that is not a time in seconds ("" included) is the default.
+ProfilePacing profilePacing(std::string_view pace, int airRate, std::string_view airQueue = {},
+                            std::string_view airLookAhead = {});
+
+// The pacing in force: the options over the profile's. A profile that asks for air pacing without
+// a rate keeps the fixed pause.
 struct Pacing {
     PaceMode mode = PaceMode::Fixed;
     std::chrono::milliseconds pause = SleepPacer::kDefaultPause;  // Fixed
@@ -186,8 +207,7 @@ struct Pacing {
     std::chrono::microseconds airQueue = AirPacer::kDefaultQueueBound;  // Air: the bound
     std::chrono::microseconds lookAhead = AirTiming{}.lookAhead;        // Air: the modem's
 };
-Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, int profileAirRate,
-                    std::string_view profileAirQueue = {}, std::string_view profileLookAhead = {});
+Pacing choosePacing(const PaceOptions& options, const ProfilePacing& profile = {});
 
 // One frame's time, for a listener's deadlines: the pause after each frame, or under air pacing the
 // air time of a full frame that opens a transmission.

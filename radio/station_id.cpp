@@ -103,6 +103,13 @@ std::string destinationText(std::string_view header)
     return stationText({shiftedBack(header.substr(0, 6)), static_cast<char>(ssidByte >> 1)});
 }
 
+StationId destinationStation(std::string_view header)
+{
+    const auto ssidByte = static_cast<std::uint8_t>(header[6]);
+    const std::string callsign = shiftedBack(header.substr(0, 6));
+    return {std::string(trimRight(callsign)), ssidCharacter(ssidValue(static_cast<char>(ssidByte >> 1)))};
+}
+
 std::string sourceCallsign(std::string_view header)
 {
     return shiftedBack(header.substr(7, 6));

@@ -48,6 +48,11 @@ std::string buildUiHeader(const StationId& destination, const StationId& source,
 // reserved bits are ignored, so standard stations' command frames match.
 std::string destinationText(std::string_view header);
 
+// The destination of a received header (at least its first 7 bytes) as a station: callsign without
+// trailing white space, SSID character '0' + its value, whatever the command/response and reserved
+// bits; so a station's own StationId (SSID 0 to 15) equals it exactly when the frame is for it.
+StationId destinationStation(std::string_view header);
+
 // The six source callsign characters of a received header (at least 14 bytes), not trimmed,
 // without the SSID.
 std::string sourceCallsign(std::string_view header);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tnc_setup.h"
 
+#include "ascii_case.h"
+#include "name_table.h"
 #include "tnc_port.h"
 
 #include <array>
@@ -9,17 +11,29 @@
 namespace {
 
 constexpr std::array<TncType, TncCommandTable::kTypeCount> kTypes = {{
-    {"TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)", "KISS ON\rRESTART\r", {"TAPR", ""}},
-    {"Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)", "INTface KISS\n\rRESET\n\r",
-     {"Kant", ""}},
-    {"Old Kantronics (pre version 3)", "Old Kantronics (pre-version 3)", "KISSMODE ON\n\rRESET\n\r", {"Old K", ""}},
+    {TncKind::Tapr2, "TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)", "KISS ON\rRESTART\r",
+     {"TAPR", ""}},
+    {TncKind::Kantronics, "Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
+     "INTface KISS\n\rRESET\n\r", {"Kant", ""}},
+    {TncKind::OldKantronics, "Old Kantronics (pre version 3)", "Old Kantronics (pre-version 3)",
+     "KISSMODE ON\n\rRESET\n\r", {"Old K", ""}},
     // The gateway's own list writes "PK 232" and "PK 88", so those must select their TNC too.
-    {"PK 232", "PK-232", "KISS ON\n\r", {"PK-2", "PK 2"}},
-    {"PK 88", "PK-88", "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n\rKISS ON\n\rRESTART\n\r",
+    {TncKind::Pk232, "PK 232", "PK-232", "KISS ON\n\r", {"PK-2", "PK 2"}},
+    {TncKind::Pk88, "PK 88", "PK-88", "CONMODE TRANS\n\rPPERSIST ON\n\rRAW ON\n\rHPOLL OFF\n\rKISS ON\n\rRESTART\n\r",
      {"PK-8", "PK 8"}},
     // Software modems and TNCs that start in KISS answer command text with prompts of their own.
-    {"KISS only", "KISS only", std::nullopt, {"KISS", ""}},
+    {TncKind::KissOnly, "KISS only", "KISS only", std::nullopt, {"KISS", ""}},
 }};
+
+// Naming a kind is one index.
+constexpr bool inKindOrder()
+{
+    for (std::size_t i = 0; i < kTypes.size(); ++i)
+        if (static_cast<std::size_t>(kTypes[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(inKindOrder(), "the TNC types are listed in their kinds' order");
 
 constexpr std::size_t kCommandBlockLength = 60;
 
@@ -35,37 +49,57 @@ std::span<const TncType, TncCommandTable::kTypeCount> TncCommandTable::types()
     return kTypes;
 }
 
-namespace {
-
-std::optional<std::string> commandOf(const TncType& type)
+std::optional<std::string> TncCommandTable::commandOf(TncKind kind)
 {
-    return type.command ? std::optional<std::string>(*type.command) : std::nullopt;
+    const TncType& row = type(kind);
+    return row.command ? std::optional<std::string>(*row.command) : std::nullopt;
 }
 
-}  // namespace
-
-std::optional<int> TncCommandTable::indexByName(std::string_view storedText)
+const TncType& TncCommandTable::type(TncKind kind)
 {
-    for (int index = 0; index < kTypeCount; ++index) {
-        for (const std::string_view prefix : kTypes[static_cast<std::size_t>(index)].prefixes) {
+    return kTypes[static_cast<std::size_t>(kind)];
+}
+
+std::optional<TncKind> TncCommandTable::kindByName(std::string_view storedText)
+{
+    for (const TncType& type : kTypes) {
+        for (const std::string_view prefix : type.prefixes) {
             if (!prefix.empty() && storedText.starts_with(prefix))
-                return index;
+                return type.kind;
         }
     }
     return std::nullopt;
 }
 
+std::optional<int> TncCommandTable::dialogItemFor(std::string_view storedText)
+{
+    for (int index = 0; index < kTypeCount; ++index)
+        if (asciiStartsWithNoCase(kTypes[static_cast<std::size_t>(index)].gatewayText, storedText))
+            return index;
+    return std::nullopt;
+}
+
 std::optional<std::string> TncCommandTable::byName(std::string_view storedText)
 {
-    const std::optional<int> index = indexByName(storedText);
-    return index ? commandOf(kTypes[static_cast<std::size_t>(*index)]) : std::string();
+    const std::optional<TncKind> kind = kindByName(storedText);
+    return kind ? commandOf(*kind) : std::string();
+}
+
+std::string TncCommandTable::shortNames(std::string_view TncType::*listText)
+{
+    return alternativesOf(kTypes, [listText](const TncType& type) { return tncShortName(type.*listText); });
+}
+
+std::string_view tncShortName(std::string_view listText)
+{
+    return listText.substr(0, listText.find(" ("));
 }
 
 std::optional<std::string> TncCommandTable::byIndex(int index)
 {
     if (index < 0 || index >= kTypeCount)
         return std::string();
-    return commandOf(kTypes[static_cast<std::size_t>(index)]);
+    return commandOf(kTypes[static_cast<std::size_t>(index)].kind);
 }
 
 std::string kissCommandBlock(std::string_view command)

@@ -38,20 +38,22 @@ std::string baudrateKeyRule(std::string& stored)
 // 0 to 5 are the list's indexes; a name is matched as the gateway's profile matches it.
 std::string tncKeyRule(std::string& stored)
 {
+    const std::string first(tncShortName(TncCommandTable::types()[0].terminalText));
     if (const std::optional<int> number = storedWholeNumber(stored))
         return *number >= kNothingSelected && *number < TncCommandTable::kTypeCount
                    ? ""
-                   : "is no TNC type's index 0 to 5; 0 (TAPR-2) is used";
-    if (const std::optional<int> index = TncCommandTable::indexByName(stored)) {
-        stored = std::to_string(*index);
+                   : "is no TNC type's index 0 to " + std::to_string(TncCommandTable::kTypeCount - 1) + "; 0 (" +
+                         first + ") is used";
+    if (const std::optional<TncKind> kind = TncCommandTable::kindByName(stored)) {
+        stored = std::to_string(static_cast<int>(*kind));
         return {};
     }
-    return "names no TNC type (TAPR-2, Kantronics, Old Kantronics, PK-232, PK-88 or KISS only); TAPR-2 is used";
+    return "names no TNC type (" + TncCommandTable::shortNames(&TncType::terminalText) + "); " + first + " is used";
 }
 
 std::string paceKeyRule(std::string& stored)
 {
-    return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
+    return paceModeNamed(stored) ? "" : kPaceModeNames.refusal(PaceMode::Fixed);
 }
 
 // 0, the default, stands for no rate; a text that is no number is refused as any integer's.

@@ -27,9 +27,14 @@ std::string terminalPortStatus(const TncPortEvent& event)
 
 namespace {
 
+ProfilePacing storedPacing(const TerminalSettings& settings)
+{
+    return profilePacing(settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead);
+}
+
 Pacing terminalPacing(const PaceOptions& options, const TerminalSettings& settings)
 {
-    return choosePacing(options, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead);
+    return choosePacing(options, storedPacing(settings));
 }
 
 }  // namespace
@@ -45,9 +50,8 @@ std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const Te
     // A short pause (--pause 0) is no measure of how soon the gateway's frames come: never less than
     // a full frame's time on the link, at its air rate when one is known, else at 1200 bit/s.
     AirTiming link = airTimingFor(settings.kiss);
-    link.bitRate = pacing.mode == PaceMode::Air ? pacing.airRate
-                   : settings.airRate >= kMinAirRate && settings.airRate <= kMaxAirRate ? settings.airRate
-                                                                                        : 1200;
+    const int storedRate = storedPacing(settings).airRate;
+    link.bitRate = pacing.mode == PaceMode::Air ? pacing.airRate : storedRate != 0 ? storedRate : 1200;
     return std::chrono::ceil<std::chrono::milliseconds>(
         std::max(frameTimeOf(pacing, airTimingFor(settings.kiss)), fullFrameAirTime(link)));
 }
@@ -56,8 +60,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
                                  const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
     : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
 {
-    settings_.server = asciiUpperCased(settings_.server);
-    settings_.callsign = asciiUpperCased(settings_.callsign);
+    setStations(settings.server, settings.callsign, settings.via);
 
     const auto comName = comPortName(settings_.port);
     if (!comName) {
@@ -81,11 +84,7 @@ TerminalStation::~TerminalStation()
 
 TerminalSendResult TerminalStation::sendLine(std::string_view text)
 {
-    const StationId server = parseStationText(settings_.server);
-    const StationId own = parseStationText(settings_.callsign);
-    // The start and the dialog refuse a path outside the rule, so a refused one is never running.
-    const RepeaterPath via = checkViaText(settings_.via).value.value_or(RepeaterPath{});
-    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server, own, text, via);
+    return sendTerminalLine(keeper_ ? keeper_->writer() : *noPort_, *pacer_, server_, own_, text, via_);
 }
 
 void TerminalStation::setStations(std::string_view server, std::string_view own, std::string_view via)
@@ -93,6 +92,10 @@ void TerminalStation::setStations(std::string_view server, std::string_view own,
     settings_.server = asciiUpperCased(server);
     settings_.callsign = asciiUpperCased(own);
     settings_.via = via;
+    server_ = parseStationText(settings_.server);
+    own_ = parseStationText(settings_.callsign);
+    // The start and the dialog refuse a path outside the rule, so a refused one is never running.
+    via_ = checkViaText(settings_.via).value.value_or(RepeaterPath{});
 }
 
 bool TerminalStation::portOpen() const

@@ -3,6 +3,7 @@
 // in KISS mode, the pause after each frame, and the receive worker.
 #pragma once
 
+#include "digipeater_path.h"
 #include "kiss_frame.h"
 #include "frame_sink.h"
 #include "pacer.h"
@@ -48,12 +49,11 @@ public:
     TerminalStation& operator=(const TerminalStation&) = delete;
 
     // One frame from the own station to the server with the text and a CR, through the path when
-    // there is one, then the pause. Both stations and the path are formed afresh from the running texts. TooLong: nothing sent, no pause. NotSent:
-    // no port is open now.
+    // there is one, then the pause. TooLong: nothing sent, no pause. NotSent: no port is open now.
     TerminalSendResult sendLine(std::string_view text);
 
-    // The port dialog's OK: the next frame carries these (upper-cased here; `via` as checkViaText
-    // accepts it, else no path).
+    // The port dialog's OK: the next frame carries these (upper-cased here, formed into stations
+    // once; `via` as checkViaText accepts it, else no path).
     void setStations(std::string_view server, std::string_view own, std::string_view via);
 
     const TerminalSettings& settings() const { return settings_; }
@@ -75,6 +75,9 @@ public:
 
 private:
     TerminalSettings settings_;
+    StationId server_;  // formed from the settings' texts by setStations
+    StationId own_;
+    RepeaterPath via_;
     std::string device_;
     std::unique_ptr<ClockPacer> pacer_;
     SystemRetryClock retryClock_;

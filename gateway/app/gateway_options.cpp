@@ -110,7 +110,7 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
                 if (!text || text->empty())
                     return badUse("corvgate: --ca-file needs a file of trusted certificates (PEM), for example "
                                   "--ca-file /etc/corvgate/ca.pem.");
-                result.options.caFile = *text;
+                result.options.fetch.caFile = *text;
                 continue;
             }
             const std::optional<WebMode> mode = text ? webModeNamed(*text) : std::nullopt;

@@ -24,29 +24,30 @@ using KeyRule = std::string (*)(const std::string& stored);
 
 std::string tncRule(const std::string& stored)
 {
-    return TncCommandTable::indexByName(stored)
-               ? ""
-               : "names no TNC type (TAPR-2, Kantronics, Old Kantronics, PK 232, PK 88 or KISS only); TAPR is used";
+    if (TncCommandTable::kindByName(stored))
+        return {};
+    return "names no TNC type (" + TncCommandTable::shortNames(&TncType::gatewayText) + "); " +
+           GatewayRadioSettings::kDefaultTnc + " is used";
 }
 
 std::string textRule(const std::string& stored)
 {
-    return textModeFromName(stored) ? "" : "is not 1.0 or readable; 1.0 is used";
+    return textModeFromName(stored) ? "" : kTextModeNames.refusal(PageTextSettings{}.mode);
 }
 
 std::string airCharsetRule(const std::string& stored)
 {
-    return airCharsetFromName(stored) ? "" : "is not ascii, latin1 or utf8; ascii is used";
+    return airCharsetFromName(stored) ? "" : kAirCharsetNames.refusal(PageTextSettings{}.air);
 }
 
 std::string webRule(const std::string& stored)
 {
-    return webModeNamed(stored) ? "" : "is not 1.0 or today; 1.0 is used";
+    return webModeNamed(stored) ? "" : kWebModeNames.refusal(WebMode::Http10);
 }
 
 std::string paceRule(const std::string& stored)
 {
-    return paceModeNamed(stored) ? "" : "is not fixed or air; fixed is used";
+    return paceModeNamed(stored) ? "" : kPaceModeNames.refusal(PaceMode::Fixed);
 }
 
 // "" (not set) or a time in seconds; anything else keeps the default.
@@ -238,7 +239,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     GatewayPortSettings stored = readPortKeys(profile, warnings);
     settings.portIndex = stored.portIndex;
     settings.speed = stored.speed;
-    settings.tncText = std::move(stored.tncText);
+    settings.tnc = TncCommandTable::kindByName(stored.tncText).value_or(TncKind::Tapr2);
     settings.setStation({std::move(stored.callsign), std::move(stored.ssid)});
     const PageTextSettings defaults;
     settings.setPageText({textModeFromName(stored.text).value_or(defaults.mode),
@@ -246,12 +247,9 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
     settings.kiss = stored.kiss;
     GatewayWebSettings web = readCv2(profile, kWebKeys, warnings);
     settings.setWebMode(webModeNamed(web.web).value_or(WebMode::Http10));
-    settings.caFile = std::move(web.caFile);
+    settings.fetch.caFile = std::move(web.caFile);
     GatewayPaceSettings pace = readCv2(profile, kPaceKeys, warnings);
-    settings.pace = std::move(pace.pace);
-    settings.airRate = pace.airRate;
-    settings.airQueue = std::move(pace.airQueue);
-    settings.airLookAhead = std::move(pace.airLookAhead);
+    settings.pace = profilePacing(pace.pace, pace.airRate, pace.airQueue, pace.airLookAhead);
     profile.beginGroup(kGroup);
     settings.setNumberPieces(readProfileBool(profile, kNumberPiecesKey, false, warnings));
     settings.setCompress(readProfileBool(profile, kCompressKey, false, warnings));
@@ -265,7 +263,7 @@ void loadGatewaySettings(QSettings& profile, GatewayRadioSettings& settings, Pro
             settings.portIndex != GatewayRadioSettings::kDefaultPort)
             warnings->push_back({cv2, "port", std::to_string(settings.portIndex) +
                                                   " names none of COM1 to COM8 (0 to 7); no port is opened"});
-        if (settings.pace == "air" && settings.airRate == 0)
+        if (settings.pace.mode == PaceMode::Air && settings.pace.airRate == 0)
             warnings->push_back({cv2, "pace", "air needs airRate, a bit rate from 50 to 1000000 bits a second; "
                                               "the fixed pause is used"});
     }
@@ -280,8 +278,8 @@ std::string storePageTextSettings(QSettings& profile, GatewayRadioSettings& runn
         return profileEditHint(file, std::string("text=") + std::string(textModeName(chosen.mode)) + " and airCharset=" +
                                          std::string(airCharsetName(chosen.air)) + " in group [CV2]");
     profile.beginGroup(kGroup);
-    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode)));
-    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air)));
+    profile.setValue(QStringLiteral("text"), QString::fromLatin1(textModeName(chosen.mode).data()));
+    profile.setValue(QStringLiteral("airCharset"), QString::fromLatin1(airCharsetName(chosen.air).data()));
     profile.endGroup();
     profile.sync();
     return {};
@@ -292,9 +290,9 @@ std::string storeGatewayWebMode(QSettings& profile, GatewayRadioSettings& runnin
     running.setWebMode(mode);
     const std::string file = profile.fileName().toStdString();
     if (!windowMayWriteProfile(file))
-        return profileEditHint(file, std::string(kWebKey) + "=" + webModeName(mode) + " in group [CV2]");
+        return profileEditHint(file, std::string(kWebKey) + "=" + std::string(webModeName(mode)) + " in group [CV2]");
     profile.beginGroup(kGroup);
-    profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode)));
+    profile.setValue(QString::fromLatin1(kWebKey), QString::fromLatin1(webModeName(mode).data()));
     profile.endGroup();
     profile.sync();
     return {};

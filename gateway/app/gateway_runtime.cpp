@@ -22,8 +22,7 @@
 
 std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
 {
-    return makePacer(choosePacing(options.pace, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead),
-                     airTimingFor(settings.kiss));
+    return makePacer(choosePacing(options.pace, settings.pace), airTimingFor(settings.kiss));
 }
 
 struct GatewayRuntime::State {
@@ -185,8 +184,10 @@ void GatewayRuntime::loadSettings()
         state_->settingsWarnings.push_back(profileWarningLine(profile->fileName().toStdString(), warning));
     if (state_->options.web)
         state_->settings.setWebMode(*state_->options.web);
-    if (state_->options.caFile)
-        state_->settings.caFile = *state_->options.caFile;
+    FetchOptions fetch = state_->options.fetch;
+    if (fetch.caFile.empty())
+        fetch.caFile = state_->settings.fetch.caFile;
+    state_->settings.fetch = std::move(fetch);
     PageTextSettings pageText = state_->settings.pageText();
     pageText.mode = state_->options.textMode.value_or(pageText.mode);
     pageText.air = state_->options.airCharset.value_or(pageText.air);
@@ -208,7 +209,7 @@ std::string GatewayRuntime::settingsInEffect() const
     const GatewayRadioSettings& settings = state_->settings;
     const auto comName = comPortName(settings.portIndex);
     const std::string device = comName ? tncDeviceFor(*comName, configuredDevice(*openGatewayProfile(), *comName)) : "";
-    return describeSettingsInEffect(settings, choosePacing(state_->options.pace, settings.pace, settings.airRate),
+    return describeSettingsInEffect(settings, choosePacing(state_->options.pace, settings.pace),
                                     device);
 }
 
@@ -247,17 +248,15 @@ void GatewayRuntime::startRadio()
     s.keeper = std::make_unique<TncKeeper>(
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
-        TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
+        TncSetup{TncCommandTable::commandOf(s.settings.tnc), s.settings.kiss}, s.retryClock,
         // The profile's name is taken here: the events come on the worker, and a profile opened
         // there would race the window's own openings inside the C library's time-zone set-up.
         [&s, comName = *comName, profile = openGatewayProfile()->fileName().toStdString()](const TncPortEvent& event) {
             const bool open = event.kind == TncPortEvent::Kind::Opened || event.kind == TncPortEvent::Kind::Reopened;
             s.setPortDescription(describePortEvent(event, comName, s.options.window, profile), open);
         });
-    FetchOptions fetch = s.options.fetch;
-    fetch.caFile = s.settings.caFile;
-    s.worker = std::thread([&s, fetch] {
-        s.keeper->run([&s, &fetch](ByteChannel& port) {
+    s.worker = std::thread([&s] {
+        s.keeper->run([&s](ByteChannel& port) {
             // Under air pacing the port is read on while a relay writes and waits, so the pacer hears
             // the channel's other frames.
             std::optional<HeardTap> heard;
@@ -265,7 +264,7 @@ void GatewayRuntime::startRadio()
                 heard.emplace(port, *s.pacer);
             ByteChannel& channel = heard ? static_cast<ByteChannel&>(*heard) : port;
             // Each port opened is served afresh: a request whose port was lost is not taken up again.
-            GatewayService service{channel,         *s.pacer, s.settings, s.services, s.lists, fetch,
+            GatewayService service{channel,         *s.pacer, s.settings, s.services, s.lists, s.settings.fetch,
                                    s.stop.get(), [&s](const RequestRecord& record) { s.notifyObserver(record); },
                                    [&s](const RequestProgress& step) { s.notifyProgress(step); }};
             runReceiveLoop(service, s.callers);

@@ -29,12 +29,13 @@ struct FileNotice {
 
 struct GatewayOptions {
     PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS, --air-queue SECONDS
-    FetchOptions fetch;                     // --http-port, --https-port, --fetch-timeout
+    // --http-port, --https-port, --fetch-timeout, --ca-file ("" when not given: the profile's
+    // caFile holds)
+    FetchOptions fetch;
     std::string dataDir = ".";              // --data-dir DIR: the folder of the three data files
     bool window = false;                    // run with the operator's window: messages name its buttons
-    // Each given one wins over its profile key (web, caFile, text, airCharset).
+    // Each given one wins over its profile key (web, text, airCharset).
     std::optional<WebMode> web;             // --web MODE
-    std::optional<std::string> caFile;      // --ca-file FILE
     std::optional<TextMode> textMode;       // --text MODE
     std::optional<AirCharset> airCharset;   // --air-charset NAME
     bool numberPieces = false;              // --number-pieces: on whatever numberPieces says

@@ -9,17 +9,21 @@ std::string describeSettingsInEffect(const GatewayRadioSettings& settings, const
     std::string text;
     if (!device.empty() && !device.starts_with("tcp:"))
         text += std::to_string(settings.speed) + " bit/s, ";
-    // The type's full name, as the port dialog lists it; a text that names none as written.
-    const std::optional<int> tnc = TncCommandTable::indexByName(settings.tncText);
-    text += "TNC type " + (tnc ? std::string(TncCommandTable::types()[static_cast<std::size_t>(*tnc)].gatewayText)
-                               : settings.tncText);
+    // The type's full name, as the port dialog lists it.
+    text += "TNC type " + std::string(TncCommandTable::type(settings.tnc).gatewayText);
     const PageTextSettings pageText = settings.pageText();
     text += "; web " + std::string(webModeName(settings.webMode())) + "; text " + std::string(textModeName(pageText.mode));
     // The air charset is used for readable text only.
-    if (pageText.mode == TextMode::Readable)
+    if (isReadableMode(pageText.mode))
         text += " in " + std::string(airCharsetName(pageText.air));
-    text += pacing.mode == PaceMode::Air ? "; pace air at " + std::to_string(pacing.airRate) + " bit/s"
-                                         : "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
+    switch (pacing.mode) {
+    case PaceMode::Fixed:
+        text += "; pace fixed, " + std::to_string(pacing.pause.count()) + " ms after each frame";
+        break;
+    case PaceMode::Air:
+        text += "; pace air at " + std::to_string(pacing.airRate) + " bit/s";
+        break;
+    }
     text += settings.numberPieces() ? "; pieces numbered" : "; pieces not numbered";
     return text;
 }

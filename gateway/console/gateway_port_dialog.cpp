@@ -158,10 +158,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
 
     // Values into the controls, in the order TNC type, port, callsign and SSID, speed.
     const QString tncText = QString::fromStdString(stored.tncText);
-    int tncItem = -1;
-    for (int i = 0; i < tnc_->count() && tncItem < 0; ++i)
-        if (tnc_->itemText(i).startsWith(tncText, Qt::CaseInsensitive))
-            tncItem = i;
+    const int tncItem = TncCommandTable::dialogItemFor(stored.tncText).value_or(-1);
     tnc_->setCurrentIndex(tncItem);
     if (tncItem < 0)
         tnc_->setEditText(tncText);

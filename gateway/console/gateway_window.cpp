@@ -38,12 +38,13 @@ QPushButton* button(const char* id, const QString& text)
 }
 
 // A choice among named values, showing `current`.
-QComboBox* choice(const char* id, std::initializer_list<std::string_view> names, std::string_view current)
+template <class Enum, std::size_t N>
+QComboBox* choice(const char* id, const NameTable<Enum, N>& names, std::string_view current)
 {
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(id));
-    for (const std::string_view name : names)
-        box->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    for (const auto& row : names.rows())
+        box->addItem(QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())));
     box->setCurrentText(QString::fromLatin1(current.data(), static_cast<qsizetype>(current.size())));
     return box;
 }
@@ -161,16 +162,16 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;
     webMode->setObjectName(QStringLiteral("webMode"));
-    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Http10)));
-    webMode->addItem(QString::fromLatin1(webModeName(WebMode::Today)));
-    webMode->setCurrentIndex(runtime_.settings().webMode() == WebMode::Today ? 1 : 0);
+    for (const auto& row : kWebModeNames.rows())
+        webMode->addItem(QString::fromLatin1(row.name.data()));
+    webMode->setCurrentIndex(static_cast<int>(runtime_.settings().webMode()));
     webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
                                        "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
 
     // Page text on the air: stored in the profile and used from the next page on.
     const PageTextSettings pageText = runtime_.settings().pageText();
-    QComboBox* textMode = choice("pageText", {"1.0", "readable"}, textModeName(pageText.mode));
-    QComboBox* airCharset = choice("airCharset", {"ascii", "latin1", "utf8"}, airCharsetName(pageText.air));
+    QComboBox* textMode = choice("pageText", kTextModeNames, textModeName(pageText.mode));
+    QComboBox* airCharset = choice("airCharset", kAirCharsetNames, airCharsetName(pageText.air));
     const auto storeChoice = [=, this] {
         tellUnsaved(storePageTextSettings(
             profile_, runtime_.settings(),
@@ -225,7 +226,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
     connect(webMode, &QComboBox::activated, this, [this](int index) {
-        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10));
+        const WebMode chosen = kWebModeNames.rows()[static_cast<std::size_t>(index)].value;
+        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), chosen));
     });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 

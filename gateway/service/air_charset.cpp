@@ -81,30 +81,34 @@ void appendTransliterated(std::string& out, char32_t cp)
 
 std::optional<AirCharset> airCharsetFromName(std::string_view name)
 {
-    if (name == "ascii")
-        return AirCharset::Ascii;
-    if (name == "latin1")
-        return AirCharset::Latin1;
-    if (name == "utf8")
-        return AirCharset::Utf8;
-    return std::nullopt;
+    return kAirCharsetNames.parse(name);
 }
 
 std::string_view airCharsetName(AirCharset air)
 {
-    return air == AirCharset::Utf8 ? "utf8" : air == AirCharset::Latin1 ? "latin1" : "ascii";
+    return kAirCharsetNames.name(air);
 }
 
 void appendInAirCharset(std::string& out, char32_t cp, AirCharset air)
 {
     if (isDropped(cp))
         return;
-    if (cp < 0x80)
+    if (cp < 0x80) {
         out += static_cast<char>(cp);
-    else if (air == AirCharset::Utf8)
+        return;
+    }
+    switch (air) {
+    case AirCharset::Utf8:
         appendUtf8(out, cp);
-    else if (air == AirCharset::Latin1 && cp <= 0xFF)
-        out += static_cast<char>(cp);
-    else
-        appendTransliterated(out, cp);
+        return;
+    case AirCharset::Latin1:
+        if (cp <= 0xFF) {
+            out += static_cast<char>(cp);
+            return;
+        }
+        break;
+    case AirCharset::Ascii:
+        break;
+    }
+    appendTransliterated(out, cp);
 }

@@ -2,11 +2,20 @@
 // The charset readable text is sent in: ASCII with letters transliterated, Latin-1, or UTF-8.
 #pragma once
 
+#include "name_table.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 enum class AirCharset { Ascii, Latin1, Utf8 };
+
+// As the profile's airCharset key, --air-charset and the window's list write them.
+inline constexpr NameTable<AirCharset, 3> kAirCharsetNames{{{
+    {AirCharset::Ascii, "ascii"},
+    {AirCharset::Latin1, "latin1"},
+    {AirCharset::Utf8, "utf8"},
+}}};
 
 // "ascii", "latin1" or "utf8" (exact); none for any other name.
 std::optional<AirCharset> airCharsetFromName(std::string_view name);

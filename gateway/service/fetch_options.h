@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host_lookup.h"
+#include "name_table.h"
 
 #include <chrono>
 #include <cstddef>
@@ -25,19 +26,21 @@ inline int defaultPortOf(WebScheme scheme)
     return scheme == WebScheme::Https ? 443 : 80;
 }
 
-// "1.0" or "today", as --web and the profile's `web` key write them; nullopt for any other text.
+// As --web, the profile's `web` key and the window's list write them.
+inline constexpr NameTable<WebMode, 2> kWebModeNames{{{
+    {WebMode::Http10, "1.0"},
+    {WebMode::Today, "today"},
+}}};
+
+// "1.0" or "today" (exact); nullopt for any other text.
 inline std::optional<WebMode> webModeNamed(std::string_view name)
 {
-    if (name == "1.0")
-        return WebMode::Http10;
-    if (name == "today")
-        return WebMode::Today;
-    return std::nullopt;
+    return kWebModeNames.parse(name);
 }
 
-inline const char* webModeName(WebMode mode)
+inline std::string_view webModeName(WebMode mode)
 {
-    return mode == WebMode::Today ? "today" : "1.0";
+    return kWebModeNames.name(mode);
 }
 
 struct FetchOptions {

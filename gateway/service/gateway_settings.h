@@ -4,9 +4,13 @@
 // worker reads them for every frame and every page, so they share one lock (the mode is atomic).
 #pragma once
 
+#include "callsign_rule.h"
 #include "fetch_options.h"
 #include "kiss_parameters.h"
+#include "pacer.h"
 #include "page_text_mode.h"
+#include "station_id.h"
+#include "tnc_setup.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,13 +33,12 @@ public:
     // Read at start only: the port is set up once.
     int portIndex = kDefaultPort;
     int speed = kDefaultSpeed;
-    std::string tncText = kDefaultTnc;
+    TncKind tnc = TncKind::Tapr2;  // the type the profile's tnc text selects (kDefaultTnc's when none)
     KissParameters kiss;  // sent after the KISS set-up
-    std::string pace;    // the profile's pace ("fixed" or "air") and airRate, for the pacer
-    int airRate = 0;
-    std::string airQueue;      // and airQueue and airLookAhead, in seconds ("" for the defaults)
-    std::string airLookAhead;
-    std::string caFile;  // the profile's caFile, or --ca-file in its place: trusted beside the system store
+    ProfilePacing pace;  // the profile's pace, airRate, airQueue and airLookAhead, for the pacer
+    // How pages are fetched: the options' ports and limits, and the CA file trusted beside the system
+    // store (--ca-file, else the profile's caFile).
+    FetchOptions fetch;
     std::size_t pagePart = 0;  // --page-part, pagePart: page text bytes in one reply; 0 for the whole page
 
     GatewayStation station() const
@@ -45,8 +48,25 @@ public:
     }
     void setStation(GatewayStation station)
     {
+        StationId id = gatewayStationId(station.callsign, station.ssidText);
+        const bool answers = stationRefusal(station.callsign, station.ssidText).empty();
         std::lock_guard lock(mutex_);
         station_ = std::move(station);
+        stationId_ = std::move(id);
+        answers_ = answers;
+    }
+    // The station the gateway's frames come from, formed once when the pair is set.
+    StationId stationId() const
+    {
+        std::lock_guard lock(mutex_);
+        return stationId_;
+    }
+    // Whether a frame to `destination` (destinationStation) is for the gateway; none is while the
+    // pair is one the callsign rule refuses.
+    bool isAddressedTo(const StationId& destination) const
+    {
+        std::lock_guard lock(mutex_);
+        return answers_ && destination == stationId_;
     }
 
     // Every reply frame numbered in its destination SSID (--number-pieces, numberPieces); off by default.
@@ -76,5 +96,7 @@ private:
     std::atomic<bool> compress_{false};
     mutable std::mutex mutex_;
     GatewayStation station_{kDefaultCallsign, kDefaultSsid};
+    StationId stationId_{kDefaultCallsign, '0'};
+    bool answers_ = true;
     PageTextSettings pageText_;
 };

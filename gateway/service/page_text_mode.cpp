@@ -3,14 +3,10 @@
 
 std::optional<TextMode> textModeFromName(std::string_view name)
 {
-    if (name == "1.0")
-        return TextMode::Classic;
-    if (name == "readable")
-        return TextMode::Readable;
-    return std::nullopt;
+    return kTextModeNames.parse(name);
 }
 
 std::string_view textModeName(TextMode mode)
 {
-    return mode == TextMode::Readable ? "readable" : "1.0";
+    return kTextModeNames.name(mode);
 }

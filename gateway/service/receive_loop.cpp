@@ -60,11 +60,11 @@ struct Heard {
 // counted, so a request after a reply is never taken for a copy that crossed it by mistake.
 std::chrono::microseconds airTimeOf(const GatewayRadioSettings& settings, std::span<const std::uint8_t> frame)
 {
-    if (settings.pace != "air" || settings.airRate < kMinAirRate || settings.airRate > kMaxAirRate)
+    if (settings.pace.mode != PaceMode::Air || settings.pace.airRate == 0)
         return std::chrono::microseconds{0};
     const std::optional<std::string> air = airFrameOf(frame);
     AirTiming timing;
-    timing.bitRate = settings.airRate;
+    timing.bitRate = settings.pace.airRate;
     return air ? frameAirTime(*air, timing, false) : std::chrono::microseconds{0};
 }
 
@@ -472,13 +472,9 @@ private:
         return false;
     }
 
-    // Formed afresh for every text sent: a callsign changed during a long relay is the source of
-    // every frame from then on.
-    StationId ownStation() const
-    {
-        const GatewayStation station = service_.settings.station();
-        return gatewayStationId(station.callsign, station.ssidText);
-    }
+    // Read for every text sent: a callsign changed during a long relay is the source of every
+    // frame from then on.
+    StationId ownStation() const { return service_.settings.stationId(); }
 
     void failureAfterOk(const std::string& line)
     {
@@ -518,11 +514,10 @@ bool hear(GatewayService& service, UiFrameReader& reader, HeardRequests& heard, 
     std::optional<UiFrame> frame = reader.readUiFrame(service.channel);
     if (!frame || stopRaised(service))
         return false;
-    // Read under the settings' lock for every frame: the port dialog may change the pair at any time.
-    const GatewayStation station = service.settings.station();
-    // A copy still on its way through a repeater is left for the copy that arrives, so a request
-    // heard both direct and repeated is answered once.
-    if (destinationText(frame->header) == gatewayStationText(station.callsign, station.ssidText) &&
+    // Compared under the settings' lock for every frame: the port dialog may change the pair at any
+    // time. A copy still on its way through a repeater is left for the copy that arrives, so a
+    // request heard both direct and repeated is answered once.
+    if (service.settings.isAddressedTo(destinationStation(frame->header)) &&
         !frame->address.stillOnItsWay() && frame->information.size() <= kMaxServedInformation)
         heard.heard(std::move(*frame), waiting ? freeAt : memory.now());
     return true;

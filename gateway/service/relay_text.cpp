@@ -66,18 +66,28 @@ void moveOffsetsPastWrap(std::string_view before, std::string_view after, std::v
     }
 }
 
+// The 1.0 extraction (or, in HTML mode, the page as it came), cut at the service's markers.
+RelayText classicRelay(std::string_view response, const FetchPlan& plan)
+{
+    std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
+    if (!plan.isServiceRequest())
+        return {std::move(whole), std::nullopt, false, {}, std::nullopt};
+    const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);
+    return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size(), {},
+            std::nullopt};
+}
+
 }  // namespace
 
 RelayText relayText(std::string_view response, const FetchPlan& plan, const PageTextSettings& settings,
                     std::optional<std::string_view> bodyContentType)
 {
-    if (settings.mode == TextMode::Classic || plan.htmlMode) {
-        std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
-        if (!plan.isServiceRequest())
-            return {std::move(whole), std::nullopt, false, {}, std::nullopt};
-        const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);
-        return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size(), {},
-                std::nullopt};
+    // HTML mode sends the page as it came, whatever the page-text mode.
+    switch (plan.htmlMode ? TextMode::Classic : settings.mode) {
+    case TextMode::Classic:
+        return classicRelay(response, plan);
+    case TextMode::Readable:
+        break;
     }
     const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
     const ResponseParts parts =

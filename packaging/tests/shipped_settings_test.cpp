@@ -24,12 +24,12 @@ TEST(ShippedConffile, SetsTodaysStationValuesWithoutAWarning)
     for (const ProfileWarning& warning : warnings)
         lines.push_back(profileWarningLine(SHIPPED_CONFFILE, warning));
     EXPECT_EQ(lines, std::vector<std::string>{});
-    EXPECT_EQ(settings.tncText, "KISS only");
+    EXPECT_EQ(settings.tnc, TncKind::KissOnly);
     EXPECT_EQ(settings.webMode(), WebMode::Today);
     EXPECT_EQ(settings.pageText(), (PageTextSettings{TextMode::Readable, AirCharset::Ascii}));
     EXPECT_TRUE(settings.numberPieces());
-    EXPECT_EQ(settings.pace, "air");
-    EXPECT_EQ(settings.airRate, 1200);
+    EXPECT_EQ(settings.pace.mode, PaceMode::Air);
+    EXPECT_EQ(settings.pace.airRate, 1200);
     // Still to be set by the operator: the service refuses to start until then.
     EXPECT_EQ(settings.station().callsign, "NOCALL");
     EXPECT_EQ(settings.portIndex, 12);

@@ -200,7 +200,7 @@ TEST(PaceChoice, TheOptionsWinOverTheProfile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Pacing chosen = choosePacing(c.options, c.profilePace, c.profileRate);
+        const Pacing chosen = choosePacing(c.options, profilePacing(c.profilePace, c.profileRate));
         EXPECT_EQ(chosen.mode, c.expected.mode);
         EXPECT_EQ(chosen.pause, c.expected.pause);
         EXPECT_EQ(chosen.airRate, c.expected.airRate);
@@ -237,7 +237,7 @@ TEST(PaceChoice, TheBoundAndTheLookAheadFromOptionOrProfileInSeconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PaceOptions options{.mode = PaceMode::Air, .airRate = 1200, .airQueue = c.option};
-        const Pacing chosen = choosePacing(options, "", 0, c.profileQueue, c.profileLookAhead);
+        const Pacing chosen = choosePacing(options, profilePacing("", 0, c.profileQueue, c.profileLookAhead));
         EXPECT_EQ(chosen.airQueue, c.queue);
         EXPECT_EQ(chosen.lookAhead, c.lookAhead);
         const auto pacer = makePacer(chosen);

@@ -87,6 +87,26 @@ TEST(StationId, DestinationTextTable)
         EXPECT_EQ(destinationText(frameWithDestination(address).header), text) << "SSID byte " << int(address[6]);
 }
 
+TEST(StationId, DestinationStationIsTheOwnStationsId)
+{
+    const std::vector<std::pair<Bytes, StationId>> cases = {
+        {toBytes(encodeAddress("GATE", '0', false)), {"GATE", '0'}},
+        {toBytes(encodeAddress("GATE", '<', true)), {"GATE", '<'}},
+        {toBytes(encodeAddress("N0CALL", '?', false)), {"N0CALL", '?'}},
+        {toBytes(encodeAddress("GATE-1", '0', false)), {"GATE-1", '0'}},
+        {{0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40, 0xE3}, {"GATE", '1'}},  // the C bit and the reserved bits do not count
+        {{0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40, 0x18}, {"GATE", '<'}},
+        {{0x82, 0x40, 0x12, 0x40, 0x40, 0x40, 0x60}, {"A", '0'}},     // white space after the callsign trimmed
+    };
+    for (const auto& [address, station] : cases)
+        EXPECT_EQ(destinationStation(frameWithDestination(address).header), station) << station.callsign;
+    for (const char* ssid : {"0", "7", "10", "15"}) {
+        const StationId own = gatewayStationId("GATE", ssid);
+        EXPECT_EQ(destinationStation(frameWithDestination(toBytes(encodeAddress("GATE", own.ssid, false))).header), own)
+            << ssid;
+    }
+}
+
 TEST(StationId, DestinationOfEncodedStationsMatchesTheirText)
 {
     for (const StationId& station : {StationId{"GATE", '0'}, StationId{"GATE", '7'}, StationId{"W1AW", ':'},

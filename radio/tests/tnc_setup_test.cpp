@@ -57,6 +57,54 @@ TEST(TncSetup, EveryListTextSelectsItsOwnCommand)
     EXPECT_EQ(TncCommandTable::types()[2].terminalText, "Old Kantronics (pre-version 3)");
 }
 
+TEST(TncSetup, KindByNameIsTheListsOrder)
+{
+    for (int i = 0; i < TncCommandTable::kTypeCount; ++i) {
+        const TncType& type = TncCommandTable::types()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(static_cast<int>(type.kind), i);
+        EXPECT_EQ(TncCommandTable::kindByName(type.gatewayText), type.kind) << i;
+        EXPECT_EQ(TncCommandTable::commandOf(type.kind), TncCommandTable::byIndex(i)) << i;
+    }
+    EXPECT_EQ(TncCommandTable::kindByName("TAPR"), TncKind::Tapr2);
+    EXPECT_EQ(TncCommandTable::kindByName("tapr"), std::nullopt);
+}
+
+// The port dialog shows the item a stored text begins, whatever its letters' case; the radio's
+// rule above is stricter, so a text the dialog shows may still name no type for the radio.
+TEST(TncSetup, DialogItemForStoredText)
+{
+    const struct {
+        const char* stored;
+        std::optional<int> item;
+    } cases[] = {
+        {"", 0},
+        {"TAPR", 0},
+        {"tapr-2 (pacComm", 0},
+        {"Kant", 1},
+        {"K", 1},
+        {"Kantronics (KPC-3, KPC-9612,  etc.)", 1},
+        {"Kantronics (KPC-3, KPC-9612, etc.)", std::nullopt},  // the terminal's text: one blank less
+        {"old", 2},
+        {"PK 2", 3},
+        {"pk 88", 4},
+        {"PK-232", std::nullopt},
+        {"kiss ONLY", 5},
+        {"KISS only and more", std::nullopt},
+        {"ÄTAPR", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TncCommandTable::dialogItemFor(c.stored), c.item) << '"' << c.stored << '"';
+}
+
+TEST(TncSetup, ShortNamesAsEachListWritesThem)
+{
+    EXPECT_EQ(TncCommandTable::shortNames(&TncType::gatewayText),
+              "TAPR-2, Kantronics, Old Kantronics, PK 232, PK 88 or KISS only");
+    EXPECT_EQ(TncCommandTable::shortNames(&TncType::terminalText),
+              "TAPR-2, Kantronics, Old Kantronics, PK-232, PK-88 or KISS only");
+    EXPECT_EQ(tncShortName("no note"), "no note");
+}
+
 TEST(TncSetup, CommandByIndex)
 {
     const std::vector<std::string> commands = {kTapr, kKantronics, kOldKantronics, kPk232, kPk88};

@@ -77,7 +77,7 @@ TEST(GatewayCommandLine, WebOptionsAreKeptApartFromTheProfilesValues)
         EXPECT_EQ(parsed.action, Action::Run) << parsed.error;
         EXPECT_EQ(parsed.options.web, c.web);
         EXPECT_EQ(parsed.options.fetch.httpsPort, c.httpsPort);
-        EXPECT_EQ(parsed.options.caFile, c.caFile);
+        EXPECT_EQ(parsed.options.fetch.caFile, c.caFile.value_or(""));
         EXPECT_EQ(parsed.options.fetch.port, 80);
     }
 }

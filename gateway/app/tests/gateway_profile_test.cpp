@@ -41,7 +41,8 @@ struct Loaded {
     std::string callsign;
     std::string ssid;
     int speed;
-    std::string tnc;
+    std::string tnc;  // as the port dialog gets it
+    TncKind tncKind;  // as the radio runs with it
 };
 
 Loaded load(QSettings& profile)
@@ -49,7 +50,8 @@ Loaded load(QSettings& profile)
     GatewayRadioSettings settings;
     loadGatewaySettings(profile, settings);
     const GatewayStation station = settings.station();
-    return {settings.portIndex, station.callsign, station.ssidText, settings.speed, settings.tncText};
+    return {settings.portIndex, station.callsign,  station.ssidText, settings.speed,
+            readGatewayPortSettings(profile).tncText, settings.tnc};
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ TEST_F(ProfileFile, MissingValuesGiveTheirDefaults)
         EXPECT_EQ(got.ssid, "0");
         EXPECT_EQ(got.speed, 1200);
         EXPECT_EQ(got.tnc, "TAPR");
+        EXPECT_EQ(got.tncKind, TncKind::Tapr2);
     }
 }
 
@@ -78,6 +81,7 @@ TEST_F(ProfileFile, StoredValuesAreTakenAsTheyStand)
     EXPECT_EQ(got.ssid, "15");
     EXPECT_EQ(got.speed, 9600);
     EXPECT_EQ(got.tnc, "Old Kantronics (pre version 3)");
+    EXPECT_EQ(got.tncKind, TncKind::OldKantronics);
 }
 
 // A hand-written profile, as the operator's guide shows it, leaves the list texts unquoted; their
@@ -87,14 +91,17 @@ TEST_F(ProfileFile, UnquotedTextsWithCommasAreReadWhole)
     const struct {
         const char* line;
         const char* tnc;
+        TncKind kind;
     } cases[] = {
-        {"tnc=TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)"},
-        {"tnc=Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)"},
-        {"tnc=\"Kantronics (KPC-3, KPC-9612,  etc.)\"", "Kantronics (KPC-3, KPC-9612,  etc.)"},
+        {"tnc=TAPR-2 (PacComm, MFJ, etc.)", "TAPR-2 (PacComm, MFJ, etc.)", TncKind::Tapr2},
+        {"tnc=Kantronics (KPC-3, KPC-9612,  etc.)", "Kantronics (KPC-3, KPC-9612, etc.)", TncKind::Kantronics},
+        {"tnc=\"Kantronics (KPC-3, KPC-9612,  etc.)\"", "Kantronics (KPC-3, KPC-9612,  etc.)", TncKind::Kantronics},
     };
     for (const auto& c : cases) {
         const auto profile = profileWith(std::string("[CV2]\ncallsign=N0GW\n") + c.line + "\n");
-        EXPECT_EQ(load(*profile).tnc, c.tnc) << c.line;
+        const Loaded got = load(*profile);
+        EXPECT_EQ(got.tnc, c.tnc) << c.line;
+        EXPECT_EQ(got.tncKind, c.kind) << c.line;
     }
 }
 
@@ -196,7 +203,7 @@ TEST_F(ProfileFile, WebKeysGiveTheModeAndTheCaFile)
         settings.setWebMode(WebMode::Today);
         loadGatewaySettings(*profile, settings);
         EXPECT_EQ(settings.webMode(), c.mode);
-        EXPECT_EQ(settings.caFile, c.caFile);
+        EXPECT_EQ(settings.fetch.caFile, c.caFile);
     }
 }
 
@@ -262,7 +269,7 @@ TEST_F(ProfileFile, WebModeStoredByTheWindowIsReadBackAndThePortDialogLeavesIt)
     GatewayRadioSettings reread;
     loadGatewaySettings(*profile, reread);
     EXPECT_EQ(reread.webMode(), WebMode::Today);
-    EXPECT_EQ(reread.caFile, "ca.pem");
+    EXPECT_EQ(reread.fetch.caFile, "ca.pem");
     EXPECT_EQ(profile->value("CV2/web").toString(), "today");
 }
 
@@ -320,27 +327,26 @@ TEST_F(ProfileFile, PaceKeysReachTheGatewaysPacer)
 {
     struct Case {
         std::string content;
-        std::string pace;
+        PaceMode pace;
         int airRate;
     };
     const Case cases[] = {
-        {"", "fixed", 0},
-        {"[CV2]\npace=air\nairRate=1200\n", "air", 1200},
+        {"", PaceMode::Fixed, 0},
+        {"[CV2]\npace=air\nairRate=1200\n", PaceMode::Air, 1200},
         // No number: the default. (Its own length: QSettings rereads a file only when its size changed.)
-        {"[CV2]\npace=air\nairRate=quick\n", "air", 0},
+        {"[CV2]\npace=air\nairRate=quick\n", PaceMode::Air, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         const auto profile = profileWith(c.content);
         GatewayRadioSettings settings;
         loadGatewaySettings(*profile, settings);
-        EXPECT_EQ(settings.pace, c.pace);
-        EXPECT_EQ(settings.airRate, c.airRate);
+        EXPECT_EQ(settings.pace.mode, c.pace);
+        EXPECT_EQ(settings.pace.airRate, c.airRate);
     }
     // The gateway's one pacer follows them unless an option says otherwise.
     GatewayRadioSettings air;
-    air.pace = "air";
-    air.airRate = 9600;
+    air.pace = {PaceMode::Air, 9600};
     EXPECT_NE(dynamic_cast<AirPacer*>(makeGatewayPacer(GatewayOptions{}, air).get()), nullptr);
     GatewayOptions fixed;
     fixed.pace.mode = PaceMode::Fixed;

@@ -113,9 +113,9 @@ TEST_F(ProfileWarningsTest, RefusedValuesRunAsTheirDefaults)
     EXPECT_EQ(settings.station().callsign, "G0HHR-1");  // for the start to refuse
     EXPECT_EQ(settings.webMode(), WebMode::Http10);
     EXPECT_EQ(settings.pageText().mode, TextMode::Classic);
-    EXPECT_EQ(settings.tncText, "TAPR");
+    EXPECT_EQ(settings.tnc, TncKind::Tapr2);
     EXPECT_FALSE(settings.numberPieces());
-    EXPECT_EQ(settings.airRate, 0);
+    EXPECT_EQ(settings.pace.airRate, 0);
     EXPECT_FALSE(settings.kiss.fullDuplex.has_value());
 }
 

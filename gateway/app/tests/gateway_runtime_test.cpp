@@ -75,7 +75,7 @@ TEST_F(GatewayStart, ProfileLivesUnderTheConfigHome)
     EXPECT_EQ(runtime.settings().station().callsign, "N0GW");
     EXPECT_EQ(runtime.settings().station().ssidText, "2");
     EXPECT_EQ(runtime.settings().speed, 2400);
-    EXPECT_EQ(runtime.settings().tncText, "PK-232");
+    EXPECT_EQ(runtime.settings().tnc, TncKind::Pk232);
     EXPECT_FALSE(runtime.isUnconfigured());
 }
 
@@ -85,15 +85,23 @@ TEST_F(GatewayStart, WebOptionsWinOverTheProfileAndTheProfileStandsWithoutThem)
     GatewayRuntime fromProfile({});
     fromProfile.loadSettings();
     EXPECT_EQ(fromProfile.settings().webMode(), WebMode::Today);
-    EXPECT_EQ(fromProfile.settings().caFile, "/profile/ca.pem");
+    EXPECT_EQ(fromProfile.settings().fetch.caFile, "/profile/ca.pem");
 
     GatewayOptions options;
     options.web = WebMode::Http10;
-    options.caFile = "/option/ca.pem";
+    options.fetch.caFile = "/option/ca.pem";
+    options.fetch.httpsPort = 8443;
     GatewayRuntime fromOptions(options);
     fromOptions.loadSettings();
     EXPECT_EQ(fromOptions.settings().webMode(), WebMode::Http10);
-    EXPECT_EQ(fromOptions.settings().caFile, "/option/ca.pem");
+    EXPECT_EQ(fromOptions.settings().fetch.caFile, "/option/ca.pem");
+    EXPECT_EQ(fromOptions.settings().fetch.httpsPort, 8443);  // the options' fetch settings travel with it
+
+    options.fetch.caFile.clear();
+    GatewayRuntime portsOnly(options);
+    portsOnly.loadSettings();
+    EXPECT_EQ(portsOnly.settings().fetch.caFile, "/profile/ca.pem");
+    EXPECT_EQ(portsOnly.settings().fetch.httpsPort, 8443);
 }
 
 TEST_F(GatewayStart, NumberPiecesOptionWinsOverTheProfile)

@@ -57,7 +57,7 @@ TEST_F(GatewayAppTest, FirstRunAsksBeforeTheWindowAndCancelRunsOnWithTheDefaults
             EXPECT_EQ(station.ssidText, "0");
             EXPECT_EQ(runtime.settings().portIndex, 12);
             EXPECT_EQ(runtime.settings().speed, 1200);
-            EXPECT_EQ(runtime.settings().tncText, "TAPR");
+            EXPECT_EQ(runtime.settings().tnc, TncKind::Tapr2);
             QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
         });
         QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);

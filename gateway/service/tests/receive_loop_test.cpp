@@ -520,7 +520,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"SsidFifteen", "GATE", "15", {"GATE", '?'}, true},
                     AddressCase{"CallLongerThanSixNeverMatches", "GATEWAY", "0", {"GATEWAY", '0'}, false},
                     AddressCase{"OtherStation", "GATE", "0", {"OTHER", '0'}, false},
-                    AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false}),
+                    AddressCase{"LetterCaseCounts", "GATE", "0", {"gate", '0'}, false},
+                    // The destination's callsign field holds "GATE-1": no station's, whatever it reads as.
+                    AddressCase{"DashInTheCallsignFieldIsNoSsid", "GATE", "1", {"GATE-1", '0'}, false},
+                    AddressCase{"RefusedSsidAnswersNothing", "GATE", "01", {"GATE", '1'}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveLoop, FramesOf254BytesAreDroppedAnd253Served)
@@ -823,8 +826,7 @@ TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksA
 {
     // Air pacing at 1200 bit/s and a writer that never waits: every frame heard while the loop was
     // busy came before the last frame written had left the air.
-    settings.pace = "air";
-    settings.airRate = 1200;
+    settings.pace = {PaceMode::Air, 1200};
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
     ClockPacer clock(0s);
     const Requests requests{{"N0CAL", "http://127.0.0.1/a\r"}, {"N0CAL", "http://127.0.0.1/a\r"},
