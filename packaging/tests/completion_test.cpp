@@ -46,16 +46,25 @@ std::set<std::string> parsedLongOptions(const std::string& parserPath)
     return options;
 }
 
+// The long options of a program's option table.
+std::set<std::string> longOptions(const std::vector<OptionSpec>& specs)
+{
+    std::set<std::string> options;
+    for (const OptionSpec& spec : specs)
+        options.insert(spec.name);
+    return options;
+}
+
 TEST(BashCompletion, OffersEveryOptionTheParserTakes)
 {
-    const std::pair<std::string, std::string> programs[] = {
-        {"corvgate", "gateway/app/gateway_options.cpp"},
-        {"/usr/bin/corvterm", "terminal/terminal_options.cpp"},
+    const std::pair<std::string, std::set<std::string>> programs[] = {
+        {"corvgate", longOptions(gatewayOptionSpecs())},
+        {"/usr/bin/corvterm", parsedLongOptions("terminal/terminal_options.cpp")},
     };
-    for (const auto& [program, parser] : programs) {
+    for (const auto& [program, parsed] : programs) {
         SCOPED_TRACE(program);
         const std::vector<std::string> options = offered({program, ""});
-        EXPECT_EQ(std::set<std::string>(options.begin(), options.end()), parsedLongOptions(parser));
+        EXPECT_EQ(std::set<std::string>(options.begin(), options.end()), parsed);
     }
 }
 

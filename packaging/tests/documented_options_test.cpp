@@ -32,6 +32,18 @@ std::set<std::string> parsedOptions(const std::string& parserSource)
     return options;
 }
 
+// The spellings of a program's option table.
+std::set<std::string> tableOptions(const std::vector<OptionSpec>& specs)
+{
+    std::set<std::string> options;
+    for (const OptionSpec& spec : specs) {
+        options.insert(spec.name);
+        if (!spec.alias.empty())
+            options.insert(spec.alias);
+    }
+    return options;
+}
+
 // A man page's text as read: "\-" is "-", font changes and thin spaces gone.
 std::string manText(const std::string& page)
 {
@@ -87,7 +99,7 @@ struct Program {
 std::vector<Program> programs()
 {
     return {
-        {"corvgate", parsedOptions(source("gateway/app/gateway_options.cpp")), gatewayUsage(),
+        {"corvgate", tableOptions(gatewayOptionSpecs()), gatewayUsage(),
          manText(source("packaging/man/corvgate.1")), optionTable(source("docs/operator-guide.md"))},
         {"corvterm", parsedOptions(source("terminal/terminal_options.cpp")), terminalUsage(),
          manText(source("packaging/man/corvterm.1")), optionTable(source("docs/user-guide.md"))},
