@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,17 +34,6 @@ std::vector<std::string> offered(const std::vector<std::string>& words)
     return replies;
 }
 
-// The long options a parser compares arguments with.
-std::set<std::string> parsedLongOptions(const std::string& parserPath)
-{
-    const std::string source = readFile(std::string(CORVINA_SOURCE_DIR) + "/" + parserPath);
-    std::set<std::string> options;
-    const std::regex literal("\"(--[a-z][a-z-]*)\"");
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
-        options.insert((*it)[1]);
-    return options;
-}
-
 // The long options of a program's option table.
 std::set<std::string> longOptions(const std::vector<OptionSpec>& specs)
 {
@@ -59,7 +47,7 @@ TEST(BashCompletion, OffersEveryOptionTheParserTakes)
 {
     const std::pair<std::string, std::set<std::string>> programs[] = {
         {"corvgate", longOptions(gatewayOptionSpecs())},
-        {"/usr/bin/corvterm", parsedLongOptions("terminal/terminal_options.cpp")},
+        {"/usr/bin/corvterm", longOptions(terminalOptionSpecs())},
     };
     for (const auto& [program, parsed] : programs) {
         SCOPED_TRACE(program);

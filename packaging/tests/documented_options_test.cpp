@@ -21,17 +21,6 @@ std::string source(const std::string& path)
     return readFile(std::string(CORVINA_SOURCE_DIR) + "/" + path);
 }
 
-// The options a parser compares arguments with: its string literals "--name", "-h" and "-V".
-std::set<std::string> parsedOptions(const std::string& parserSource)
-{
-    std::set<std::string> options;
-    const std::regex literal("\"(--[a-z][a-z-]*|-[hV])\"");
-    for (auto it = std::sregex_iterator(parserSource.begin(), parserSource.end(), literal); it != std::sregex_iterator();
-         ++it)
-        options.insert((*it)[1]);
-    return options;
-}
-
 // The spellings of a program's option table.
 std::set<std::string> tableOptions(const std::vector<OptionSpec>& specs)
 {
@@ -101,7 +90,7 @@ std::vector<Program> programs()
     return {
         {"corvgate", tableOptions(gatewayOptionSpecs()), gatewayUsage(),
          manText(source("packaging/man/corvgate.1")), optionTable(source("docs/operator-guide.md"))},
-        {"corvterm", parsedOptions(source("terminal/terminal_options.cpp")), terminalUsage(),
+        {"corvterm", tableOptions(terminalOptionSpecs()), terminalUsage(),
          manText(source("packaging/man/corvterm.1")), optionTable(source("docs/user-guide.md"))},
     };
 }
