@@ -111,6 +111,48 @@ TEST(DocumentedOptions, EveryOptionParsedIsInTheManPageTheGuideAndHelp)
     }
 }
 
+// The options a man page's synopsis names in order, each with the value it shows ("--pause MS").
+std::vector<std::string> synopsisOptions(const std::string& synopsis)
+{
+    std::vector<std::string> options;
+    const std::regex option(R"((^|[ "\[])(--?[A-Za-z][A-Za-z-]*))");
+    std::istringstream lines(synopsis);
+    for (std::string line; std::getline(lines, line);) {
+        // ".IR FILE ]" gives the value of the option named just before it.
+        if (line.starts_with(".IR ") && !options.empty()) {
+            options.back() += " " + line.substr(4, line.find(' ', 4) - 4);
+            continue;
+        }
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), option); it != std::sregex_iterator(); ++it)
+            options.push_back((*it)[2]);
+    }
+    return options;
+}
+
+// The same from the option table: each option's spellings, the short one first, and its value.
+std::vector<std::string> tableSynopsis(const std::vector<OptionSpec>& specs)
+{
+    std::vector<std::string> options;
+    for (const OptionSpec& spec : specs) {
+        if (!spec.alias.empty())
+            options.push_back(spec.alias);
+        options.push_back(spec.value.empty() ? spec.name : spec.name + " " + spec.value);
+    }
+    return options;
+}
+
+TEST(DocumentedOptions, TheManPagesSynopsisIsTheOptionTable)
+{
+    const std::pair<std::string, std::vector<OptionSpec>> pages[] = {
+        {"packaging/man/corvgate.1", gatewayOptionSpecs()},
+        {"packaging/man/corvterm.1", terminalOptionSpecs()},
+    };
+    for (const auto& [page, specs] : pages) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(synopsisOptions(manSection(manText(source(page)), "SYNOPSIS")), tableSynopsis(specs));
+    }
+}
+
 TEST(DocumentedOptions, EveryKeyReadIsInTheManPage)
 {
     const std::pair<std::string, std::vector<KnownProfileGroup>> pages[] = {
