@@ -83,7 +83,7 @@ TEST(LinkOptions, HelpAndVersion)
     const auto version = parseLinkOptions({"--version"}, error);
     ASSERT_TRUE(version) << error;
     EXPECT_TRUE(version->version);
-    EXPECT_EQ(std::string(kLinkUsage), R"(Usage: kisslink [--pty LINK]... [--tcp [HOST:]PORT]... [--ready-file FILE] [--verbose]
+    EXPECT_EQ(linkUsage(), R"(Usage: kisslink [--pty LINK]... [--tcp [HOST:]PORT]... [--ready-file FILE] [--verbose]
 A virtual radio channel between programs that talk KISS to a TNC. Each endpoint is one TNC:
 data frames written to one reach every other endpoint; TNC command text, parameter frames and
 the return frame are consumed, as a real TNC consumes them.
