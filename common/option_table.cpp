@@ -12,7 +12,8 @@ std::string optionsUsage(std::span<const OptionSpec> specs, std::size_t helpColu
         if (!spec.value.empty())
             left += " " + spec.value;
         // Two blanks at least between the option and its help.
-        usage += left.size() + 2 <= helpColumn ? left + std::string(helpColumn - left.size(), ' ') : left + "\n" + indent;
+        usage += left.size() + 2 <= helpColumn ? left + std::string(helpColumn - left.size(), ' ')
+                                               : left + "\n" + indent;
         for (std::size_t start = 0;;) {
             const std::size_t end = spec.help.find('\n', start);
             usage += spec.help.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";

@@ -59,7 +59,8 @@ std::string parseOptions(std::span<const OptionRow<Parsed>> rows, const OptionSy
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
-        if (const auto eq = name.find('='); syntax.valueAfterEquals && name.starts_with("--") && eq != std::string::npos) {
+        const auto eq = name.find('=');
+        if (syntax.valueAfterEquals && name.starts_with("--") && eq != std::string::npos) {
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }

@@ -101,7 +101,8 @@ std::string setAirQueue(GatewayParse& p, const Value& text)
 {
     const auto micros = text ? parseSecondsOption(*text, kMaxAirSeconds) : std::nullopt;
     if (!micros)
-        return needs("--air-queue", "a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5", text);
+        return needs("--air-queue", "a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5",
+                     text);
     p.line.options.pace.airQueue = std::chrono::microseconds(*micros);
     return {};
 }
@@ -162,7 +163,8 @@ std::string setDataDir(GatewayParse& p, const Value& text)
 std::string setCaFile(GatewayParse& p, const Value& text)
 {
     if (!text || text->empty())
-        return "corvgate: --ca-file needs a file of trusted certificates (PEM), for example --ca-file /etc/corvgate/ca.pem.";
+        return "corvgate: --ca-file needs a file of trusted certificates (PEM), for example --ca-file "
+               "/etc/corvgate/ca.pem.";
     p.line.options.caFile = *text;
     return {};
 }

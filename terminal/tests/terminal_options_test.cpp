@@ -71,26 +71,50 @@ TEST(TerminalOptions, BadUsesWordForWord)
         std::string error;
     } cases[] = {
         {{"--pause"}, "The option --pause needs a number of milliseconds, for example --pause 2000."},
-        {{"--pause", "soon"}, "The pause \"soon\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000."},
-        {{"--pause", "-5"}, "The pause \"-5\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000."},
-        {{"--pause", "12ms"}, "The pause \"12ms\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000."},
-        {{"--pause="}, "The pause \"\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000."},
+        {{"--pause", "soon"},
+         "The pause \"soon\" is not a number of milliseconds from 0 to 3600000; give one, for example "
+         "--pause 2000."},
+        {{"--pause", "-5"},
+         "The pause \"-5\" is not a number of milliseconds from 0 to 3600000; give one, for example "
+         "--pause 2000."},
+        {{"--pause", "12ms"},
+         "The pause \"12ms\" is not a number of milliseconds from 0 to 3600000; give one, for example "
+         "--pause 2000."},
+        {{"--pause="},
+         "The pause \"\" is not a number of milliseconds from 0 to 3600000; give one, for example "
+         "--pause 2000."},
         {{"-x"}, "Unknown option \"-x\"; run corvterm --help to see the options."},
         {{"--cli", "extra"}, "Unknown option \"extra\"; run corvterm --help to see the options."},
         {{"--cli=1"}, "Unknown option \"--cli=1\"; run corvterm --help to see the options."},
         {{"--config"}, "The option --config needs the profile's file, for example --config ~/radio/corvterm.conf."},
         {{"--config="}, "The option --config needs the profile's file, for example --config ~/radio/corvterm.conf."},
-        {{"--monitor"}, "The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the window's menu on the received text (Show Stations, Time Stamps)."},
-        {{"--pace", "air"}, "--pace air needs the channel's bit rate beside it, for example --pace air --air-rate 1200."},
-        {{"--pace", "quick", "--air-rate", "1200"}, "The option --pace needs fixed or air, for example --pace air --air-rate 1200."},
+        {{"--monitor"},
+         "The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the "
+         "window's menu on the received text (Show Stations, Time Stamps)."},
+        {{"--pace", "air"},
+         "--pace air needs the channel's bit rate beside it, for example --pace air --air-rate 1200."},
+        {{"--pace", "quick", "--air-rate", "1200"},
+         "The option --pace needs fixed or air, for example --pace air --air-rate 1200."},
         {{"--pace"}, "The option --pace needs fixed or air, for example --pace air --air-rate 1200."},
         {{"--pace="}, "The option --pace needs fixed or air, for example --pace air --air-rate 1200."},
-        {{"--pace", "air", "--air-rate", "12k"}, "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200."},
-        {{"--air-rate", "0"}, "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200."},
-        {{"--air-rate"}, "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200."},
-        {{"--air-queue"}, "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5."},
-        {{"--air-queue", "-1"}, "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5."},
-        {{"--air-queue=2s"}, "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5."},
+        {{"--pace", "air", "--air-rate", "12k"},
+         "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
+         "--air-rate 1200."},
+        {{"--air-rate", "0"},
+         "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
+         "--air-rate 1200."},
+        {{"--air-rate"},
+         "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
+         "--air-rate 1200."},
+        {{"--air-queue"},
+         "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 "
+         "or --air-queue 2.5."},
+        {{"--air-queue", "-1"},
+         "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 "
+         "or --air-queue 2.5."},
+        {{"--air-queue=2s"},
+         "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 "
+         "or --air-queue 2.5."},
         {{"--repair=yes"}, "Unknown option \"--repair=yes\"; run corvterm --help to see the options."},
         {{"--pauses", "1"}, "Unknown option \"--pauses\"; run corvterm --help to see the options."},
         {{"--bogus", "--help"}, "Unknown option \"--bogus\"; run corvterm --help to see the options."},

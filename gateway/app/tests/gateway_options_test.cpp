@@ -164,7 +164,8 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
         {{"--pace", "air"},
          "corvgate: --pace air needs the channel's bit rate beside it, for example --pace air --air-rate 1200."},
         {{"--pace"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200."},
-        {{"--pace", "slow"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200, not \"slow\"."},
+        {{"--pace", "slow"},
+         "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200, not \"slow\"."},
         {{"--pace", "air", "--air-rate", "49"},
          "corvgate: --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200, not "
          "\"49\"."},
@@ -245,9 +246,15 @@ TEST(GatewayCommandLine, MoreBadUsesWordForWord)
 {
     const BadCase cases[] = {
         {{"--config"}, "corvgate: --config needs the profile's file, for example --config /etc/corvina/corvgate.conf."},
-        {{"--config="}, "corvgate: --config needs the profile's file, for example --config /etc/corvina/corvgate.conf."},
-        {{"--data-dir"}, "corvgate: --data-dir needs the folder of allowed.txt, banned.txt and services.txt, for example --data-dir /var/lib/corvgate."},
-        {{"--data-dir="}, "corvgate: --data-dir needs the folder of allowed.txt, banned.txt and services.txt, for example --data-dir /var/lib/corvgate."},
+        {{"--config="},
+         "corvgate: --config needs the profile's file, for example --config "
+         "/etc/corvina/corvgate.conf."},
+        {{"--data-dir"},
+         "corvgate: --data-dir needs the folder of allowed.txt, banned.txt and services.txt, for "
+         "example --data-dir /var/lib/corvgate."},
+        {{"--data-dir="},
+         "corvgate: --data-dir needs the folder of allowed.txt, banned.txt and services.txt, for "
+         "example --data-dir /var/lib/corvgate."},
         {{"--help=1"}, "corvgate: --help takes no value; write it alone."},
         {{"-h=x"}, "corvgate: unknown option -h=x; run corvgate --help to see the options."},
         {{"--"}, "corvgate: unknown option --; run corvgate --help to see the options."},
@@ -255,12 +262,18 @@ TEST(GatewayCommandLine, MoreBadUsesWordForWord)
         {{"--compress=1"}, "corvgate: --compress takes no value; write it alone."},
         {{"--number-pieces=no"}, "corvgate: --number-pieces takes no value; write it alone."},
         {{"--version=2"}, "corvgate: --version takes no value; write it alone."},
-        {{"--page-part", "1048577"}, "corvgate: --page-part needs a part size in bytes from 0 (the whole page) to 1048576, for example --page-part 4096, not \"1048577\"."},
-        {{"--air-rate"}, "corvgate: --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200."},
+        {{"--page-part", "1048577"},
+         "corvgate: --page-part needs a part size in bytes from 0 (the whole page) to 1048576, for "
+         "example --page-part 4096, not \"1048577\"."},
+        {{"--air-rate"},
+         "corvgate: --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
+         "--air-rate 1200."},
         {{"--https-port"}, "corvgate: --https-port needs a TCP port from 1 to 65535, for example --https-port 8443."},
         {{"--air-charset"}, "corvgate: --air-charset needs ascii, latin1 or utf8."},
         {{"--text=readable", "--pace"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200."},
-        {{"--pace=air", "--air-rate=1200", "--air-queue", "1.2345678"}, "corvgate: --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or --air-queue 2.5, not \"1.2345678\"."},
+        {{"--pace=air", "--air-rate=1200", "--air-queue", "1.2345678"},
+         "corvgate: --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or "
+         "--air-queue 2.5, not \"1.2345678\"."},
         {{"--bogus=1"}, "corvgate: unknown option --bogus=1; run corvgate --help to see the options."},
     };
     for (const auto& c : cases) {
