@@ -9,6 +9,114 @@
 
 namespace {
 
+using Value = std::optional<std::string>;
+
+// What each option sets.
+std::string setPause(TerminalCommandLine& line, const Value& text)
+{
+    if (!text)
+        return "The option --pause needs a number of milliseconds, for example --pause 2000.";
+    const auto ms = parseNumberOption(*text, 0, 3'600'000);
+    if (!ms)
+        return "The pause \"" + *text +
+               "\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000.";
+    line.options.pace.pause = std::chrono::milliseconds(*ms);
+    return {};
+}
+
+std::string setPace(TerminalCommandLine& line, const Value& text)
+{
+    const auto mode = text ? paceModeNamed(*text) : std::nullopt;
+    if (!mode)
+        return "The option --pace needs fixed or air, for example --pace air --air-rate 1200.";
+    line.options.pace.mode = mode;
+    return {};
+}
+
+std::string setAirRate(TerminalCommandLine& line, const Value& text)
+{
+    const auto rate = text ? parseNumberOption(*text, kMinAirRate, kMaxAirRate) : std::nullopt;
+    if (!rate)
+        return "The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200.";
+    line.options.pace.airRate = static_cast<int>(*rate);
+    return {};
+}
+
+std::string setAirQueue(TerminalCommandLine& line, const Value& text)
+{
+    const auto micros = text ? parseSecondsOption(*text, kMaxAirSeconds) : std::nullopt;
+    if (!micros)
+        return "The option --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or "
+               "--air-queue 2.5.";
+    line.options.pace.airQueue = std::chrono::microseconds(*micros);
+    return {};
+}
+
+std::string setConfigFile(TerminalCommandLine& line, const Value& text)
+{
+    if (!text || text->empty())
+        return "The option --config needs the profile's file, for example --config ~/radio/corvterm.conf.";
+    line.options.configFile = *text;
+    return {};
+}
+
+std::string setLineMode(TerminalCommandLine& line, const Value&)
+{
+    line.options.lineMode = true;
+    return {};
+}
+
+std::string setMonitor(TerminalCommandLine& line, const Value&)
+{
+    line.options.monitor = true;
+    return {};
+}
+
+std::string setRepair(TerminalCommandLine& line, const Value&)
+{
+    line.options.repair = true;
+    return {};
+}
+
+std::string setCompress(TerminalCommandLine& line, const Value&)
+{
+    line.options.compress = true;
+    return {};
+}
+
+std::string setHelp(TerminalCommandLine& line, const Value&)
+{
+    line.action = TerminalCommandLine::Action::Help;
+    return {};
+}
+
+std::string setVersion(TerminalCommandLine& line, const Value&)
+{
+    line.action = TerminalCommandLine::Action::Version;
+    return {};
+}
+
+const std::vector<OptionRow<TerminalCommandLine>>& terminalOptionRows()
+{
+    static const std::vector<OptionRow<TerminalCommandLine>> rows{
+#define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
+#include "terminal_options.def"
+#undef CORVINA_OPTION
+    };
+    return rows;
+}
+
+std::string unknownArgument(const std::string& argument)
+{
+    return "Unknown option \"" + argument + "\"; run corvterm --help to see the options.";
+}
+
+// --help and --version answer at once, whatever follows them.
+bool answered(const TerminalCommandLine& line)
+{
+    return line.action != TerminalCommandLine::Action::Run;
+}
+
 TerminalCommandLine badUse(std::string error)
 {
     TerminalCommandLine line;
@@ -17,91 +125,17 @@ TerminalCommandLine badUse(std::string error)
     return line;
 }
 
-// The value of "--name VALUE" or "--name=VALUE" at arguments[i]; nullopt when the option has none.
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name)
-{
-    if (arguments[i] == name)
-        return i + 1 < arguments.size() ? std::optional(arguments[++i]) : std::nullopt;
-    return arguments[i].substr(name.size() + 1);
-}
-
-bool isOption(const std::string& argument, const std::string& name)
-{
-    return argument == name || argument.rfind(name + "=", 0) == 0;
-}
-
 }  // namespace
 
 TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arguments)
 {
+    const OptionSyntax<TerminalCommandLine> syntax{.unknown = unknownArgument, .finished = answered};
     TerminalCommandLine line;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            line.action = TerminalCommandLine::Action::Help;
-            return line;
-        }
-        if (argument == "--version" || argument == "-V") {
-            line.action = TerminalCommandLine::Action::Version;
-            return line;
-        }
-        if (argument == "--cli") {
-            line.options.lineMode = true;
-        } else if (argument == "--monitor") {
-            line.options.monitor = true;
-        } else if (argument == "--config" || argument.rfind("--config=", 0) == 0) {
-            std::string value;
-            if (argument == "--config") {
-                if (i + 1 < arguments.size())
-                    value = arguments[++i];
-            } else {
-                value = argument.substr(9);
-            }
-            if (value.empty())
-                return badUse("The option --config needs the profile's file, for example --config ~/radio/corvterm.conf.");
-            line.options.configFile = value;
-        } else if (argument == "--repair") {
-            line.options.repair = true;
-        } else if (argument == "--compress") {
-            line.options.compress = true;
-        } else if (argument == "--pause" || argument.rfind("--pause=", 0) == 0) {
-            std::string value;
-            if (argument == "--pause") {
-                if (i + 1 >= arguments.size())
-                    return badUse("The option --pause needs a number of milliseconds, for example --pause 2000.");
-                value = arguments[++i];
-            } else {
-                value = argument.substr(8);
-            }
-            const auto ms = parseNumberOption(value, 0, 3'600'000);
-            if (!ms)
-                return badUse("The pause \"" + value +
-                              "\" is not a number of milliseconds from 0 to 3600000; give one, for example --pause 2000.");
-            line.options.pace.pause = std::chrono::milliseconds(*ms);
-        } else if (isOption(argument, "--pace")) {
-            const auto value = optionValue(arguments, i, "--pace");
-            const auto mode = value ? paceModeNamed(*value) : std::nullopt;
-            if (!mode)
-                return badUse("The option --pace needs fixed or air, for example --pace air --air-rate 1200.");
-            line.options.pace.mode = mode;
-        } else if (isOption(argument, "--air-rate")) {
-            const auto value = optionValue(arguments, i, "--air-rate");
-            const auto rate = value ? parseNumberOption(*value, kMinAirRate, kMaxAirRate) : std::nullopt;
-            if (!rate)
-                return badUse("The option --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
-                              "--air-rate 1200.");
-            line.options.pace.airRate = static_cast<int>(*rate);
-        } else if (isOption(argument, "--air-queue")) {
-            const auto value = optionValue(arguments, i, "--air-queue");
-            const auto micros = value ? parseSecondsOption(*value, kMaxAirSeconds) : std::nullopt;
-            if (!micros)
-                return badUse("The option --air-queue needs a time in seconds from 0 to 3600, for example "
-                              "--air-queue 10 or --air-queue 2.5.");
-            line.options.pace.airQueue = std::chrono::microseconds(*micros);
-        } else {
-            return badUse("Unknown option \"" + argument + "\"; run corvterm --help to see the options.");
-        }
-    }
+    if (std::string error = parseOptions<TerminalCommandLine>(terminalOptionRows(), syntax, arguments, line);
+        !error.empty())
+        return badUse(std::move(error));
+    if (answered(line))
+        return line;
     if (line.options.monitor && !line.options.lineMode)
         return badUse("The option --monitor belongs to line mode; write corvterm --cli --monitor, or use the "
                       "window's menu on the received text (Show Stations, Time Stamps).");
@@ -112,6 +146,11 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     return line;
 }
 
+std::vector<OptionSpec> terminalOptionSpecs()
+{
+    return optionSpecs<TerminalCommandLine>(terminalOptionRows());
+}
+
 std::string terminalUsage()
 {
     return "Usage: corvterm [--cli [--monitor]] [--config FILE] [--pause MS]\n"
@@ -119,28 +158,8 @@ std::string terminalUsage()
            "               [-h|--help] [-V|--version]\n"
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
-           "\n"
-           "  --cli            no window: lines read from standard input are sent, lines heard are\n"
-           "                   written to standard output; end of input ends the program\n"
-           "  --monitor        with --cli: [HH:MM:SS FROM>TO] (UTC) when the sending station changes\n"
-           "  --config FILE    read the settings from FILE (an INI file, groups [Skerry] and\n"
-           "                   [Devices]) instead of ~/.config/Corvina/corvterm.conf\n"
-           "  --pause MS       the pause after every frame written, in milliseconds (default 2000)\n"
-           "  --pace MODE      fixed (default: the pause after every frame) or air (each frame written\n"
-           "                   as soon as the air time still queued in the modem stays within\n"
-           "                   --air-queue; --pause is then not used)\n"
-           "  --air-rate BITS  the channel's bit rate for --pace air, such as 300, 1200 or 9600\n"
-           "  --air-queue SECONDS\n"
-           "                   under --pace air, the most air time kept queued in the modem, decimals\n"
-           "                   allowed (default " + airSecondsText(AirPacer::kDefaultQueueBound) + " s)\n"
-           "  --repair         with a gateway that numbers its pieces: show its reply to each request\n"
-           "                   in order and whole, asking it with #again for pieces lost on the air\n"
-           "                   (the profile's repair key and the window's Repair box set it too)\n"
-           "  --compress       ask each request compressed (#z before it) and show every compressed\n"
-           "                   reply heard, read; repairs as --repair does (the profile's compress\n"
-           "                   key and the window's Compressed box set it too)\n"
-           "  -h, --help       this text\n"
-           "  -V, --version    the program's version\n"
+           "\n" +
+           optionsUsage(terminalOptionSpecs(), 19) +
            "\n"
            "Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvterm.conf;\n"
            "set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand\n"

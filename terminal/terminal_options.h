@@ -2,6 +2,7 @@
 // The command line of corvterm.
 #pragma once
 
+#include "option_table.h"
 #include "pacer.h"
 
 #include <chrono>
@@ -28,3 +29,6 @@ struct TerminalCommandLine {
 TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arguments);
 
 std::string terminalUsage();
+
+// The options as --help, the man page and the bash completion name them, in --help's order.
+std::vector<OptionSpec> terminalOptionSpecs();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gateway_runtime.h"
+#include "option_table.h"
 
 #include <string>
 #include <vector>
@@ -21,3 +22,6 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
 
 // The text of --help.
 std::string gatewayUsage();
+
+// The options as --help, the man page and the bash completion name them, in --help's order.
+std::vector<OptionSpec> gatewayOptionSpecs();

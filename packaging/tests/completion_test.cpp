@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bash completion, run in bash as the shell runs it: the options it offers are the ones the
+// The bash completion the build wrote, run in bash as the shell runs it: the options it offers are the ones the
 // programs' parsers take, and each value it offers after an option is one the parser accepts.
 #include "child_process.h"
 #include "file_text.h"
+#include "program_folder.h"
 #include "gateway_options.h"
 #include "terminal_options.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,14 +19,14 @@
 namespace {
 
 // What the completion offers for the command line `words`, the last one being completed.
-std::vector<std::string> offered(const std::vector<std::string>& words)
+std::vector<std::string> offered(const std::vector<std::string>& words, const std::string& folder = ".")
 {
-    std::string script = ". '" + std::string(CORVINA_SOURCE_DIR) + "/packaging/completion/corvina'\nCOMP_WORDS=(";
+    std::string script = ". '" + std::string(CORVINA_COMPLETION) + "'\nCOMP_WORDS=(";
     for (const std::string& word : words)
         script += " '" + word + "'";
     script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
               "\nCOMPREPLY=()\n_corvina '" + words[0] + "'\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    ChildProcess shell({"bash", "-c", script}, ChildSetup().withErrorsInOutput());
+    ChildProcess shell({"bash", "-c", script}, ChildSetup().withErrorsInOutput().inFolder(folder));
     EXPECT_TRUE(shell.started());
     EXPECT_EQ(shell.waitExit(), 0);
     std::vector<std::string> replies;
@@ -35,27 +37,25 @@ std::vector<std::string> offered(const std::vector<std::string>& words)
     return replies;
 }
 
-// The long options a parser compares arguments with.
-std::set<std::string> parsedLongOptions(const std::string& parserPath)
+// The long options of a program's option table.
+std::set<std::string> longOptions(const std::vector<OptionSpec>& specs)
 {
-    const std::string source = readFile(std::string(CORVINA_SOURCE_DIR) + "/" + parserPath);
     std::set<std::string> options;
-    const std::regex literal("\"(--[a-z][a-z-]*)\"");
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
-        options.insert((*it)[1]);
+    for (const OptionSpec& spec : specs)
+        options.insert(spec.name);
     return options;
 }
 
 TEST(BashCompletion, OffersEveryOptionTheParserTakes)
 {
-    const std::pair<std::string, std::string> programs[] = {
-        {"corvgate", "gateway/app/gateway_options.cpp"},
-        {"/usr/bin/corvterm", "terminal/terminal_options.cpp"},
+    const std::pair<std::string, std::set<std::string>> programs[] = {
+        {"corvgate", longOptions(gatewayOptionSpecs())},
+        {"/usr/bin/corvterm", longOptions(terminalOptionSpecs())},
     };
-    for (const auto& [program, parser] : programs) {
+    for (const auto& [program, parsed] : programs) {
         SCOPED_TRACE(program);
         const std::vector<std::string> options = offered({program, ""});
-        EXPECT_EQ(std::set<std::string>(options.begin(), options.end()), parsedLongOptions(parser));
+        EXPECT_EQ(std::set<std::string>(options.begin(), options.end()), parsed);
     }
 }
 
@@ -87,6 +87,30 @@ TEST(BashCompletion, OffersTheValuesTheParserAccepts)
             else
                 EXPECT_NE(parseTerminalCommandLine(args).action, TerminalCommandLine::Action::BadUse) << value;
         }
+    }
+}
+
+// Options that take a file offer files and folders; those that take a folder, folders alone.
+TEST(BashCompletion, OffersFilesOrFoldersAfterTheOptionsThatTakeThem)
+{
+    ProgramFolder folder("completion");
+    ASSERT_TRUE(folder.ok());
+    std::ofstream(folder.path() + "/station.conf") << "[CV2]\n";
+    std::filesystem::create_directory(folder.path() + "/data");
+    // The folder holds config/ of its own.
+    const std::vector<std::string> fileAndFolder{"config", "data", "station.conf"};
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"corvgate", "--config", ""}, fileAndFolder},
+        {{"corvgate", "--ca-file", ""}, fileAndFolder},
+        {{"corvterm", "--config", "=", ""}, fileAndFolder},
+        {{"corvgate", "--data-dir", ""}, {"config", "data"}},
+        {{"corvgate", "--config", "st"}, {"station.conf"}},
+    };
+    for (const auto& [words, expected] : cases) {
+        SCOPED_TRACE(words[0] + " " + words[1]);
+        std::vector<std::string> replies = offered(words, folder.path());
+        std::sort(replies.begin(), replies.end());
+        EXPECT_EQ(replies, expected);
     }
 }
 

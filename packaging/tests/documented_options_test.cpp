@@ -21,14 +21,15 @@ std::string source(const std::string& path)
     return readFile(std::string(CORVINA_SOURCE_DIR) + "/" + path);
 }
 
-// The options a parser compares arguments with: its string literals "--name", "-h" and "-V".
-std::set<std::string> parsedOptions(const std::string& parserSource)
+// The spellings of a program's option table.
+std::set<std::string> tableOptions(const std::vector<OptionSpec>& specs)
 {
     std::set<std::string> options;
-    const std::regex literal("\"(--[a-z][a-z-]*|-[hV])\"");
-    for (auto it = std::sregex_iterator(parserSource.begin(), parserSource.end(), literal); it != std::sregex_iterator();
-         ++it)
-        options.insert((*it)[1]);
+    for (const OptionSpec& spec : specs) {
+        options.insert(spec.name);
+        if (!spec.alias.empty())
+            options.insert(spec.alias);
+    }
     return options;
 }
 
@@ -87,9 +88,9 @@ struct Program {
 std::vector<Program> programs()
 {
     return {
-        {"corvgate", parsedOptions(source("gateway/app/gateway_options.cpp")), gatewayUsage(),
+        {"corvgate", tableOptions(gatewayOptionSpecs()), gatewayUsage(),
          manText(source("packaging/man/corvgate.1")), optionTable(source("docs/operator-guide.md"))},
-        {"corvterm", parsedOptions(source("terminal/terminal_options.cpp")), terminalUsage(),
+        {"corvterm", tableOptions(terminalOptionSpecs()), terminalUsage(),
          manText(source("packaging/man/corvterm.1")), optionTable(source("docs/user-guide.md"))},
     };
 }
@@ -107,6 +108,48 @@ TEST(DocumentedOptions, EveryOptionParsedIsInTheManPageTheGuideAndHelp)
             EXPECT_TRUE(mentions(program.guide, option)) << option << " is not in the guide's option table";
             EXPECT_TRUE(mentions(program.usage, option)) << option << " is not in --help";
         }
+    }
+}
+
+// The options a man page's synopsis names in order, each with the value it shows ("--pause MS").
+std::vector<std::string> synopsisOptions(const std::string& synopsis)
+{
+    std::vector<std::string> options;
+    const std::regex option(R"((^|[ "\[])(--?[A-Za-z][A-Za-z-]*))");
+    std::istringstream lines(synopsis);
+    for (std::string line; std::getline(lines, line);) {
+        // ".IR FILE ]" gives the value of the option named just before it.
+        if (line.starts_with(".IR ") && !options.empty()) {
+            options.back() += " " + line.substr(4, line.find(' ', 4) - 4);
+            continue;
+        }
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), option); it != std::sregex_iterator(); ++it)
+            options.push_back((*it)[2]);
+    }
+    return options;
+}
+
+// The same from the option table: each option's spellings, the short one first, and its value.
+std::vector<std::string> tableSynopsis(const std::vector<OptionSpec>& specs)
+{
+    std::vector<std::string> options;
+    for (const OptionSpec& spec : specs) {
+        if (!spec.alias.empty())
+            options.push_back(spec.alias);
+        options.push_back(spec.value.empty() ? spec.name : spec.name + " " + spec.value);
+    }
+    return options;
+}
+
+TEST(DocumentedOptions, TheManPagesSynopsisIsTheOptionTable)
+{
+    const std::pair<std::string, std::vector<OptionSpec>> pages[] = {
+        {"packaging/man/corvgate.1", gatewayOptionSpecs()},
+        {"packaging/man/corvterm.1", terminalOptionSpecs()},
+    };
+    for (const auto& [page, specs] : pages) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(synopsisOptions(manSection(manText(source(page)), "SYNOPSIS")), tableSynopsis(specs));
     }
 }
 

@@ -24,4 +24,5 @@ struct LinkOptions {
 // The options, or nothing with a sentence in `error`.
 std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kLinkUsage;
+// The text of --help.
+std::string linkUsage();

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->help) {
-        std::cout << kLinkUsage;
+        std::cout << linkUsage();
         return 0;
     }
     if (options->version) {

@@ -164,7 +164,8 @@ TEST(GatewayCommandLine, BadUsesNameTheFaultInOneSentence)
         {{"--pace", "air"},
          "corvgate: --pace air needs the channel's bit rate beside it, for example --pace air --air-rate 1200."},
         {{"--pace"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200."},
-        {{"--pace", "slow"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200, not \"slow\"."},
+        {{"--pace", "slow"},
+         "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200, not \"slow\"."},
         {{"--pace", "air", "--air-rate", "49"},
          "corvgate: --air-rate needs a bit rate from 50 to 1000000 bits a second, for example --air-rate 1200, not "
          "\"49\"."},
@@ -238,4 +239,94 @@ TEST(GatewayCommandLine, UsageNamesEveryOption)
                                "--ca-file FILE", "--fetch-timeout SECONDS", "--pace MODE", "--air-rate BITS",
                                "--number-pieces", "--page-part BYTES", "--compress", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The errors scripts and the man page rely on, word for word, beside those above.
+TEST(GatewayCommandLine, MoreBadUsesWordForWord)
+{
+    const BadCase cases[] = {
+        {{"--config"}, "corvgate: --config needs the profile's file, for example --config /etc/corvina/corvgate.conf."},
+        {{"--config="},
+         "corvgate: --config needs the profile's file, for example --config "
+         "/etc/corvina/corvgate.conf."},
+        {{"--data-dir"},
+         "corvgate: --data-dir needs the folder of allowed.txt, banned.txt and services.txt, for "
+         "example --data-dir /var/lib/corvgate."},
+        {{"--data-dir="},
+         "corvgate: --data-dir needs the folder of allowed.txt, banned.txt and services.txt, for "
+         "example --data-dir /var/lib/corvgate."},
+        {{"--help=1"}, "corvgate: --help takes no value; write it alone."},
+        {{"-h=x"}, "corvgate: unknown option -h=x; run corvgate --help to see the options."},
+        {{"--"}, "corvgate: unknown option --; run corvgate --help to see the options."},
+        {{"-"}, "corvgate: unknown option -; run corvgate --help to see the options."},
+        {{"--compress=1"}, "corvgate: --compress takes no value; write it alone."},
+        {{"--number-pieces=no"}, "corvgate: --number-pieces takes no value; write it alone."},
+        {{"--version=2"}, "corvgate: --version takes no value; write it alone."},
+        {{"--page-part", "1048577"},
+         "corvgate: --page-part needs a part size in bytes from 0 (the whole page) to 1048576, for "
+         "example --page-part 4096, not \"1048577\"."},
+        {{"--air-rate"},
+         "corvgate: --air-rate needs a bit rate from 50 to 1000000 bits a second, for example "
+         "--air-rate 1200."},
+        {{"--https-port"}, "corvgate: --https-port needs a TCP port from 1 to 65535, for example --https-port 8443."},
+        {{"--air-charset"}, "corvgate: --air-charset needs ascii, latin1 or utf8."},
+        {{"--text=readable", "--pace"}, "corvgate: --pace needs fixed or air, for example --pace air --air-rate 1200."},
+        {{"--pace=air", "--air-rate=1200", "--air-queue", "1.2345678"},
+         "corvgate: --air-queue needs a time in seconds from 0 to 3600, for example --air-queue 10 or "
+         "--air-queue 2.5, not \"1.2345678\"."},
+        {{"--bogus=1"}, "corvgate: unknown option --bogus=1; run corvgate --help to see the options."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parseGatewayCommandLine(c.args);
+        EXPECT_EQ(parsed.action, Action::BadUse);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(GatewayCommandLine, HelpTextWordForWord)
+{
+    EXPECT_EQ(gatewayUsage(), R"(Usage: corvgate [options]
+The packet-radio web gateway: serves web pages to stations that ask for them over the air.
+
+  --headless               run without a window (settings from the profile, files from
+                           the data folder); SIGHUP reloads the files, SIGINT or
+                           SIGTERM ends it
+  --config FILE            read the settings from FILE (an INI file, groups [CV2] and
+                           [Devices]) instead of ~/.config/Corvina/corvgate.conf
+  --data-dir DIR           the folder of allowed.txt, banned.txt and services.txt
+                           (default: the current folder)
+  --pause MS               pause after every frame written, in milliseconds (default 2000)
+  --pace MODE              fixed (default: the pause after every frame) or air (each
+                           frame written as soon as the air time still queued in the
+                           modem stays within --air-queue; --pause is then not used);
+                           replaces the profile's pace key
+  --air-rate BITS          the channel's bit rate for --pace air, such as 300, 1200 or
+                           9600; replaces the profile's airRate key
+  --air-queue SECONDS      under --pace air, the most air time kept queued in the modem,
+                           decimals allowed (default 14 s); a stop leaves at
+                           most this and the frame on the air to go out; replaces the
+                           profile's airQueue key
+  --web MODE               1.0 (default: HTTP/1.0, read to the close) or today
+                           (HTTP/1.1, redirects, compressed pages); replaces the
+                           profile's web key
+  --http-port N            TCP port of every plain fetch (default 80)
+  --https-port N           TCP port of every TLS fetch (default 443)
+  --ca-file FILE           certificates trusted beside the system's (PEM); replaces
+                           the profile's caFile key
+  --fetch-timeout SECONDS  time limit of one fetch (default 60)
+  --text MODE              page text on the air: 1.0 (default) or readable
+  --air-charset NAME       charset of readable text: ascii (default), latin1 or utf8
+  --number-pieces          number every reply frame in its destination SSID (HTTP-0 to
+                           HTTP-15) and keep each caller's last reply for #again;
+                           replaces the profile's numberPieces key
+  --page-part BYTES        page text in one reply, cut at a line end; the caller asks
+                           for the rest with #more (default 0: the whole page);
+                           replaces the profile's pagePart key
+  --compress               answer a request that begins "#z " compressed (see
+                           docs/compressed-replies.md); numbers every reply frame as
+                           --number-pieces does; replaces the profile's compress key
+  -h, --help               show this text
+  -V, --version            show the version
+)");
 }

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "option_table.h"
+
+std::string optionsUsage(std::span<const OptionSpec> specs, std::size_t helpColumn)
+{
+    const std::string indent(helpColumn, ' ');
+    std::string usage;
+    for (const OptionSpec& spec : specs) {
+        if (spec.help.empty())
+            continue;
+        std::string left = "  " + (spec.alias.empty() ? "" : spec.alias + ", ") + spec.name;
+        if (!spec.value.empty())
+            left += " " + spec.value;
+        // Two blanks at least between the option and its help.
+        usage += left.size() + 2 <= helpColumn ? left + std::string(helpColumn - left.size(), ' ')
+                                               : left + "\n" + indent;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = spec.help.find('\n', start);
+            usage += spec.help.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+            usage += indent;
+        }
+    }
+    return usage;
+}

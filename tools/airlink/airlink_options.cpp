@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "airlink_options.h"
+
+#include "option_table.h"
+
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+int toNumber(const std::string& text, int low, int high, const char* what)
+{
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size() && value >= low && value <= high)
+            return value;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument(std::string(what) + " must be a number from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not '" + text + "'");
+}
+
+namespace {
+
+using Value = std::optional<std::string>;
+
+// Sets `field` to the number given for `option`; "" or the fault.
+std::string setNumber(int& field, const char* option, const Value& text, int low, int high, const char* what)
+{
+    if (!text)
+        return std::string(option) + " needs a value";
+    try {
+        field = toNumber(*text, low, high, what);
+    } catch (const std::invalid_argument& fault) {
+        return fault.what();
+    }
+    return {};
+}
+
+// What each option sets.
+std::string setKissPort(KissOptions& o, const Value& text)
+{
+    return setNumber(o.port, "--kiss", text, 1, 65535, "the KISS port");
+}
+
+std::string setFrames(KissOptions& o, const Value& text)
+{
+    return setNumber(o.frames, "--frames", text, 1, 10000, "the frame count");
+}
+
+std::string setQuiet(KissOptions& o, const Value& text)
+{
+    return setNumber(o.quietSeconds, "--quiet", text, 1, 36000, "the quiet limit");
+}
+
+std::string setStopPid(KissOptions& o, const Value& text)
+{
+    return setNumber(o.stopPid, "--stop-pid", text, 1, std::numeric_limits<int>::max(), "the process to stop");
+}
+
+std::string setStopAfter(KissOptions& o, const Value& text)
+{
+    return setNumber(o.stopAfter, "--stop-after", text, 1, 10000, "the frames before the stop");
+}
+
+std::string setFrom(KissOptions& o, const Value& text)
+{
+    if (!text)
+        return "--from needs a value";
+    o.from = *text;
+    return {};
+}
+
+std::string setTo(KissOptions& o, const Value& text)
+{
+    if (!text)
+        return "--to needs a value";
+    o.to = *text;
+    return {};
+}
+
+std::string setReply(KissOptions& o, const Value&)
+{
+    o.reply = true;
+    return {};
+}
+
+const std::vector<OptionRow<KissOptions>>& kissOptionRows()
+{
+    static const std::vector<OptionRow<KissOptions>> rows{
+#define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
+#include "airlink_options.def"
+#undef CORVINA_OPTION
+    };
+    return rows;
+}
+
+std::string unknownOption(const std::string& argument)
+{
+    return "unknown option " + argument;
+}
+
+}  // namespace
+
+KissOptions parseKissOptions(const std::vector<std::string>& args)
+{
+    // A value always comes as the next argument.
+    const OptionSyntax<KissOptions> syntax{.valueAfterEquals = false, .unknown = unknownOption};
+    KissOptions o;
+    if (const std::string fault = parseOptions<KissOptions>(kissOptionRows(), syntax, args, o); !fault.empty())
+        throw std::invalid_argument(fault);
+    if (o.port == 0 || o.from.empty())
+        throw std::invalid_argument("--kiss PORT and --from CALL are needed");
+    if ((o.stopPid == 0) != (o.stopAfter == 0))
+        throw std::invalid_argument("--stop-pid and --stop-after go together");
+    return o;
+}

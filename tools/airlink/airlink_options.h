@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// airlink's command lines: the numbers every command takes, and the options of listen and send.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// `text` as a whole number within [low, high]; else std::invalid_argument naming `what`.
+int toNumber(const std::string& text, int low, int high, const char* what);
+
+struct KissOptions {
+    int port = 0;
+    std::string from;
+    std::string to;
+    int frames = 0;
+    bool reply = false;
+    int quietSeconds = 120;
+    // A stop mid-relay: SIGTERM to stopPid once stopAfter frames have arrived.
+    int stopPid = 0;
+    int stopAfter = 0;
+};
+
+// The options of listen and send (the arguments after the command); std::invalid_argument with
+// the fault otherwise.
+KissOptions parseKissOptions(const std::vector<std::string>& args);

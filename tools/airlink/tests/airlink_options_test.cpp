@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The options of airlink listen and send: what each sets, and each fault's words (the bench's
+// scripts show them).
+#include "airlink_options.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(AirlinkKissOptions, EachOptionSetsItsField)
+{
+    const KissOptions o = parseKissOptions({"--kiss", "8001", "--from", "N0CALL", "--to", "HTTP", "--frames", "12",
+                                            "--quiet", "30", "--reply", "--stop-pid", "4242", "--stop-after", "3"});
+    EXPECT_EQ(o.port, 8001);
+    EXPECT_EQ(o.from, "N0CALL");
+    EXPECT_EQ(o.to, "HTTP");
+    EXPECT_EQ(o.frames, 12);
+    EXPECT_EQ(o.quietSeconds, 30);
+    EXPECT_TRUE(o.reply);
+    EXPECT_EQ(o.stopPid, 4242);
+    EXPECT_EQ(o.stopAfter, 3);
+    const KissOptions least = parseKissOptions({"--from", "N0CALL", "--kiss", "1"});
+    EXPECT_EQ(least.quietSeconds, 120);
+    EXPECT_FALSE(least.reply);
+    EXPECT_EQ(least.frames, 0);
+}
+
+TEST(AirlinkKissOptions, FaultsWordForWord)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "--kiss PORT and --from CALL are needed"},
+        {{"--kiss", "8001"}, "--kiss PORT and --from CALL are needed"},
+        {{"--kiss"}, "--kiss needs a value"},
+        {{"--from", "A", "--to"}, "--to needs a value"},
+        {{"--kiss", "0", "--from", "A"}, "the KISS port must be a number from 1 to 65535, not '0'"},
+        {{"--kiss", "80x"}, "the KISS port must be a number from 1 to 65535, not '80x'"},
+        {{"--frames", "10001"}, "the frame count must be a number from 1 to 10000, not '10001'"},
+        {{"--quiet", "0"}, "the quiet limit must be a number from 1 to 36000, not '0'"},
+        {{"--stop-pid", "-1"}, "the process to stop must be a number from 1 to 2147483647, not '-1'"},
+        {{"--stop-after", ""}, "the frames before the stop must be a number from 1 to 10000, not ''"},
+        {{"--kiss", "1", "--from", "A", "--stop-pid", "5"}, "--stop-pid and --stop-after go together"},
+        {{"--kiss", "1", "--from", "A", "--stop-after", "5"}, "--stop-pid and --stop-after go together"},
+        {{"--kiss=1"}, "unknown option --kiss=1"},
+        {{"--reply=yes"}, "unknown option --reply=yes"},
+        {{"listen"}, "unknown option listen"},
+    };
+    for (const auto& [args, error] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        try {
+            parseKissOptions(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& fault) {
+            EXPECT_EQ(std::string(fault.what()), error);
+        }
+    }
+}
+
+}  // namespace
