@@ -34,7 +34,7 @@ public:
             out[count++] = data_[position_++];
         return count;
     }
-    bool writeBytes(const std::uint8_t*, std::size_t) override { return true; }
+    bool writeBytes(ByteView) override { return true; }
 
     std::size_t position() const { return position_; }
 

@@ -2,6 +2,8 @@
 // The blocking byte stream to the TNC that every frame is read from and written to.
 #pragma once
 
+#include "byte_string.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,7 +24,7 @@ public:
     // that cannot tell says false, and its reader reads on as it serves.
     virtual bool byteWaiting() { return false; }
 
-    // One blocking write of n bytes. False when they did not all go out because the channel has
-    // ended: a writer of several frames stops there.
-    virtual bool writeBytes(const std::uint8_t* data, std::size_t n) = 0;
+    // One blocking write of all the bytes. False when they did not all go out because the channel
+    // has ended: a writer of several frames stops there.
+    virtual bool writeBytes(ByteView bytes) = 0;
 };

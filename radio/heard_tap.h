@@ -25,7 +25,7 @@ public:
     std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
     // A byte the reading thread has taken from the port and the user has not yet read.
     bool byteWaiting() override;
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return port_.writeBytes(data, n); }
+    bool writeBytes(ByteView bytes) override { return port_.writeBytes(bytes); }
 
 private:
     void readAhead();

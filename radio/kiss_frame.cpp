@@ -7,9 +7,9 @@ using kiss::FESC;
 using kiss::TFEND;
 using kiss::TFESC;
 
-std::string kissEscape(std::string_view bytes)
+ByteString kissEscape(ByteView bytes)
 {
-    std::string escaped;
+    ByteString escaped;
     escaped.reserve(bytes.size() + bytes.size() / 8);
     for (const char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
@@ -26,15 +26,15 @@ std::string kissEscape(std::string_view bytes)
     return escaped;
 }
 
-std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation)
+ByteString buildKissFrame(const std::array<std::uint8_t, 16>& header, ByteView escapedInformation)
 {
     return buildKissFrame({reinterpret_cast<const char*>(header.data()), header.size()}, escapedInformation);
 }
 
-std::string buildKissFrame(std::string_view header, std::string_view escapedInformation)
+ByteString buildKissFrame(ByteView header, ByteView escapedInformation)
 {
-    const std::string escapedHeader = kissEscape(header);
-    std::string frame;
+    const ByteString escapedHeader = kissEscape(header);
+    ByteString frame;
     frame.reserve(escapedHeader.size() + escapedInformation.size() + 3);
     frame += static_cast<char>(FEND);
     frame += static_cast<char>(kiss::DataFrameCommand);
@@ -55,7 +55,7 @@ class HeaderProgress {
 public:
     enum class State { Open, Complete, Malformed };
 
-    State take(std::string& header, std::uint8_t byte)
+    State take(ByteString& header, std::uint8_t byte)
     {
         header += static_cast<char>(byte);
         if (afterAddressField_ > 0) {
@@ -99,7 +99,7 @@ UiFrameReader::Body UiFrameReader::readBody(ByteChannel& channel, UiFrame& frame
     // The header, unescaped as the information is. A FEND inside it: what it closes was too short
     // to be a frame (a burst of line noise, a TNC's answer to its set-up), so it opens the next one.
     HeaderProgress progress;
-    std::string& info = frame.information;
+    ByteString& info = frame.information;
     auto state = HeaderProgress::State::Open;
     const auto store = [&](std::uint8_t byte) {
         if (state == HeaderProgress::State::Open)

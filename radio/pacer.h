@@ -30,7 +30,7 @@ public:
 inline bool sendFrame(ByteChannel& channel, Pacer& pacer, std::string_view frame)
 {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-    if (!channel.writeBytes(bytes.data(), bytes.size()))
+    if (!channel.writeBytes(frame))
         return false;
     pacer.pauseAfterFrame(bytes);
     return true;

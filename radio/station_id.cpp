@@ -61,9 +61,9 @@ std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, 
     return bytes;
 }
 
-std::string buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via)
+ByteString buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via)
 {
-    std::string header;
+    ByteString header;
     const auto append = [&](const StationId& station, bool last) {
         const auto bytes = encodeAddress(station.callsign, station.ssid, last);
         header.append(bytes.begin(), bytes.end());
@@ -79,7 +79,7 @@ std::string buildUiHeader(const StationId& destination, const StationId& source,
 
 std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source)
 {
-    const std::string bytes = buildUiHeader(destination, source, {});
+    const ByteString bytes = buildUiHeader(destination, source, {});
     std::array<std::uint8_t, 16> header{};
     std::copy(bytes.begin(), bytes.end(), header.begin());
     return header;
@@ -97,18 +97,18 @@ std::string shiftedBack(std::string_view bytes)
 
 }  // namespace
 
-std::string destinationText(std::string_view header)
+std::string destinationText(ByteView header)
 {
     const auto ssidByte = static_cast<std::uint8_t>(header[6]);
     return stationText({shiftedBack(header.substr(0, 6)), static_cast<char>(ssidByte >> 1)});
 }
 
-std::string sourceCallsign(std::string_view header)
+std::string sourceCallsign(ByteView header)
 {
     return shiftedBack(header.substr(7, 6));
 }
 
-StationId sourceStation(std::string_view header)
+StationId sourceStation(ByteView header)
 {
     return {sourceCallsign(header), static_cast<char>((static_cast<std::uint8_t>(header[13]) & 0x7F) >> 1)};
 }

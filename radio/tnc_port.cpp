@@ -179,8 +179,10 @@ bool TncPort::byteWaiting()
     return readable;
 }
 
-bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
+bool TncPort::writeBytes(ByteView bytes)
 {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen())
         return false;

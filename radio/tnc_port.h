@@ -40,7 +40,7 @@ public:
     std::optional<std::uint8_t> readByte() override;
     std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
     bool byteWaiting() override;
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override;
+    bool writeBytes(ByteView bytes) override;
 
     // Opened, and neither closed nor lost since.
     bool isOpen() const;

@@ -99,9 +99,9 @@ public:
             return !air_.toGateway_.empty();
         }
         // Every gateway write is one whole KISS frame (sendFrame).
-        bool writeBytes(const std::uint8_t* data, std::size_t n) override
+        bool writeBytes(ByteView bytes) override
         {
-            air_.transmit(std::string(reinterpret_cast<const char*>(data), n), true);
+            air_.transmit(ByteString(bytes), true);
             return true;
         }
 
@@ -137,12 +137,12 @@ public:
         struct Capture final : ByteChannel {
             std::optional<std::uint8_t> readByte() override { return std::nullopt; }
             std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-            bool writeBytes(const std::uint8_t* data, std::size_t n) override
+            bool writeBytes(ByteView bytes) override
             {
-                frame.append(reinterpret_cast<const char*>(data), n);
+                frame += bytes;
                 return true;
             }
-            std::string frame;
+            ByteString frame;
         } capture;
         sendTerminalLine(capture, pacer, server, own, line);
         transmit(capture.frame, false);
@@ -171,7 +171,7 @@ public:
     }
 
 private:
-    void transmit(const std::string& kissFrame, bool fromGateway)
+    void transmit(const ByteString& kissFrame, bool fromGateway)
     {
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kissFrame.data()), kissFrame.size());
         const std::optional<std::string> air = airFrameOf(bytes);

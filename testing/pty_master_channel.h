@@ -39,7 +39,7 @@ public:
         }
         return count;
     }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeFully(fd_, data, n) == n; }
+    bool writeBytes(ByteView bytes) override { return writeFully(fd_, bytes.data(), bytes.size()) == bytes.size(); }
 
 private:
     bool fill()

@@ -21,7 +21,7 @@ PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& 
     const std::string frame = buildKissFrame(buildUiHeader(destination, own, via), kissEscape(piece));
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
     bool written = false;
-    const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
+    const auto write = [&] { written = channel.writeBytes(frame); };
     if (!stop)
         write();
     else if (!stop->unlessRaised(write))

@@ -48,8 +48,7 @@ TEST(HeardTap, ReadsByCountUntilThePortEndsAndWritesGoStraightThrough)
     EXPECT_EQ(tap.readBytes(out, 10), 2u);
     EXPECT_FALSE(tap.byteWaiting());  // all read, and the port has ended
     EXPECT_EQ(tap.readBytes(out, 1), 0u);
-    const std::uint8_t frame[] = {0xC0, 0x00, 'x', 0xC0};
-    EXPECT_TRUE(tap.writeBytes(frame, sizeof frame));
+    EXPECT_TRUE(tap.writeBytes(ByteView("\xC0\x00x\xC0", 4)));
     EXPECT_EQ(port.output(), std::string("\xC0\x00x\xC0", 4));
     EXPECT_TRUE(heard.frames.empty());
 }

@@ -49,7 +49,7 @@ public:
 
     std::optional<std::uint8_t> readByte() override { return buffer_.readByte(device_); }
     std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return buffer_.readBytes(out, n, device_); }
-    bool writeBytes(const std::uint8_t*, std::size_t) override { return false; }
+    bool writeBytes(ByteView) override { return false; }
 
     int deviceReads() const { return deviceReads_; }
 

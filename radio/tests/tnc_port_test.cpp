@@ -112,7 +112,7 @@ TEST(TncPortPty, RefusesASpeedTermiosDoesNotOfferAndLeavesTheLineAlone)
         termios after{};
         ASSERT_EQ(::tcgetattr(pty.slaveFd(), &after), 0);
         EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before)) << bps;
-        EXPECT_FALSE(port->writeBytes(reinterpret_cast<const std::uint8_t*>("x"), 1));
+        EXPECT_FALSE(port->writeBytes("x"));
         EXPECT_EQ(pty.readAvailable(20ms), "") << bps;
     }
 }
@@ -193,8 +193,7 @@ TEST(TncPortPty, SetupAndReturnBytesAreExact)
     leaveKissMode(*port);
     EXPECT_EQ(pty.readExactly(3), bytes({0xC0, 0xFF, 0xC0}));
     EXPECT_FALSE(port->isOpen());
-    const std::uint8_t late = 'x';
-    port->writeBytes(&late, 1);  // after close: goes nowhere
+    port->writeBytes("x");  // after close: goes nowhere
     EXPECT_EQ(pty.readAvailable(50ms), "");
 }
 

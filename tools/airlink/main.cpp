@@ -338,7 +338,7 @@ int runSend(const KissOptions& o)
         all += buildKissFrame(header, kissEscape(text));
     }
     // One write: the modem has every frame before it keys up, as a writer without pauses gives it.
-    modem->writeBytes(reinterpret_cast<const std::uint8_t*>(all.data()), all.size());
+    modem->writeBytes(all);
     modem->close();
     return 0;
 }

@@ -66,10 +66,10 @@ public:
         }
         return count;
     }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override
+    bool writeBytes(ByteView bytes) override
     {
         std::lock_guard lock(mutex_);
-        output_.append(reinterpret_cast<const char*>(data), n);
+        output_ += bytes;
         return true;
     }
     std::string output() const
@@ -245,13 +245,13 @@ TEST_F(ReceiveLoop, ARelayWhosePortIsLostIsAbandonedAtTheFailedWrite)
         LosingChannel(std::string input, int writesThatGo) : input_(std::move(input)), left_(writesThatGo) {}
         std::optional<std::uint8_t> readByte() override { return lost() ? std::nullopt : input_.readByte(); }
         std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return lost() ? 0 : input_.readBytes(out, n); }
-        bool writeBytes(const std::uint8_t* data, std::size_t n) override
+        bool writeBytes(ByteView bytes) override
         {
             ++tried;
             if (lost())
                 return false;
             --left_;
-            return written.writeBytes(data, n);
+            return written.writeBytes(bytes);
         }
         MemoryChannel written;
         int tried = 0;
@@ -680,7 +680,7 @@ struct WaitingChannel final : ByteChannel {
     explicit WaitingChannel(const std::string& bytes) : inner(bytes) {}
     std::optional<std::uint8_t> readByte() override { return inner.readByte(); }
     std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return inner.readBytes(out, n); }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return inner.writeBytes(data, n); }
+    bool writeBytes(ByteView bytes) override { return inner.writeBytes(bytes); }
     bool byteWaiting() override { return true; }
     MemoryChannel inner;
 };
