@@ -96,7 +96,7 @@ void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCom
     std::string line(in.ConsumeIntegralInRange<int>(0, 3), static_cast<char>(kiss::FEND));
     while (in.remaining_bytes() > 0 && sent.size() < 64) {
         const std::string info = in.ConsumeRandomLengthString(400);
-        std::string frame = buildKissFrame(header, kissEscape(info));
+        std::string frame = buildKissFrame(header, info);
         if (in.ConsumeBool()) {
             // A burst of line noise too short to be a frame, ended by this frame's own FEND.
             std::string noise = in.ConsumeRandomLengthString(16);

@@ -1,45 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kiss_frame.h"
 
+#include <algorithm>
 
 using kiss::FEND;
 using kiss::FESC;
 using kiss::TFEND;
 using kiss::TFESC;
 
+namespace {
+
+bool needsEscape(char c)
+{
+    const auto b = static_cast<std::uint8_t>(c);
+    return b == FEND || b == FESC;
+}
+
+void appendEscaped(ByteString& to, ByteView bytes)
+{
+    for (const char c : bytes) {
+        if (!needsEscape(c)) {
+            to += c;
+            continue;
+        }
+        to += static_cast<char>(FESC);
+        to += static_cast<char>(static_cast<std::uint8_t>(c) == FEND ? TFEND : TFESC);
+    }
+}
+
+}  // namespace
+
+std::size_t kissEscapedSize(ByteView bytes)
+{
+    return bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), needsEscape));
+}
+
 ByteString kissEscape(ByteView bytes)
 {
     ByteString escaped;
-    escaped.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b == FEND) {
-            escaped += static_cast<char>(FESC);
-            escaped += static_cast<char>(TFEND);
-        } else if (b == FESC) {
-            escaped += static_cast<char>(FESC);
-            escaped += static_cast<char>(TFESC);
-        } else {
-            escaped += c;
-        }
-    }
+    escaped.reserve(kissEscapedSize(bytes));
+    appendEscaped(escaped, bytes);
     return escaped;
 }
 
-ByteString buildKissFrame(const std::array<std::uint8_t, 16>& header, ByteView escapedInformation)
+ByteString buildKissFrame(ByteView header, ByteView information)
 {
-    return buildKissFrame({reinterpret_cast<const char*>(header.data()), header.size()}, escapedInformation);
-}
-
-ByteString buildKissFrame(ByteView header, ByteView escapedInformation)
-{
-    const ByteString escapedHeader = kissEscape(header);
     ByteString frame;
-    frame.reserve(escapedHeader.size() + escapedInformation.size() + 3);
+    frame.reserve(kissEscapedSize(header) + kissEscapedSize(information) + 3);
     frame += static_cast<char>(FEND);
     frame += static_cast<char>(kiss::DataFrameCommand);
-    frame += escapedHeader;
-    frame += escapedInformation;
+    appendEscaped(frame, header);
+    appendEscaped(frame, information);
     frame += static_cast<char>(FEND);
     return frame;
 }

@@ -7,7 +7,6 @@
 #include "byte_string.h"
 #include "station_id.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,8 +60,9 @@ private:
 
 // FESC TFEND for 0xC0, FESC TFESC for 0xDB; every other byte unchanged.
 ByteString kissEscape(ByteView bytes);
+// The size kissEscape gives, without building it.
+std::size_t kissEscapedSize(ByteView bytes);
 
-// One whole KISS data frame as it goes on the line: FEND, 0x00, the escaped header, the escaped
-// information, FEND. The header is escaped too, so no address byte can end the frame.
-ByteString buildKissFrame(ByteView header, ByteView escapedInformation);
-ByteString buildKissFrame(const std::array<std::uint8_t, 16>& header, ByteView escapedInformation);
+// One whole KISS data frame as it goes on the line: FEND, 0x00, the header, the information, FEND,
+// both parts escaped here, so no address or text byte can end the frame.
+ByteString buildKissFrame(ByteView header, ByteView information);

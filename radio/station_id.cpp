@@ -3,8 +3,6 @@
 
 #include "callsign_rule.h"
 
-#include <algorithm>
-
 namespace {
 
 std::string_view trimRight(std::string_view text)
@@ -74,14 +72,6 @@ ByteString buildUiHeader(const StationId& destination, const StationId& source, 
         append(via[i], i + 1 == via.size());
     header += '\x03';  // UI
     header += '\xF0';  // no layer 3
-    return header;
-}
-
-std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source)
-{
-    const ByteString bytes = buildUiHeader(destination, source, {});
-    std::array<std::uint8_t, 16> header{};
-    std::copy(bytes.begin(), bytes.end(), header.begin());
     return header;
 }
 

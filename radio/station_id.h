@@ -39,11 +39,10 @@ std::string gatewayStationText(std::string_view callsign, std::string_view ssidT
 // bit 0 of the last byte marks the last address of the header.
 std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, bool lastAddress);
 
-// The 16-byte UI header: destination, source, control 0x03, PID 0xF0.
-std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source);
-// The same with repeaters after the source, each with its H bit clear; 7 bytes more for each.
-// Without repeaters, the 16 bytes above.
-ByteString buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via);
+// The UI header: destination, source, the repeaters `via` each with its H bit clear, control 0x03,
+// PID 0xF0. 16 bytes without repeaters, 7 more for each.
+ByteString buildUiHeader(const StationId& destination, const StationId& source,
+                         const std::vector<StationId>& via = {});
 
 // The destination of a received header (at least its first 7 bytes): callsign without trailing
 // white space, then "-" and the SSID value in decimal unless it is 0. The command/response and

@@ -227,7 +227,7 @@ TEST_P(TncGoesAway, TerminalReceiverEndsWithThePort)
     } sink;
     WatchedThread receiver([&] { receiveFrames(*port, sink); });
 
-    tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r")));
+    tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), "before\r"));
     {
         std::unique_lock lock(sink.mutex);
         ASSERT_TRUE(sink.arrived.wait_for(lock, 5s, [&] { return !sink.lines.empty(); }));

@@ -9,12 +9,11 @@ TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const St
                                     const StationId& source, std::string_view text,
                                     const std::vector<StationId>& via)
 {
-    std::string information(text);
+    ByteString information(text);
     information += '\r';
-    const std::string escaped = kissEscape(information);
-    if (escaped.size() > kTerminalFrameBuffer)
+    if (kissEscapedSize(information) > kTerminalFrameBuffer)
         return TerminalSendResult::TooLong;
-    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source, via), escaped)))
+    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source, via), information)))
         return TerminalSendResult::NotSent;
     return TerminalSendResult::Sent;
 }

@@ -21,11 +21,6 @@ inline ByteString bytes(std::initializer_list<int> values)
     return s;
 }
 
-inline ByteString headerBytes(const std::array<std::uint8_t, 16>& header)
-{
-    return ByteString(reinterpret_cast<const char*>(header.data()), header.size());
-}
-
 struct Repeater {
     StationId station;
     bool repeated;  // the H bit: this repeater has passed the frame on

@@ -18,7 +18,7 @@ std::vector<std::string_view> gatewayPieces(std::string_view text)
 PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
                            const std::vector<StationId>& via, std::string_view piece, StopFlag* stop)
 {
-    const std::string frame = buildKissFrame(buildUiHeader(destination, own, via), kissEscape(piece));
+    const ByteString frame = buildKissFrame(buildUiHeader(destination, own, via), piece);
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
     bool written = false;
     const auto write = [&] { written = channel.writeBytes(frame); };

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kHeader = headerBytes(buildUiHeader(kHttpStation, {"GATE", '1'}));
+const std::string kHeader = buildUiHeader(kHttpStation, {"GATE", '1'});
 
 std::string wire(const std::string& information, int command = 0x00)
 {

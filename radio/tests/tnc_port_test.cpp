@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 
 std::string wireFrame(const StationId& destination, const StationId& source, const std::string& info)
 {
-    return buildKissFrame(buildUiHeader(destination, source), kissEscape(info));
+    return buildKissFrame(buildUiHeader(destination, source), info);
 }
 
 // Waits for a future with a generous bound, so a hang fails the test instead of stopping the suite.
@@ -414,7 +414,7 @@ TEST(TncPortTcp, CarriesSetupFramesAndReturnFrame)
     NoPause pacer;
     const std::string text(300, 't');
     sendGatewayText(*port, pacer, {"GATE", '1'}, text);
-    const std::string header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '1'}));
+    const std::string header = buildUiHeader(kHttpStation, {"GATE", '1'});
     EXPECT_EQ(tnc.receive(2 + 16 + 255 + 1 + 2 + 16 + 45 + 1),
               bytes({0xC0, 0x00}) + header + text.substr(0, 255) + bytes({0xC0, 0xC0, 0x00}) + header + text.substr(255) +
                   bytes({0xC0}));

@@ -18,7 +18,7 @@ TEST(TerminalLine, TerminalLineIsOneFrameWithCarriageReturn)
     CountingPacer pacer;
     const StationId server = parseStationText("GATE-5");
     const StationId own = parseStationText("N0CALL");
-    const std::string header = headerBytes(buildUiHeader(server, own));
+    const std::string header = buildUiHeader(server, own);
     EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, ""), TerminalSendResult::Sent);
     EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, bytes({'w', 'x', 0xC0})), TerminalSendResult::Sent);
     ASSERT_EQ(channel.writes().size(), 2u);

@@ -4,7 +4,6 @@
 #include "kiss_frame.h"
 #include "station_id.h"
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,12 +13,12 @@
 
 namespace {
 
-std::string fullFrame(const std::array<std::uint8_t, 16>& header, int n)
+ByteString fullFrame(ByteView header, int n)
 {
     std::string text = "probe " + std::to_string(n) + " ";
     for (std::size_t i = 0; text.size() < kMaxStoredInformation; ++i)
         text += static_cast<char>('a' + i % 26);
-    return buildKissFrame(header, kissEscape(text));
+    return buildKissFrame(header, text);
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ void probeLookAhead(TncPort& sender, TncPort& hearer, const std::vector<int>& de
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     int n = 0;
     for (const int delay : delays) {
-        const std::string first = fullFrame(header, ++n), second = fullFrame(header, ++n);
+        const ByteString first = fullFrame(header, ++n), second = fullFrame(header, ++n);
         {
             std::lock_guard lock(mutex);
             arrivals.clear();

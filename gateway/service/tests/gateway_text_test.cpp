@@ -13,7 +13,7 @@
 namespace {
 
 const StationId kGate{"GATE", '1'};
-const std::string kHttpHeader = headerBytes(buildUiHeader(kHttpStation, kGate));
+const std::string kHttpHeader = buildUiHeader(kHttpStation, kGate);
 
 TEST(GatewayText, ReplyTextIsCutIntoPiecesOf255TextBytes)
 {

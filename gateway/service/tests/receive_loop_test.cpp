@@ -91,7 +91,7 @@ const StationId kGate{"GATE", '0'};
 
 std::string frameTo(const StationId& destination, const std::string& information, const StationId& source = kCaller)
 {
-    return buildKissFrame(buildUiHeader(destination, source), kissEscape(information));
+    return buildKissFrame(buildUiHeader(destination, source), information);
 }
 
 // The information of every frame written, checking that each goes from `own` to HTTP.

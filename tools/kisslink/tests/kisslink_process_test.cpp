@@ -176,7 +176,7 @@ void writeReturnFrame(ByteChannel& host)
 
 std::string frameBytes(const StationId& to, const StationId& from, const std::string& text)
 {
-    return buildKissFrame(buildUiHeader(to, from), kissEscape(text + "\r"));
+    return buildKissFrame(buildUiHeader(to, from), text + "\r");
 }
 
 class KissLinkProcess : public ::testing::Test {
