@@ -2,6 +2,7 @@
 #include "terminal_line.h"
 
 #include "kiss_frame.h"
+#include "send_frame.h"
 
 #include <string>
 
@@ -13,7 +14,8 @@ TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const St
     information += '\r';
     if (kissEscapedSize(information) > kTerminalFrameBuffer)
         return TerminalSendResult::TooLong;
-    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source, via), information)))
+    const ByteString frame = buildKissFrame(buildUiHeader(destination, source, via), information);
+    if (sendFrame(channel, pacer, frame) != FrameSent::Sent)
         return TerminalSendResult::NotSent;
     return TerminalSendResult::Sent;
 }

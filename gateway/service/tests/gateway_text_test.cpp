@@ -62,7 +62,7 @@ TEST(GatewayText, FramesOnTheLineByteForByte)
     for (const auto& c : cases) {
         MemoryChannel channel;
         CountingPacer pacer;
-        EXPECT_EQ(sendGatewayPiece(channel, pacer, c.own, c.destination, c.via, c.piece), PieceSent::Sent) << c.name;
+        EXPECT_EQ(sendGatewayPiece(channel, pacer, c.own, c.destination, c.via, c.piece), FrameSent::Sent) << c.name;
         EXPECT_EQ(channel.writes(), std::vector<std::string>{c.line}) << c.name;
         EXPECT_EQ(pacer.frameBytes, c.line.size()) << c.name;
     }
