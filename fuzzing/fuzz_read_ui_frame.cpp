@@ -21,13 +21,7 @@ class SpanChannel final : public ByteChannel {
 public:
     SpanChannel(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    std::optional<std::uint8_t> readByte() override
-    {
-        if (position_ >= size_)
-            return std::nullopt;
-        return data_[position_++];
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
         std::size_t count = 0;
         while (count < n && position_ < size_)

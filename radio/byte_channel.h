@@ -12,12 +12,19 @@ class ByteChannel {
 public:
     virtual ~ByteChannel() = default;
 
-    // Blocks until a byte has arrived. Empty once the channel has ended (closed by its owner, its
+    // The one read a channel implements: blocks until a byte has arrived, then gives up to n (at
+    // least 1) of those there into out. 0 once the channel has ended (closed by its owner, its
     // device lost, or the end of a finite test input): a reader then stops.
-    virtual std::optional<std::uint8_t> readByte() = 0;
+    virtual std::size_t readSome(std::uint8_t* out, std::size_t n) = 0;
 
-    // One blocking request for n bytes; returns how many arrived before the channel ended.
-    virtual std::size_t readBytes(std::uint8_t* out, std::size_t n) = 0;
+    // The next byte, through readSome. Empty once the channel has ended.
+    std::optional<std::uint8_t> readByte()
+    {
+        std::uint8_t byte = 0;
+        if (readSome(&byte, 1) == 0)
+            return std::nullopt;
+        return byte;
+    }
 
     // True when a byte has arrived and waits to be read, so the next read does not block: a reader
     // asks before it reads to learn whether what it reads next came while it was busy. A channel

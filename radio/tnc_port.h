@@ -37,8 +37,7 @@ public:
     TncPort& operator=(const TncPort&) = delete;
     ~TncPort() override;
 
-    std::optional<std::uint8_t> readByte() override;
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override;
     bool byteWaiting() override;
     bool writeBytes(ByteView bytes) override;
 

@@ -4,6 +4,7 @@
 
 #include "byte_channel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,11 @@ class MemoryChannel final : public ByteChannel {
 public:
     explicit MemoryChannel(ByteString input = {}) : input_(std::move(input)) {}
 
-    std::optional<std::uint8_t> readByte() override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
-        if (position_ >= input_.size())
-            return std::nullopt;
-        return static_cast<std::uint8_t>(input_[position_++]);
-    }
-
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        while (count < n && position_ < input_.size())
-            out[count++] = static_cast<std::uint8_t>(input_[position_++]);
+        const std::size_t count = std::min(n, input_.size() - position_);
+        std::copy_n(input_.data() + position_, count, out);
+        position_ += count;
         return count;
     }
 

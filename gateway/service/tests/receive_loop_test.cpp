@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -45,25 +46,13 @@ public:
         }
         changed_.notify_all();
     }
-    std::optional<std::uint8_t> readByte() override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ended_ || !input_.empty(); });
-        if (input_.empty())
-            return std::nullopt;
-        const auto b = static_cast<std::uint8_t>(input_.front());
-        input_.pop_front();
-        return b;
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        while (count < n) {
-            const auto b = readByte();
-            if (!b)
-                break;
-            out[count++] = *b;
-        }
+        const std::size_t count = std::min(n, input_.size());
+        std::copy_n(input_.begin(), count, out);
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
         return count;
     }
     bool writeBytes(ByteView bytes) override
@@ -243,8 +232,7 @@ TEST_F(ReceiveLoop, ARelayWhosePortIsLostIsAbandonedAtTheFailedWrite)
     class LosingChannel final : public ByteChannel {
     public:
         LosingChannel(std::string input, int writesThatGo) : input_(std::move(input)), left_(writesThatGo) {}
-        std::optional<std::uint8_t> readByte() override { return lost() ? std::nullopt : input_.readByte(); }
-        std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return lost() ? 0 : input_.readBytes(out, n); }
+        std::size_t readSome(std::uint8_t* out, std::size_t n) override { return lost() ? 0 : input_.readSome(out, n); }
         bool writeBytes(ByteView bytes) override
         {
             ++tried;
@@ -678,8 +666,7 @@ struct ClockPacer final : Pacer {
 // while the loop was busy with the one before.
 struct WaitingChannel final : ByteChannel {
     explicit WaitingChannel(const std::string& bytes) : inner(bytes) {}
-    std::optional<std::uint8_t> readByte() override { return inner.readByte(); }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return inner.readBytes(out, n); }
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override { return inner.readSome(out, n); }
     bool writeBytes(ByteView bytes) override { return inner.writeBytes(bytes); }
     bool byteWaiting() override { return true; }
     MemoryChannel inner;

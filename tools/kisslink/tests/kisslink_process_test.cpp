@@ -42,8 +42,7 @@ public:
 
     static std::optional<HostEnd> openDevice(const std::string& path);
 
-    std::optional<std::uint8_t> readByte() override { return std::nullopt; }
-    std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
+    std::size_t readSome(std::uint8_t*, std::size_t) override { return 0; }
     bool writeBytes(ByteView bytes) override { return writeFully(fd_, bytes.data(), bytes.size()) == bytes.size(); }
 
     // Everything that arrives until nothing more comes for `quiet`.
