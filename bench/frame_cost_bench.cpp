@@ -182,7 +182,7 @@ void measureWriting(const std::string& link, TncPort& port, int farFd)
     counting = true;
     const double cpuBefore = threadCpuMicroseconds();
     for (const std::string& frame : frames)
-        port.writeBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+        port.writeBytes(frame);
     const double cpu = threadCpuMicroseconds() - cpuBefore;
     counting = false;
     done = true;

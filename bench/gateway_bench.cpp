@@ -55,7 +55,7 @@ void serveRequests(benchmark::State& state, bool compressed)
     NoPause pacer;
     settings.setCompress(compressed);
     const std::string frame = buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}),
-                                             kissEscape(compressed ? "#z news://today%\r" : "news://today%\r"));
+                                             compressed ? "#z news://today%\r" : "news://today%\r");
     std::size_t frames = 0;
     for (auto _ : state) {
         MemoryChannel channel(frame);

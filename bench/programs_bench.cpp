@@ -277,7 +277,7 @@ void measureRequestCpu(const Paths& paths, const fs::path& root, std::size_t pag
     const std::string label = "corvgate --headless, CPU per request, " + std::to_string(pageSize) + "-byte page";
     tnc.readAvailable(500ms, 5s);  // the TNC set-up
     const std::string request =
-        buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}), kissEscape("http://127.0.0.1/page\r"));
+        buildKissFrame(buildUiHeader({"GATE", '0'}, {"N0CAL", '0'}), "http://127.0.0.1/page\r");
     const std::string replyEnd = bytes({0x03, 0xF0, 0x1A});  // control, PID, then the Ctrl-Z frame's text
     const double before = cpuSeconds(gateway.pid());
     std::size_t replyBytes = 0;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(checkStationText(written).value == station.value);
         // What the terminal sends to this text is read back by the gateway as the same text.
         const auto header = buildUiHeader(parseStationText(written), {"N0CALL", '0'});
-        FUZZ_CHECK(destinationText(std::string(header.begin(), header.end())) == written);
+        FUZZ_CHECK(destinationText(header) == written);
     } else {
         FUZZ_CHECK(station.refusal.find('"') != std::string::npos);
     }

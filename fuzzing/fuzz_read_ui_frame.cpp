@@ -21,20 +21,14 @@ class SpanChannel final : public ByteChannel {
 public:
     SpanChannel(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    std::optional<std::uint8_t> readByte() override
-    {
-        if (position_ >= size_)
-            return std::nullopt;
-        return data_[position_++];
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
         std::size_t count = 0;
         while (count < n && position_ < size_)
             out[count++] = data_[position_++];
         return count;
     }
-    bool writeBytes(const std::uint8_t*, std::size_t) override { return true; }
+    bool writeBytes(ByteView) override { return true; }
 
     std::size_t position() const { return position_; }
 
@@ -96,7 +90,7 @@ void noFrameLostToADelimiter(const std::uint8_t* data, std::size_t size, KissCom
     std::string line(in.ConsumeIntegralInRange<int>(0, 3), static_cast<char>(kiss::FEND));
     while (in.remaining_bytes() > 0 && sent.size() < 64) {
         const std::string info = in.ConsumeRandomLengthString(400);
-        std::string frame = buildKissFrame(header, kissEscape(info));
+        std::string frame = buildKissFrame(header, info);
         if (in.ConsumeBool()) {
             // A burst of line noise too short to be a frame, ended by this frame's own FEND.
             std::string noise = in.ConsumeRandomLengthString(16);

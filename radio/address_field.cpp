@@ -19,7 +19,7 @@ Ax25Address decodeAddress(std::string_view bytes)
 
 }  // namespace
 
-std::optional<AddressField> parseAddressField(std::string_view frame)
+std::optional<AddressField> parseAddressField(ByteView frame)
 {
     std::vector<Ax25Address> addresses;
     for (std::size_t offset = 0; offset + kAddressLength <= frame.size(); offset += kAddressLength) {

@@ -3,6 +3,8 @@
 // found by the address-extension bit (bit 0 of each SSID byte) rather than by a fixed length.
 #pragma once
 
+#include "byte_string.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,4 +38,4 @@ inline constexpr std::size_t kMaxRepeaters = 8;
 // The address field at the start of a frame's bytes (after the KISS command byte). Empty when the
 // extension bit ends it after the destination, when it does not end within 10 addresses, or when
 // the bytes end first.
-std::optional<AddressField> parseAddressField(std::string_view frame);
+std::optional<AddressField> parseAddressField(ByteView frame);

@@ -4,6 +4,8 @@
 #include "air_time.h"
 #include "kiss_frame.h"
 
+#include <algorithm>
+
 namespace {
 
 // Longer than any frame a TNC delivers escaped; bytes beyond it are not a frame worth timing.
@@ -53,15 +55,14 @@ void HeardTap::frameEnded()
     frame_.clear();
 }
 
-std::optional<std::uint8_t> HeardTap::readByte()
+std::size_t HeardTap::readSome(std::uint8_t* out, std::size_t n)
 {
     std::unique_lock lock(mutex_);
     arrived_.wait(lock, [this] { return !bytes_.empty() || ended_; });
-    if (bytes_.empty())
-        return std::nullopt;
-    const std::uint8_t byte = bytes_.front();
-    bytes_.pop_front();
-    return byte;
+    const std::size_t taken = std::min(n, bytes_.size());
+    std::copy_n(bytes_.begin(), taken, out);
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(taken));
+    return taken;
 }
 
 bool HeardTap::byteWaiting()
@@ -70,14 +71,3 @@ bool HeardTap::byteWaiting()
     return !bytes_.empty();
 }
 
-std::size_t HeardTap::readBytes(std::uint8_t* out, std::size_t n)
-{
-    std::size_t count = 0;
-    while (count < n) {
-        const auto byte = readByte();
-        if (!byte)
-            break;
-        out[count++] = *byte;
-    }
-    return count;
-}

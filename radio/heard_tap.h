@@ -21,11 +21,10 @@ public:
     HeardTap(const HeardTap&) = delete;
     HeardTap& operator=(const HeardTap&) = delete;
 
-    std::optional<std::uint8_t> readByte() override;
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override;
     // A byte the reading thread has taken from the port and the user has not yet read.
     bool byteWaiting() override;
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return port_.writeBytes(data, n); }
+    bool writeBytes(ByteView bytes) override { return port_.writeBytes(bytes); }
 
 private:
     void readAhead();

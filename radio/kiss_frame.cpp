@@ -1,45 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kiss_frame.h"
 
+#include <algorithm>
 
 using kiss::FEND;
 using kiss::FESC;
 using kiss::TFEND;
 using kiss::TFESC;
 
-std::string kissEscape(std::string_view bytes)
+namespace {
+
+bool needsEscape(char c)
 {
-    std::string escaped;
-    escaped.reserve(bytes.size() + bytes.size() / 8);
+    const auto b = static_cast<std::uint8_t>(c);
+    return b == FEND || b == FESC;
+}
+
+void appendEscaped(ByteString& to, ByteView bytes)
+{
     for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b == FEND) {
-            escaped += static_cast<char>(FESC);
-            escaped += static_cast<char>(TFEND);
-        } else if (b == FESC) {
-            escaped += static_cast<char>(FESC);
-            escaped += static_cast<char>(TFESC);
-        } else {
-            escaped += c;
+        if (!needsEscape(c)) {
+            to += c;
+            continue;
         }
+        to += static_cast<char>(FESC);
+        to += static_cast<char>(static_cast<std::uint8_t>(c) == FEND ? TFEND : TFESC);
     }
+}
+
+}  // namespace
+
+std::size_t kissEscapedSize(ByteView bytes)
+{
+    return bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), needsEscape));
+}
+
+ByteString kissEscape(ByteView bytes)
+{
+    ByteString escaped;
+    escaped.reserve(kissEscapedSize(bytes));
+    appendEscaped(escaped, bytes);
     return escaped;
 }
 
-std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation)
+ByteString buildKissFrame(ByteView header, ByteView information)
 {
-    return buildKissFrame({reinterpret_cast<const char*>(header.data()), header.size()}, escapedInformation);
-}
-
-std::string buildKissFrame(std::string_view header, std::string_view escapedInformation)
-{
-    const std::string escapedHeader = kissEscape(header);
-    std::string frame;
-    frame.reserve(escapedHeader.size() + escapedInformation.size() + 3);
+    ByteString frame;
+    frame.reserve(kissEscapedSize(header) + kissEscapedSize(information) + 3);
     frame += static_cast<char>(FEND);
     frame += static_cast<char>(kiss::DataFrameCommand);
-    frame += escapedHeader;
-    frame += escapedInformation;
+    appendEscaped(frame, header);
+    appendEscaped(frame, information);
     frame += static_cast<char>(FEND);
     return frame;
 }
@@ -55,7 +66,7 @@ class HeaderProgress {
 public:
     enum class State { Open, Complete, Malformed };
 
-    State take(std::string& header, std::uint8_t byte)
+    State take(ByteString& header, std::uint8_t byte)
     {
         header += static_cast<char>(byte);
         if (afterAddressField_ > 0) {
@@ -99,7 +110,7 @@ UiFrameReader::Body UiFrameReader::readBody(ByteChannel& channel, UiFrame& frame
     // The header, unescaped as the information is. A FEND inside it: what it closes was too short
     // to be a frame (a burst of line noise, a TNC's answer to its set-up), so it opens the next one.
     HeaderProgress progress;
-    std::string& info = frame.information;
+    ByteString& info = frame.information;
     auto state = HeaderProgress::State::Open;
     const auto store = [&](std::uint8_t byte) {
         if (state == HeaderProgress::State::Open)

@@ -4,9 +4,9 @@
 
 #include "address_field.h"
 #include "byte_channel.h"
+#include "byte_string.h"
 #include "station_id.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,9 +25,9 @@ inline constexpr std::size_t kMaxStoredInformation = 255;
 
 struct UiFrame {
     // The address field, control and PID as received, unescaped: 16 bytes, 7 more per repeater.
-    std::string header;
+    ByteString header;
     AddressField address;     // the header's addresses, read to the extension bit
-    std::string information;  // the stored information bytes; its size is the count
+    ByteString information;   // the stored information bytes; its size is the count
 
     // The information as text: up to the first zero byte, or all of it.
     std::string text() const { return information.substr(0, information.find('\0')); }
@@ -59,9 +59,10 @@ private:
 };
 
 // FESC TFEND for 0xC0, FESC TFESC for 0xDB; every other byte unchanged.
-std::string kissEscape(std::string_view bytes);
+ByteString kissEscape(ByteView bytes);
+// The size kissEscape gives, without building it.
+std::size_t kissEscapedSize(ByteView bytes);
 
-// One whole KISS data frame as it goes on the line: FEND, 0x00, the escaped header, the escaped
-// information, FEND. The header is escaped too, so no address byte can end the frame.
-std::string buildKissFrame(std::string_view header, std::string_view escapedInformation);
-std::string buildKissFrame(const std::array<std::uint8_t, 16>& header, std::string_view escapedInformation);
+// One whole KISS data frame as it goes on the line: FEND, 0x00, the header, the information, FEND,
+// both parts escaped here, so no address or text byte can end the frame.
+ByteString buildKissFrame(ByteView header, ByteView information);

@@ -5,7 +5,6 @@
 
 #include "air_queue.h"
 #include "air_time.h"
-#include "byte_channel.h"
 #include "name_table.h"
 
 #include <chrono>
@@ -25,17 +24,6 @@ public:
     // policy can pace by what the frame costs on the air.
     virtual void pauseAfterFrame(std::span<const std::uint8_t> frame) = 0;
 };
-
-// One whole frame as it goes on the line, with one write, then the pause after it. False when the
-// channel has ended: the frame went nowhere and there is no pause.
-inline bool sendFrame(ByteChannel& channel, Pacer& pacer, std::string_view frame)
-{
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-    if (!channel.writeBytes(bytes.data(), bytes.size()))
-        return false;
-    pacer.pauseAfterFrame(bytes);
-    return true;
-}
 
 // The time a pacer reads and waits on: the steady clock and a wait that interrupt() ends at once,
 // that wait and every later one, so a program can stop promptly in the middle of a long relay.

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bytes a device delivers in pieces, handed out one at a time or by count: one device read takes
-// all that has arrived (up to the capacity), so a frame costs a read or two, not one per byte.
+// Bytes a device delivers in pieces, handed out as a channel reads them: one device read takes all
+// that has arrived (up to the capacity), so a frame costs a read or two, not one per byte.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-// Owns the bytes read and not yet taken; the device read is the caller's `readSome(out, n)`: it
+// Owns the bytes read and not yet taken; the device read is the caller's `deviceRead(out, n)`: it
 // blocks until some bytes have come, returns how many (at most n), and 0 once the device has ended.
 // One reader at a time.
 class ReadBuffer {
@@ -21,41 +20,24 @@ public:
     // Bytes read from the source and not yet taken.
     bool holdsBytes() const { return at_ < end_; }
 
-    // The next byte: from those already read, else after one readSome. Empty once it gives 0.
-    template <typename ReadSome>
-    std::optional<std::uint8_t> readByte(ReadSome&& readSome)
+    // Up to n (at least 1) bytes into out: those already read, else what one deviceRead brings.
+    // 0 once it gives 0.
+    template <typename DeviceRead>
+    std::size_t readSome(std::uint8_t* out, std::size_t n, DeviceRead&& deviceRead)
     {
-        if (at_ == end_ && !refill(readSome))
-            return std::nullopt;
-        return bytes_[at_++];
-    }
-
-    // Up to n bytes into out: those already read, then as many readSome calls as it takes. Fewer
-    // than n only once readSome gives 0.
-    template <typename ReadSome>
-    std::size_t readBytes(std::uint8_t* out, std::size_t n, ReadSome&& readSome)
-    {
-        std::size_t count = 0;
-        while (count < n) {
-            if (at_ == end_ && !refill(readSome))
-                break;
-            const std::size_t taken = std::min(n - count, end_ - at_);
-            std::copy_n(bytes_.data() + at_, taken, out + count);
-            at_ += taken;
-            count += taken;
+        if (at_ == end_) {
+            at_ = 0;
+            end_ = deviceRead(bytes_.data(), bytes_.size());
+            if (end_ == 0)
+                return 0;
         }
-        return count;
+        const std::size_t taken = std::min(n, end_ - at_);
+        std::copy_n(bytes_.data() + at_, taken, out);
+        at_ += taken;
+        return taken;
     }
 
 private:
-    template <typename ReadSome>
-    bool refill(ReadSome& readSome)
-    {
-        at_ = 0;
-        end_ = readSome(bytes_.data(), bytes_.size());
-        return end_ != 0;
-    }
-
     std::vector<std::uint8_t> bytes_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;

@@ -3,8 +3,6 @@
 
 #include "callsign_rule.h"
 
-#include <algorithm>
-
 namespace {
 
 std::string_view trimRight(std::string_view text)
@@ -61,9 +59,9 @@ std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, 
     return bytes;
 }
 
-std::string buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via)
+ByteString buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via)
 {
-    std::string header;
+    ByteString header;
     const auto append = [&](const StationId& station, bool last) {
         const auto bytes = encodeAddress(station.callsign, station.ssid, last);
         header.append(bytes.begin(), bytes.end());
@@ -74,14 +72,6 @@ std::string buildUiHeader(const StationId& destination, const StationId& source,
         append(via[i], i + 1 == via.size());
     header += '\x03';  // UI
     header += '\xF0';  // no layer 3
-    return header;
-}
-
-std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source)
-{
-    const std::string bytes = buildUiHeader(destination, source, {});
-    std::array<std::uint8_t, 16> header{};
-    std::copy(bytes.begin(), bytes.end(), header.begin());
     return header;
 }
 
@@ -97,25 +87,25 @@ std::string shiftedBack(std::string_view bytes)
 
 }  // namespace
 
-std::string destinationText(std::string_view header)
+std::string destinationText(ByteView header)
 {
     const auto ssidByte = static_cast<std::uint8_t>(header[6]);
     return stationText({shiftedBack(header.substr(0, 6)), static_cast<char>(ssidByte >> 1)});
 }
 
-StationId destinationStation(std::string_view header)
+StationId destinationStation(ByteView header)
 {
     const auto ssidByte = static_cast<std::uint8_t>(header[6]);
     const std::string callsign = shiftedBack(header.substr(0, 6));
     return {std::string(trimRight(callsign)), ssidCharacter(ssidValue(static_cast<char>(ssidByte >> 1)))};
 }
 
-std::string sourceCallsign(std::string_view header)
+std::string sourceCallsign(ByteView header)
 {
     return shiftedBack(header.substr(7, 6));
 }
 
-StationId sourceStation(std::string_view header)
+StationId sourceStation(ByteView header)
 {
     return {sourceCallsign(header), static_cast<char>((static_cast<std::uint8_t>(header[13]) & 0x7F) >> 1)};
 }

@@ -3,6 +3,8 @@
 // SSID texts are numbers 0 to 15; on the air value n is the character '0' + n ('0'-'9', ':'-'?').
 #pragma once
 
+#include "byte_string.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,29 +39,28 @@ std::string gatewayStationText(std::string_view callsign, std::string_view ssidT
 // bit 0 of the last byte marks the last address of the header.
 std::array<std::uint8_t, 7> encodeAddress(std::string_view callsign, char ssid, bool lastAddress);
 
-// The 16-byte UI header: destination, source, control 0x03, PID 0xF0.
-std::array<std::uint8_t, 16> buildUiHeader(const StationId& destination, const StationId& source);
-// The same with repeaters after the source, each with its H bit clear; 7 bytes more for each.
-// Without repeaters, the 16 bytes above.
-std::string buildUiHeader(const StationId& destination, const StationId& source, const std::vector<StationId>& via);
+// The UI header: destination, source, the repeaters `via` each with its H bit clear, control 0x03,
+// PID 0xF0. 16 bytes without repeaters, 7 more for each.
+ByteString buildUiHeader(const StationId& destination, const StationId& source,
+                         const std::vector<StationId>& via = {});
 
 // The destination of a received header (at least its first 7 bytes): callsign without trailing
 // white space, then "-" and the SSID value in decimal unless it is 0. The command/response and
 // reserved bits are ignored, so standard stations' command frames match.
-std::string destinationText(std::string_view header);
+std::string destinationText(ByteView header);
 
 // The destination of a received header (at least its first 7 bytes) as a station: callsign without
 // trailing white space, SSID character '0' + its value, whatever the command/response and reserved
 // bits; so a station's own StationId (SSID 0 to 15) equals it exactly when the frame is for it.
-StationId destinationStation(std::string_view header);
+StationId destinationStation(ByteView header);
 
 // The six source callsign characters of a received header (at least 14 bytes), not trimmed,
 // without the SSID.
-std::string sourceCallsign(std::string_view header);
+std::string sourceCallsign(ByteView header);
 
 // The source station of a received header: those six characters and the SSID character (the
 // command/response bit ignored).
-StationId sourceStation(std::string_view header);
+StationId sourceStation(ByteView header);
 
 // The pseudo-station every gateway reply and relay is addressed to.
 inline const StationId kHttpStation{"HTTP", '0'};

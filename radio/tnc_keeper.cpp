@@ -182,8 +182,8 @@ void TncKeeper::report(TncPortEvent::Kind kind, std::string reason, std::chrono:
         report_(TncPortEvent{kind, device_, std::move(reason), retryIn, refused});
 }
 
-bool TncKeeper::Writer::writeBytes(const std::uint8_t* data, std::size_t n)
+bool TncKeeper::Writer::writeBytes(ByteView bytes)
 {
     const auto port = keeper_.current();
-    return port && port->writeBytes(data, n);
+    return port && port->writeBytes(bytes);
 }

@@ -80,9 +80,8 @@ private:
     class Writer final : public ByteChannel {
     public:
         explicit Writer(TncKeeper& keeper) : keeper_(keeper) {}
-        std::optional<std::uint8_t> readByte() override { return std::nullopt; }
-        std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-        bool writeBytes(const std::uint8_t* data, std::size_t n) override;
+        std::size_t readSome(std::uint8_t*, std::size_t) override { return 0; }
+        bool writeBytes(ByteView bytes) override;
 
     private:
         TncKeeper& keeper_;

@@ -96,7 +96,7 @@ struct TncPort::Impl {
 
     // Reads up to n bytes once data is there; 0 once the port is closed or lost. Counted as a
     // reader meanwhile, so close() leaves fd open until it is done.
-    std::size_t readSome(std::uint8_t* out, std::size_t n)
+    std::size_t readDevice(std::uint8_t* out, std::size_t n)
     {
         activeReaders.fetch_add(1);
         const std::size_t got = readOnce(out, n);
@@ -150,18 +150,11 @@ TncRefusal TncPort::refusal() const
 }
 
 // Bytes that came before a loss are still handed out; after close() none are.
-std::optional<std::uint8_t> TncPort::readByte()
-{
-    if (impl_->closed.load())
-        return std::nullopt;
-    return impl_->inbox.readByte([this](std::uint8_t* out, std::size_t n) { return impl_->readSome(out, n); });
-}
-
-std::size_t TncPort::readBytes(std::uint8_t* out, std::size_t n)
+std::size_t TncPort::readSome(std::uint8_t* out, std::size_t n)
 {
     if (impl_->closed.load())
         return 0;
-    return impl_->inbox.readBytes(out, n, [this](std::uint8_t* to, std::size_t m) { return impl_->readSome(to, m); });
+    return impl_->inbox.readSome(out, n, [this](std::uint8_t* to, std::size_t m) { return impl_->readDevice(to, m); });
 }
 
 // Counted as a reader while it looks, so close() leaves fd open until it is done.
@@ -179,8 +172,10 @@ bool TncPort::byteWaiting()
     return readable;
 }
 
-bool TncPort::writeBytes(const std::uint8_t* data, std::size_t n)
+bool TncPort::writeBytes(ByteView bytes)
 {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::lock_guard lock(impl_->closeMutex);  // close() must not take the fd from under a write
     if (!isOpen())
         return false;

@@ -37,10 +37,9 @@ public:
     TncPort& operator=(const TncPort&) = delete;
     ~TncPort() override;
 
-    std::optional<std::uint8_t> readByte() override;
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override;
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override;
     bool byteWaiting() override;
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override;
+    bool writeBytes(ByteView bytes) override;
 
     // Opened, and neither closed nor lost since.
     bool isOpen() const;

@@ -37,11 +37,6 @@ static_assert(inKindOrder(), "the TNC types are listed in their kinds' order");
 
 constexpr std::size_t kCommandBlockLength = 60;
 
-void write(ByteChannel& port, std::string_view bytes)
-{
-    port.writeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
 }  // namespace
 
 std::span<const TncType, TncCommandTable::kTypeCount> TncCommandTable::types()
@@ -115,19 +110,19 @@ void enterKissMode(ByteChannel& port, std::optional<std::string_view> command, c
     static constexpr char kFend[] = "\xC0";
     static constexpr char kParameters[] = "\x02\xFF\x03\x00";
     if (command) {
-        write(port, kissCommandBlock(*command));
-        write(port, std::string_view(kFend, 1));
-        write(port, std::string_view(kParameters, 4));
-        write(port, std::string_view(kFend, 1));
+        port.writeBytes(kissCommandBlock(*command));
+        port.writeBytes(std::string_view(kFend, 1));
+        port.writeBytes(std::string_view(kParameters, 4));
+        port.writeBytes(std::string_view(kFend, 1));
     }
     for (const std::string& frame : kissParameterFrames(parameters))
-        write(port, frame);
+        port.writeBytes(frame);
 }
 
 void leaveKissMode(TncPort& port)
 {
     static constexpr char kReturnFrame[] = "\xC0\xFF\xC0";
-    write(port, std::string_view(kReturnFrame, 3));
+    port.writeBytes(std::string_view(kReturnFrame, 3));
     port.close();
 }
 

@@ -79,7 +79,7 @@ TEST(GatewaySoak, ThousandRequestsKeepMemoryAndDescriptorsFlat)
     for (int i = 1; i <= kRequests; ++i) {
         const std::string path = "/soak/" + std::to_string(i);
         const std::string request = requestFrame("W1ABC", "http://127.0.0.1" + path + "\r");
-        station.writeBytes(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
+        station.writeBytes(request);
         const auto ok = reader.readUiFrame(station);
         ASSERT_TRUE(ok) << "request " << i << " got no answer; " << gateway.errors();
         ASSERT_EQ(ok->information, "OK W1ABC: 127.0.0.1" + path + "/\r") << "request " << i;

@@ -60,7 +60,7 @@ std::string clutter(Clutter kind, std::mt19937& random)
         return requestFrame("W9BIG", "nothing\r" + std::string(246, 'o'));
     case Clutter::OtherStation:
         return buildKissFrame(buildUiHeader(StationId{"OTHER", '0'}, StationId{"W9BIG", '0'}),
-                              kissEscape("nothing\r"));
+                              "nothing\r");
     case Clutter::None:
     case Clutter::Count:
         break;

@@ -146,18 +146,18 @@ TEST_F(ProgramTncLoss, LineModeTerminalConnectsAgainAndEndsWithItsInput)
     profile("corvterm", "[Skerry]\nport=0\nserver=GATE\ncallsign=W1ABC\nbaudrate=3\ntnc=0\n");
     ChildProcess terminal({CORVTERM_PATH, "--cli", "--pause", "0"}, folder_.setup());
     ASSERT_TRUE(modem_.acceptAndReadSetup()) << terminal.errors();
-    ASSERT_TRUE(modem_.send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r"))));
+    ASSERT_TRUE(modem_.send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), "before\r")));
     ASSERT_TRUE(terminal.waitForOutput("before\n")) << terminal.errors();
 
     dropAndWatch(terminal, "corvterm: TNC port COM1 (" + modem_.device() +
                                "), lost (the TNC closed the TCP connection); opening it again in 1 s");
-    ASSERT_TRUE(modem_.send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("after\r"))));
+    ASSERT_TRUE(modem_.send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), "after\r")));
     ASSERT_TRUE(terminal.waitForOutput("before\nafter\n")) << terminal.errors();
     ASSERT_TRUE(terminal.waitForError("opened again")) << terminal.errors();
 
     // A line typed now goes out on the new connection.
     EXPECT_TRUE(terminal.write("hello\n"));
-    const std::string line = buildKissFrame(buildUiHeader(kGateway, {"W1ABC", '0'}), kissEscape("hello\r"));
+    const std::string line = buildKissFrame(buildUiHeader(kGateway, {"W1ABC", '0'}), "hello\r");
     EXPECT_EQ(modem_.receive(line.size()), line);
     terminal.closeInput();
     EXPECT_EQ(terminal.waitExit(), 0) << terminal.errors();

@@ -19,7 +19,7 @@ inline const StationId kGateway{"GATE", '0'};
 // One request as a station sends it: a UI frame from `caller` to the gateway holding `text`.
 inline std::string requestFrame(const std::string& caller, const std::string& text)
 {
-    return buildKissFrame(buildUiHeader(kGateway, StationId{caller, '0'}), kissEscape(text));
+    return buildKissFrame(buildUiHeader(kGateway, StationId{caller, '0'}), text);
 }
 
 // Every frame the gateway wrote, read back as a station hears it (a terminal's command-byte rule).

@@ -157,8 +157,7 @@ TEST_P(TncGoesAway, TheReaderEndsWithTheReasonAndWritesSayTheyFailed)
     EXPECT_TRUE(reader.waitFinished(5s));
     EXPECT_FALSE(port->isOpen());
     // A write to the vanished TNC goes nowhere, raises no signal, and says so.
-    const std::uint8_t frame[] = {0xC0, 0xFF, 0xC0};
-    EXPECT_FALSE(port->writeBytes(frame, sizeof frame));
+    EXPECT_FALSE(port->writeBytes(ByteView("\xC0\xFF\xC0", 3)));
     std::lock_guard lock(mutex);
     EXPECT_EQ(got, "ab");  // nothing after the TNC went away
     EXPECT_FALSE(port->readByte());
@@ -228,7 +227,7 @@ TEST_P(TncGoesAway, TerminalReceiverEndsWithThePort)
     } sink;
     WatchedThread receiver([&] { receiveFrames(*port, sink); });
 
-    tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), kissEscape("before\r")));
+    tnc->send(buildKissFrame(buildUiHeader(kHttpStation, kGateway), "before\r"));
     {
         std::unique_lock lock(sink.mutex);
         ASSERT_TRUE(sink.arrived.wait_for(lock, 5s, [&] { return !sink.lines.empty(); }));

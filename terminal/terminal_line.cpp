@@ -2,6 +2,7 @@
 #include "terminal_line.h"
 
 #include "kiss_frame.h"
+#include "send_frame.h"
 
 #include <string>
 
@@ -9,12 +10,12 @@ TerminalSendResult sendTerminalLine(ByteChannel& channel, Pacer& pacer, const St
                                     const StationId& source, std::string_view text,
                                     const std::vector<StationId>& via)
 {
-    std::string information(text);
+    ByteString information(text);
     information += '\r';
-    const std::string escaped = kissEscape(information);
-    if (escaped.size() > kTerminalFrameBuffer)
+    if (kissEscapedSize(information) > kTerminalFrameBuffer)
         return TerminalSendResult::TooLong;
-    if (!sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, source, via), escaped)))
+    const ByteString frame = buildKissFrame(buildUiHeader(destination, source, via), information);
+    if (sendFrame(channel, pacer, frame) != FrameSent::Sent)
         return TerminalSendResult::NotSent;
     return TerminalSendResult::Sent;
 }

@@ -13,17 +13,12 @@
 #include "memory_channel.h"
 #include "station_id.h"
 
-inline std::string bytes(std::initializer_list<int> values)
+inline ByteString bytes(std::initializer_list<int> values)
 {
-    std::string s;
+    ByteString s;
     for (const int v : values)
         s += static_cast<char>(v);
     return s;
-}
-
-inline std::string headerBytes(const std::array<std::uint8_t, 16>& header)
-{
-    return std::string(reinterpret_cast<const char*>(header.data()), header.size());
 }
 
 struct Repeater {
@@ -33,11 +28,11 @@ struct Repeater {
 
 // A UI header as a station hears it through `repeaters`: destination, source, each repeater with
 // its H bit, the extension bit on the last address, control 0x03 and PID 0xF0.
-inline std::string repeatedHeader(const StationId& destination, const StationId& source,
-                                  const std::vector<Repeater>& repeaters)
+inline ByteString repeatedHeader(const StationId& destination, const StationId& source,
+                                 const std::vector<Repeater>& repeaters)
 {
-    const auto text = [](const auto& address) { return std::string(address.begin(), address.end()); };
-    std::string header = text(encodeAddress(destination.callsign, destination.ssid, false));
+    const auto text = [](const auto& address) { return ByteString(address.begin(), address.end()); };
+    ByteString header = text(encodeAddress(destination.callsign, destination.ssid, false));
     header += text(encodeAddress(source.callsign, source.ssid, repeaters.empty()));
     for (std::size_t i = 0; i < repeaters.size(); ++i) {
         auto address = encodeAddress(repeaters[i].station.callsign, repeaters[i].station.ssid, i + 1 == repeaters.size());
@@ -49,15 +44,15 @@ inline std::string repeatedHeader(const StationId& destination, const StationId&
 }
 
 // A whole KISS data frame with that header, escaped whole as a TNC delivers it.
-inline std::string repeatedFrame(const std::string& header, const std::string& information)
+inline ByteString repeatedFrame(ByteView header, ByteView information)
 {
     return bytes({0xC0, 0x00}) + kissEscape(header) + kissEscape(information) + bytes({0xC0});
 }
 
 // The information field of every KISS data frame in `written`, in order.
-inline std::vector<std::string> informationFieldsIn(const std::string& written)
+inline std::vector<ByteString> informationFieldsIn(const ByteString& written)
 {
-    std::vector<std::string> fields;
+    std::vector<ByteString> fields;
     MemoryChannel channel(written);
     UiFrameReader reader(KissCommandRule::TakeOne);
     while (const auto frame = reader.readUiFrame(channel))

@@ -13,6 +13,7 @@
 #include "terminal_reception.h"
 #include "test_pacers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -69,28 +70,17 @@ public:
     class GatewayEnd final : public ByteChannel {
     public:
         explicit GatewayEnd(LossyAir& air) : air_(air) {}
-        std::optional<std::uint8_t> readByte() override
+        std::size_t readSome(std::uint8_t* out, std::size_t n) override
         {
             std::unique_lock lock(air_.mutex_);
             air_.gatewayWaiting_ = true;
             air_.changed_.notify_all();
             air_.changed_.wait(lock, [&] { return air_.ended_ || !air_.toGateway_.empty(); });
             air_.gatewayWaiting_ = false;
-            if (air_.toGateway_.empty())
-                return std::nullopt;
-            const auto byte = static_cast<std::uint8_t>(air_.toGateway_.front());
-            air_.toGateway_.pop_front();
-            return byte;
-        }
-        std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-        {
-            std::size_t count = 0;
-            for (; count < n; ++count) {
-                const auto byte = readByte();
-                if (!byte)
-                    break;
-                out[count] = *byte;
-            }
+            auto& queue = air_.toGateway_;
+            const std::size_t count = std::min(n, queue.size());
+            std::copy_n(queue.begin(), count, out);
+            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
             return count;
         }
         bool byteWaiting() override
@@ -99,9 +89,9 @@ public:
             return !air_.toGateway_.empty();
         }
         // Every gateway write is one whole KISS frame (sendFrame).
-        bool writeBytes(const std::uint8_t* data, std::size_t n) override
+        bool writeBytes(ByteView bytes) override
         {
-            air_.transmit(std::string(reinterpret_cast<const char*>(data), n), true);
+            air_.transmit(ByteString(bytes), true);
             return true;
         }
 
@@ -135,14 +125,13 @@ public:
             void pauseAfterFrame(std::span<const std::uint8_t>) override {}
         } pacer;
         struct Capture final : ByteChannel {
-            std::optional<std::uint8_t> readByte() override { return std::nullopt; }
-            std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-            bool writeBytes(const std::uint8_t* data, std::size_t n) override
+            std::size_t readSome(std::uint8_t*, std::size_t) override { return 0; }
+            bool writeBytes(ByteView bytes) override
             {
-                frame.append(reinterpret_cast<const char*>(data), n);
+                frame += bytes;
                 return true;
             }
-            std::string frame;
+            ByteString frame;
         } capture;
         sendTerminalLine(capture, pacer, server, own, line);
         transmit(capture.frame, false);
@@ -171,7 +160,7 @@ public:
     }
 
 private:
-    void transmit(const std::string& kissFrame, bool fromGateway)
+    void transmit(const ByteString& kissFrame, bool fromGateway)
     {
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kissFrame.data()), kissFrame.size());
         const std::optional<std::string> air = airFrameOf(bytes);

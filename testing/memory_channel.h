@@ -4,45 +4,39 @@
 
 #include "byte_channel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 class MemoryChannel final : public ByteChannel {
 public:
-    explicit MemoryChannel(std::string input = {}) : input_(std::move(input)) {}
+    explicit MemoryChannel(ByteString input = {}) : input_(std::move(input)) {}
 
-    std::optional<std::uint8_t> readByte() override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
-        if (position_ >= input_.size())
-            return std::nullopt;
-        return static_cast<std::uint8_t>(input_[position_++]);
-    }
-
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        while (count < n && position_ < input_.size())
-            out[count++] = static_cast<std::uint8_t>(input_[position_++]);
+        const std::size_t count = std::min(n, input_.size() - position_);
+        std::copy_n(input_.data() + position_, count, out);
+        position_ += count;
         return count;
     }
 
     bool byteWaiting() override { return position_ < input_.size(); }
 
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override
+    bool writeBytes(ByteView bytes) override
     {
-        output_.append(reinterpret_cast<const char*>(data), n);
-        writes_.emplace_back(reinterpret_cast<const char*>(data), n);
+        output_ += bytes;
+        writes_.emplace_back(bytes);
         return true;
     }
 
-    const std::string& output() const { return output_; }
+    const ByteString& output() const { return output_; }
     // Each writeBytes call on its own, to check how frames reach the line.
-    const std::vector<std::string>& writes() const { return writes_; }
+    const std::vector<ByteString>& writes() const { return writes_; }
     std::size_t unreadCount() const { return input_.size() - position_; }
 
 private:
-    std::string input_;
+    ByteString input_;
     std::size_t position_ = 0;
-    std::string output_;
-    std::vector<std::string> writes_;
+    ByteString output_;
+    std::vector<ByteString> writes_;
 };

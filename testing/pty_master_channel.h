@@ -6,6 +6,7 @@
 #include "byte_channel.h"
 #include "write_fully.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -22,24 +23,16 @@ public:
     {
     }
 
-    std::optional<std::uint8_t> readByte() override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
         if (at_ == buffer_.size() && !fill())
-            return std::nullopt;
-        return static_cast<std::uint8_t>(buffer_[at_++]);
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        for (; count < n; ++count) {
-            const auto b = readByte();
-            if (!b)
-                break;
-            out[count] = *b;
-        }
+            return 0;
+        const std::size_t count = std::min(n, buffer_.size() - at_);
+        std::copy_n(buffer_.data() + at_, count, out);
+        at_ += count;
         return count;
     }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeFully(fd_, data, n) == n; }
+    bool writeBytes(ByteView bytes) override { return writeFully(fd_, bytes.data(), bytes.size()) == bytes.size(); }
 
 private:
     bool fill()

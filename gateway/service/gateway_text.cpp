@@ -2,9 +2,6 @@
 #include "gateway_text.h"
 
 #include "kiss_frame.h"
-#include "stop_flag.h"
-
-#include <span>
 
 // Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
 std::vector<std::string_view> gatewayPieces(std::string_view text)
@@ -15,27 +12,16 @@ std::vector<std::string_view> gatewayPieces(std::string_view text)
     return pieces;
 }
 
-PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+FrameSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
                            const std::vector<StationId>& via, std::string_view piece, StopFlag* stop)
 {
-    const std::string frame = buildKissFrame(buildUiHeader(destination, own, via), kissEscape(piece));
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
-    bool written = false;
-    const auto write = [&] { written = channel.writeBytes(bytes.data(), bytes.size()); };
-    if (!stop)
-        write();
-    else if (!stop->unlessRaised(write))
-        return PieceSent::Stopped;
-    if (!written)
-        return PieceSent::ChannelEnded;
-    pacer.pauseAfterFrame(bytes);
-    return PieceSent::Sent;
+    return sendFrame(channel, pacer, buildKissFrame(buildUiHeader(destination, own, via), piece), stop);
 }
 
 bool sendGatewayText(ByteChannel& channel, Pacer& pacer, const StationId& own, std::string_view text)
 {
     for (const std::string_view piece : gatewayPieces(text)) {
-        if (sendGatewayPiece(channel, pacer, own, kHttpStation, {}, piece) != PieceSent::Sent)
+        if (sendGatewayPiece(channel, pacer, own, kHttpStation, {}, piece) != FrameSent::Sent)
             return false;
     }
     return true;

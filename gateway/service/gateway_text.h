@@ -4,6 +4,7 @@
 
 #include "byte_channel.h"
 #include "pacer.h"
+#include "send_frame.h"
 #include "station_id.h"
 
 #include <cstddef>
@@ -19,11 +20,9 @@ inline constexpr std::size_t kGatewayPieceLength = 255;
 // exactly one piece, in order; none for an empty text.
 std::vector<std::string_view> gatewayPieces(std::string_view text);
 
-// One piece, escaped on its own, as one frame with one write, then a pause; through the repeaters
-// `via` when there are any. Once `stop` (may be null) is raised it is not written, nor paused
-// after: the stop waits for a write under way, so no data frame follows it.
-enum class PieceSent { Sent, ChannelEnded, Stopped };
-PieceSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
+// One piece, escaped on its own, as one frame sent with sendFrame (a stop raised first keeps it
+// off the line); through the repeaters `via` when there are any.
+FrameSent sendGatewayPiece(ByteChannel& channel, Pacer& pacer, const StationId& own, const StationId& destination,
                            const std::vector<StationId>& via, std::string_view piece, StopFlag* stop = nullptr);
 
 // Every piece of the text to HTTP. An empty text sends nothing and takes no pause. False when the

@@ -459,13 +459,13 @@ private:
         if (lost_ || stopped_)
             return false;
         switch (sendGatewayPiece(service_.channel, pacer_, ownStation(), to, path_, piece, service_.stop)) {
-        case PieceSent::Sent:
+        case FrameSent::Sent:
             return true;
-        case PieceSent::ChannelEnded:
+        case FrameSent::ChannelEnded:
             lost_ = true;
             record_.outcome += ", then the TNC was lost";
             return false;
-        case PieceSent::Stopped:
+        case FrameSent::Stopped:
             stopped_ = true;
             return false;
         }

@@ -38,18 +38,21 @@ TEST(HeardTap, PassesEveryByteOnAndTellsEachDataFrameUnescaped)
     EXPECT_EQ(heard.frames, (std::vector<std::string>{std::string("AB\xC0" "C", 4), "xyz"}));
 }
 
-TEST(HeardTap, ReadsByCountUntilThePortEndsAndWritesGoStraightThrough)
+TEST(HeardTap, ReadsSomeAtATimeUntilThePortEndsAndWritesGoStraightThrough)
 {
     MemoryChannel port("abcdef");
     HeardFrames heard;
     HeardTap tap(port, heard);
-    std::uint8_t out[10] = {};
-    EXPECT_EQ(tap.readBytes(out, 4), 4u);
-    EXPECT_EQ(tap.readBytes(out, 10), 2u);
+    std::string read;
+    std::uint8_t out[4] = {};
+    while (const std::size_t got = tap.readSome(out, sizeof out)) {
+        ASSERT_LE(got, sizeof out);
+        read.append(out, out + got);
+    }
+    EXPECT_EQ(read, "abcdef");
     EXPECT_FALSE(tap.byteWaiting());  // all read, and the port has ended
-    EXPECT_EQ(tap.readBytes(out, 1), 0u);
-    const std::uint8_t frame[] = {0xC0, 0x00, 'x', 0xC0};
-    EXPECT_TRUE(tap.writeBytes(frame, sizeof frame));
+    EXPECT_EQ(tap.readSome(out, 1), 0u);
+    EXPECT_TRUE(tap.writeBytes(ByteView("\xC0\x00x\xC0", 4)));
     EXPECT_EQ(port.output(), std::string("\xC0\x00x\xC0", 4));
     EXPECT_TRUE(heard.frames.empty());
 }

@@ -10,7 +10,7 @@
 namespace {
 
 const StationId kGate{"GATE", '1'};
-const std::string kHttpHeader = headerBytes(buildUiHeader(kHttpStation, kGate));
+const std::string kHttpHeader = buildUiHeader(kHttpStation, kGate);
 
 TEST(KissFrame, EscapesEveryByteValue)
 {
@@ -18,12 +18,15 @@ TEST(KissFrame, EscapesEveryByteValue)
         const std::string in(1, static_cast<char>(v));
         const std::string expected = v == 0xC0 ? bytes({0xDB, 0xDC}) : v == 0xDB ? bytes({0xDB, 0xDD}) : in;
         EXPECT_EQ(kissEscape(in), expected) << "byte " << v;
+        EXPECT_EQ(kissEscapedSize(in), expected.size()) << "byte " << v;
     }
     std::string all;
     for (int v = 0; v < 256; ++v)
         all += static_cast<char>(v);
     EXPECT_EQ(kissEscape(all).size(), 258u);
+    EXPECT_EQ(kissEscapedSize(all), 258u);
     EXPECT_EQ(kissEscape(""), "");
+    EXPECT_EQ(kissEscapedSize(""), 0u);
 }
 
 TEST(KissFrame, EveryByteValueSurvivesWriterAndReader)
@@ -31,7 +34,7 @@ TEST(KissFrame, EveryByteValueSurvivesWriterAndReader)
     for (const auto rule : {KissCommandRule::TakeOne, KissCommandRule::SkipToZero}) {
         for (int v = 0; v < 256; ++v) {
             const std::string info = "x" + std::string(1, static_cast<char>(v)) + "y";
-            MemoryChannel channel(buildKissFrame(buildUiHeader(kHttpStation, kGate), kissEscape(info)));
+            MemoryChannel channel(buildKissFrame(buildUiHeader(kHttpStation, kGate), info));
             UiFrameReader reader(rule);
             const auto frame = reader.readUiFrame(channel);
             ASSERT_TRUE(frame) << "byte " << v;
@@ -135,10 +138,10 @@ TEST(KissFrame, HeaderIsEscapedWholeAndReadBack)
     // '`' shifted left is 0xC0, and the SSID character 'm' of the last address is 0xDB: both
     // special bytes in a header, where a raw FEND would end the frame before its information.
     const auto header = buildUiHeader({"A`B", '0'}, {"N0", 'm'});
-    const std::string raw = headerBytes(header);
+    const std::string raw = header;
     ASSERT_NE(raw.find('\xC0'), std::string::npos);
     ASSERT_NE(raw.find('\xDB'), std::string::npos);
-    const std::string frame = buildKissFrame(header, kissEscape("text"));
+    const std::string frame = buildKissFrame(header, "text");
     EXPECT_EQ(frame, bytes({0xC0, 0x00}) + kissEscape(raw) + "text" + bytes({0xC0}));
     EXPECT_EQ(frame.find('\xC0', 1), frame.size() - 1);
     for (const auto rule : {KissCommandRule::TakeOne, KissCommandRule::SkipToZero}) {
@@ -173,7 +176,7 @@ TEST(KissFrame, AddressFieldIsReadToItsEnd)
     for (std::size_t i = 6; i < 9 * 7; i += 7)
         endless[i] = static_cast<char>(endless[i] & ~0x01);
     endless.insert(9 * 7, std::string(7 * 2, '\x40'));
-    std::string onlyDestination = headerBytes(buildUiHeader(gate, caller));
+    std::string onlyDestination = buildUiHeader(gate, caller);
     onlyDestination[6] = static_cast<char>(onlyDestination[6] | 0x01);
     const std::vector<RepeatedCase> cases = {
         {"no repeaters", repeatedFrame(through(0, false), "direct\r"), {"direct\r"}, 0},

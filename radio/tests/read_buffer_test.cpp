@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kHeader = headerBytes(buildUiHeader(kHttpStation, {"GATE", '1'}));
+const std::string kHeader = buildUiHeader(kHttpStation, {"GATE", '1'});
 
 std::string wire(const std::string& information, int command = 0x00)
 {
@@ -47,9 +47,8 @@ public:
         cuts_.push_back(stream_.size());
     }
 
-    std::optional<std::uint8_t> readByte() override { return buffer_.readByte(device_); }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return buffer_.readBytes(out, n, device_); }
-    bool writeBytes(const std::uint8_t*, std::size_t) override { return false; }
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override { return buffer_.readSome(out, n, device_); }
+    bool writeBytes(ByteView) override { return false; }
 
     int deviceReads() const { return deviceReads_; }
 
@@ -152,17 +151,23 @@ TEST(ReadBuffer, FramesReadExactlyAsByteByByteWhereverTheStreamIsCut)
     }
 }
 
-TEST(ReadBuffer, ReadBytesTakesWhatIsLeftBeforeTheEnd)
+// A read gives what is held and goes to the device only once nothing is: "ab", then "cdef".
+TEST(ReadBuffer, ReadSomeTakesWhatIsHeldBeforeItReadsTheDeviceAgain)
 {
     PieceChannel channel("abcdef", {2}, 4);
     std::uint8_t out[8] = {};
     EXPECT_EQ(channel.readByte(), 'a');
-    EXPECT_EQ(channel.readBytes(out, 3), 3u);
-    EXPECT_EQ(std::string(out, out + 3), "bcd");
-    EXPECT_EQ(channel.readBytes(out, 8), 2u);
-    EXPECT_EQ(std::string(out, out + 2), "ef");
+    EXPECT_EQ(channel.readSome(out, 3), 1u);
+    EXPECT_EQ(std::string(out, out + 1), "b");
+    EXPECT_EQ(channel.deviceReads(), 1);
+    EXPECT_EQ(channel.readSome(out, 3), 3u);
+    EXPECT_EQ(std::string(out, out + 3), "cde");
+    EXPECT_EQ(channel.readSome(out, 8), 1u);
+    EXPECT_EQ(std::string(out, out + 1), "f");
+    EXPECT_EQ(channel.deviceReads(), 2);
     EXPECT_EQ(channel.readByte(), std::nullopt);
-    EXPECT_EQ(channel.readBytes(out, 1), 0u);
+    EXPECT_EQ(channel.readSome(out, 1), 0u);
+    EXPECT_EQ(channel.deviceReads(), 4);
 }
 
 }  // namespace

@@ -11,10 +11,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <std::size_t N>
-Bytes toBytes(const std::array<std::uint8_t, N>& a)
+// An address's array or a header's string, as byte values.
+template <typename Range>
+Bytes toBytes(const Range& bytes)
 {
-    return Bytes(a.begin(), a.end());
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 struct AddressCase {
@@ -119,16 +120,16 @@ TEST(StationId, DestinationOfEncodedStationsMatchesTheirText)
 TEST(StationId, SourceCallsignIsSixCharactersWithoutSsid)
 {
     UiFrame frame;
-    frame.header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '3'}));
+    frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
     EXPECT_EQ(sourceCallsign(frame.header), "GATE  ");
-    frame.header = headerBytes(buildUiHeader(kHttpStation, {"N0CALLXY", '0'}));
+    frame.header = buildUiHeader(kHttpStation, {"N0CALLXY", '0'});
     EXPECT_EQ(sourceCallsign(frame.header), "N0CALL");
 }
 
 TEST(StationId, SourceStationKeepsTheSsidWithoutTheCommandBit)
 {
     UiFrame frame;
-    frame.header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '3'}));
+    frame.header = buildUiHeader(kHttpStation, {"GATE", '3'});
     EXPECT_EQ(sourceStation(frame.header), (StationId{"GATE  ", '3'}));
     frame.header[13] = static_cast<char>(frame.header[13] | 0x80);
     EXPECT_EQ(sourceStation(frame.header), (StationId{"GATE  ", '3'}));
@@ -180,9 +181,9 @@ TEST(StationId, SsidsTenToFifteenMeetOnTheAir)
     // The terminal's server text and the gateway's SSID text for 10 to 15 reach each other.
     for (const char* ssid : {"10", "12", "15"}) {
         UiFrame frame;
-        frame.header = headerBytes(buildUiHeader(parseStationText(std::string("GATE-") + ssid), parseStationText("N0CALL")));
+        frame.header = buildUiHeader(parseStationText(std::string("GATE-") + ssid), parseStationText("N0CALL"));
         EXPECT_EQ(destinationText(frame.header), gatewayStationText("GATE", ssid)) << ssid;
-        frame.header = headerBytes(buildUiHeader(gatewayStationId("GATE", ssid), parseStationText("N0CALL")));
+        frame.header = buildUiHeader(gatewayStationId("GATE", ssid), parseStationText("N0CALL"));
         EXPECT_EQ(destinationText(frame.header), std::string("GATE-") + ssid);
     }
 }

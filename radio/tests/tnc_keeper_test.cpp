@@ -216,7 +216,7 @@ TEST(TncKeeper, AStopEndsTheWaitBetweenTriesAtOnce)
     keeper.stop();
     keeper.run([](ByteChannel&) {});
     EXPECT_EQ(tries, 0);
-    EXPECT_FALSE(keeper.writer().writeBytes(reinterpret_cast<const std::uint8_t*>("x"), 1));
+    EXPECT_FALSE(keeper.writer().writeBytes("x"));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 
 std::string wireFrame(const StationId& destination, const StationId& source, const std::string& info)
 {
-    return buildKissFrame(buildUiHeader(destination, source), kissEscape(info));
+    return buildKissFrame(buildUiHeader(destination, source), info);
 }
 
 // Waits for a future with a generous bound, so a hang fails the test instead of stopping the suite.
@@ -112,7 +112,7 @@ TEST(TncPortPty, RefusesASpeedTermiosDoesNotOfferAndLeavesTheLineAlone)
         termios after{};
         ASSERT_EQ(::tcgetattr(pty.slaveFd(), &after), 0);
         EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before)) << bps;
-        EXPECT_FALSE(port->writeBytes(reinterpret_cast<const std::uint8_t*>("x"), 1));
+        EXPECT_FALSE(port->writeBytes("x"));
         EXPECT_EQ(pty.readAvailable(20ms), "") << bps;
     }
 }
@@ -193,8 +193,7 @@ TEST(TncPortPty, SetupAndReturnBytesAreExact)
     leaveKissMode(*port);
     EXPECT_EQ(pty.readExactly(3), bytes({0xC0, 0xFF, 0xC0}));
     EXPECT_FALSE(port->isOpen());
-    const std::uint8_t late = 'x';
-    port->writeBytes(&late, 1);  // after close: goes nowhere
+    port->writeBytes("x");  // after close: goes nowhere
     EXPECT_EQ(pty.readAvailable(50ms), "");
 }
 
@@ -415,7 +414,7 @@ TEST(TncPortTcp, CarriesSetupFramesAndReturnFrame)
     NoPause pacer;
     const std::string text(300, 't');
     sendGatewayText(*port, pacer, {"GATE", '1'}, text);
-    const std::string header = headerBytes(buildUiHeader(kHttpStation, {"GATE", '1'}));
+    const std::string header = buildUiHeader(kHttpStation, {"GATE", '1'});
     EXPECT_EQ(tnc.receive(2 + 16 + 255 + 1 + 2 + 16 + 45 + 1),
               bytes({0xC0, 0x00}) + header + text.substr(0, 255) + bytes({0xC0, 0xC0, 0x00}) + header + text.substr(255) +
                   bytes({0xC0}));

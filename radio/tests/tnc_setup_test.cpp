@@ -244,8 +244,7 @@ TEST(TncSetup, DeviceThatCannotOpenGivesAPortNotOpenWithAReason)
     EXPECT_EQ(asked, "COM3");
     EXPECT_FALSE(port->isOpen());
     EXPECT_NE(port->failure().find("/nonexistent/tnc"), std::string::npos);
-    const std::uint8_t byte = 0xC0;
-    port->writeBytes(&byte, 1);
+    port->writeBytes("\xC0");
     port->close();
     EXPECT_EQ(port->readByte(), std::nullopt);  // a closed port reads nothing at once
 }

@@ -198,7 +198,7 @@ protected:
 
 std::string lineFrame(std::string_view text)
 {
-    return buildKissFrame(buildUiHeader({"GATE", '5'}, {"ME1ABC", '2'}), kissEscape(std::string(text) + "\r"));
+    return buildKissFrame(buildUiHeader({"GATE", '5'}, {"ME1ABC", '2'}), std::string(text) + "\r");
 }
 
 const std::string kReturnFrame = "\xC0\xFF\xC0";
@@ -227,7 +227,7 @@ protected:
 TEST_F(MonitorLineModeTest, HeadingsAreBracketedWithTheTimeAndComeWhenTheStationChanges)
 {
     const auto heard = [](const StationId& from, std::string_view text) {
-        return buildKissFrame(buildUiHeader({"HTTP", '0'}, from), kissEscape(std::string(text)));
+        return buildKissFrame(buildUiHeader({"HTTP", '0'}, from), std::string(text));
     };
     ASSERT_TRUE(pty.write(heard({"GATE", '5'}, "Hel") + heard({"GATE", '5'}, "lo\rnext\r") +
                           heard({"OTHER", '0'}, "x\r")));

@@ -83,5 +83,5 @@ private:
 inline std::string farFrame(std::string_view information, const StationId& destination = {"USER", '0'},
                             const StationId& source = {"GATE", '5'})
 {
-    return buildKissFrame(buildUiHeader(destination, source), kissEscape(information));
+    return buildKissFrame(buildUiHeader(destination, source), information);
 }

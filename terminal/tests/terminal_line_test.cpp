@@ -18,7 +18,7 @@ TEST(TerminalLine, TerminalLineIsOneFrameWithCarriageReturn)
     CountingPacer pacer;
     const StationId server = parseStationText("GATE-5");
     const StationId own = parseStationText("N0CALL");
-    const std::string header = headerBytes(buildUiHeader(server, own));
+    const std::string header = buildUiHeader(server, own);
     EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, ""), TerminalSendResult::Sent);
     EXPECT_EQ(sendTerminalLine(channel, pacer, server, own, bytes({'w', 'x', 0xC0})), TerminalSendResult::Sent);
     ASSERT_EQ(channel.writes().size(), 2u);
@@ -26,6 +26,20 @@ TEST(TerminalLine, TerminalLineIsOneFrameWithCarriageReturn)
     EXPECT_EQ(pacer.frameBytes, channel.output().size());
     EXPECT_EQ(channel.writes()[0], bytes({0xC0, 0x00}) + header + bytes({0x0D, 0xC0}));
     EXPECT_EQ(channel.writes()[1], bytes({0xC0, 0x00}) + header + bytes({'w', 'x', 0xDB, 0xDC, 0x0D, 0xC0}));
+}
+
+// The exact bytes on the line, written out: an address byte that is a KISS delimiter is escaped as
+// the information's are.
+TEST(TerminalLine, FrameOnTheLineByteForByte)
+{
+    MemoryChannel channel;
+    CountingPacer pacer;
+    EXPECT_EQ(sendTerminalLine(channel, pacer, {"GATE", '5'}, {"N0", 'm'}, bytes({'w', 'x', 0xC0})),
+              TerminalSendResult::Sent);
+    EXPECT_EQ(channel.writes(),
+              std::vector<std::string>{bytes({0xC0, 0x00, 0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40, 0x6A, 0x9C, 0x60, 0x40,
+                                              0x40, 0x40, 0x40, 0xDB, 0xDD, 0x03, 0xF0, 0x77, 0x78, 0xDB, 0xDC, 0x0D,
+                                              0xC0})});
 }
 
 // The gateway hears it as a frame still on its way until the last repeater has passed it on.

@@ -43,7 +43,7 @@ const std::string kReturnFrame = "\xC0\xFF\xC0";
 
 std::string lineFrame(const StationId& destination, const StationId& source, std::string_view text)
 {
-    return buildKissFrame(buildUiHeader(destination, source), kissEscape(std::string(text) + "\r"));
+    return buildKissFrame(buildUiHeader(destination, source), std::string(text) + "\r");
 }
 
 class TerminalWindowTest : public testing::Test {
@@ -236,7 +236,7 @@ TEST_F(TerminalWindowTest, TheRepairBoxShowsAReplyWithTwoLostPiecesInOrderOnceEa
     const std::vector<std::string> reply{"OK USER: x/\r", "a\r", "b\r", "c\r", "d\r", "\x1a"};
     const auto piece = [&](std::size_t n) {
         return buildKissFrame(buildUiHeader(PieceIdentity("USER", "GET x\r").destination(n, reply[n]), gate),
-                              kissEscape(reply[n]));
+                              reply[n]);
     };
     const auto itemTexts = [&] {
         QStringList texts;

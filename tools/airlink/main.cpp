@@ -275,10 +275,10 @@ int runSend(const KissOptions& o)
         std::string text = "frame " + std::to_string(n) + " of " + std::to_string(o.frames) + " ";
         for (std::size_t i = 0; text.size() < kMaxStoredInformation; ++i)
             text += static_cast<char>('a' + i % 26);
-        all += buildKissFrame(header, kissEscape(text));
+        all += buildKissFrame(header, text);
     }
     // One write: the modem has every frame before it keys up, as a writer without pauses gives it.
-    modem->writeBytes(reinterpret_cast<const std::uint8_t*>(all.data()), all.size());
+    modem->writeBytes(all);
     modem->close();
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "kiss_frame.h"
 #include "station_id.h"
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,12 +13,12 @@
 
 namespace {
 
-std::string fullFrame(const std::array<std::uint8_t, 16>& header, int n)
+ByteString fullFrame(ByteView header, int n)
 {
     std::string text = "probe " + std::to_string(n) + " ";
     for (std::size_t i = 0; text.size() < kMaxStoredInformation; ++i)
         text += static_cast<char>('a' + i % 26);
-    return buildKissFrame(header, kissEscape(text));
+    return buildKissFrame(header, text);
 }
 
 }  // namespace
@@ -28,8 +27,7 @@ void probeLookAhead(TncPort& sender, TncPort& hearer, const std::vector<int>& de
 {
     // Persistence 255 and slot time 0, as the programs' set-up sends: the modem keys up at once,
     // so no random wait for the channel blurs the margins.
-    const std::uint8_t keyAtOnce[] = {0xC0, 0x02, 0xFF, 0xC0, 0xC0, 0x03, 0x00, 0xC0};
-    sender.writeBytes(keyAtOnce, sizeof keyAtOnce);
+    sender.writeBytes(ByteView("\xC0\x02\xFF\xC0\xC0\x03\x00\xC0", 8));
     using Clock = std::chrono::steady_clock;
     std::mutex mutex;
     std::condition_variable heard;
@@ -48,15 +46,15 @@ void probeLookAhead(TncPort& sender, TncPort& hearer, const std::vector<int>& de
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     int n = 0;
     for (const int delay : delays) {
-        const std::string first = fullFrame(header, ++n), second = fullFrame(header, ++n);
+        const ByteString first = fullFrame(header, ++n), second = fullFrame(header, ++n);
         {
             std::lock_guard lock(mutex);
             arrivals.clear();
         }
-        sender.writeBytes(reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
+        sender.writeBytes(first);
         const auto secondAt = Clock::now() + std::chrono::milliseconds(delay);
         std::this_thread::sleep_until(secondAt);
-        sender.writeBytes(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
+        sender.writeBytes(second);
         std::unique_lock lock(mutex);
         if (!heard.wait_for(lock, std::chrono::seconds(30), [&] { return arrivals.size() >= 2; })) {
             std::printf("probe delay_ms %d lost\n", delay);

@@ -110,7 +110,7 @@ protected:
 
     void sendRequest(const std::string& text)
     {
-        ASSERT_TRUE(pty_.write(buildKissFrame(buildUiHeader(kGateway, kCaller), kissEscape(text))));
+        ASSERT_TRUE(pty_.write(buildKissFrame(buildUiHeader(kGateway, kCaller), text)));
     }
 
     // The information of the next frame the gateway writes, checked to go from the gateway to HTTP.

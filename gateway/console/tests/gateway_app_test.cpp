@@ -167,7 +167,7 @@ TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
             << status->text().toStdString();
         // No such service: one reply frame.
         ASSERT_TRUE(tnc.write(buildKissFrame(buildUiHeader(StationId{"N0GW", '0'}, StationId{"N0CAL", '0'}),
-                                             kissEscape("nothing\r"))));
+                                             "nothing\r")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("Served"); }, 10'000));
         served = status->text();
         QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);

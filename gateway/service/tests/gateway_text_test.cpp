@@ -13,7 +13,7 @@
 namespace {
 
 const StationId kGate{"GATE", '1'};
-const std::string kHttpHeader = headerBytes(buildUiHeader(kHttpStation, kGate));
+const std::string kHttpHeader = buildUiHeader(kHttpStation, kGate);
 
 TEST(GatewayText, ReplyTextIsCutIntoPiecesOf255TextBytes)
 {
@@ -37,6 +37,35 @@ TEST(GatewayText, FrameLayoutOnTheLine)
     sendGatewayText(channel, pacer, kGate, bytes({'O', 'K', 0xC0, 0xDB}));
     ASSERT_EQ(channel.writes().size(), 1u);
     EXPECT_EQ(channel.writes()[0], bytes({0xC0, 0x00}) + kHttpHeader + bytes({'O', 'K', 0xDB, 0xDC, 0xDB, 0xDD, 0xC0}));
+}
+
+// The exact bytes on the line, written out: header and information escaped alike, repeaters after
+// the source.
+TEST(GatewayText, FramesOnTheLineByteForByte)
+{
+    struct Case {
+        const char* name;
+        StationId own;
+        StationId destination;
+        std::vector<StationId> via;
+        std::string piece;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"escapes in header and information", {"A`B", '0'}, kHttpStation, {}, bytes({'O', 'K', 0xC0, 0xDB, 0x0D}),
+         bytes({0xC0, 0x00, 0x90, 0xA8, 0xA8, 0xA0, 0x40, 0x40, 0x60, 0x82, 0xDB, 0xDC, 0x84, 0x40, 0x40, 0x40, 0x61,
+                0x03, 0xF0, 0x4F, 0x4B, 0xDB, 0xDC, 0xDB, 0xDD, 0x0D, 0xC0})},
+        {"through a repeater", {"N0", 'm'}, {"GATE", '3'}, {{"R`", '0'}}, bytes({'h', 'i', 0xDB}),
+         bytes({0xC0, 0x00, 0x8E, 0x82, 0xA8, 0x8A, 0x40, 0x40, 0x66, 0x9C, 0x60, 0x40, 0x40, 0x40, 0x40, 0xDA,
+                0xA4, 0xDB, 0xDC, 0x40, 0x40, 0x40, 0x40, 0x61, 0x03, 0xF0, 0x68, 0x69, 0xDB, 0xDD, 0xC0})},
+    };
+    for (const auto& c : cases) {
+        MemoryChannel channel;
+        CountingPacer pacer;
+        EXPECT_EQ(sendGatewayPiece(channel, pacer, c.own, c.destination, c.via, c.piece), FrameSent::Sent) << c.name;
+        EXPECT_EQ(channel.writes(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(pacer.frameBytes, c.line.size()) << c.name;
+    }
 }
 
 struct CutCase {

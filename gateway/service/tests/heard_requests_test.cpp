@@ -14,8 +14,7 @@ const StationId kGate{"GATE", '0'};
 
 UiFrame requestFrom(const char* callsign, const std::string& text)
 {
-    const auto header = buildUiHeader(kGate, {callsign, '0'});
-    return {std::string(header.begin(), header.end()), {}, text};
+    return {buildUiHeader(kGate, {callsign, '0'}), {}, text};
 }
 
 // The station as the loop knows a caller: from the frame heard.

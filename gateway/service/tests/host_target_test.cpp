@@ -63,7 +63,7 @@ protected:
     Replies serve(const std::string& text, WebMode mode)
     {
         settings.setWebMode(mode);
-        MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), kissEscape(text)));
+        MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), text));
         GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}, {}};
         runReceiveLoop(service, memory);
         return informationFieldsIn(channel.output());

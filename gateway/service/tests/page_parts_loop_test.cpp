@@ -26,7 +26,7 @@ const StationId kBob{"B0B", '0'};
 
 std::string request(const StationId& from, const std::string& text)
 {
-    return buildKissFrame(buildUiHeader(kGate, from), kissEscape(text));
+    return buildKissFrame(buildUiHeader(kGate, from), text);
 }
 
 // Three lines, a link in the first and the last.

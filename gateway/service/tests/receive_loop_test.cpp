@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -45,31 +46,19 @@ public:
         }
         changed_.notify_all();
     }
-    std::optional<std::uint8_t> readByte() override
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ended_ || !input_.empty(); });
-        if (input_.empty())
-            return std::nullopt;
-        const auto b = static_cast<std::uint8_t>(input_.front());
-        input_.pop_front();
-        return b;
-    }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override
-    {
-        std::size_t count = 0;
-        while (count < n) {
-            const auto b = readByte();
-            if (!b)
-                break;
-            out[count++] = *b;
-        }
+        const std::size_t count = std::min(n, input_.size());
+        std::copy_n(input_.begin(), count, out);
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
         return count;
     }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override
+    bool writeBytes(ByteView bytes) override
     {
         std::lock_guard lock(mutex_);
-        output_.append(reinterpret_cast<const char*>(data), n);
+        output_ += bytes;
         return true;
     }
     std::string output() const
@@ -91,7 +80,7 @@ const StationId kGate{"GATE", '0'};
 
 std::string frameTo(const StationId& destination, const std::string& information, const StationId& source = kCaller)
 {
-    return buildKissFrame(buildUiHeader(destination, source), kissEscape(information));
+    return buildKissFrame(buildUiHeader(destination, source), information);
 }
 
 // The information of every frame written, checking that each goes from `own` to HTTP.
@@ -243,15 +232,14 @@ TEST_F(ReceiveLoop, ARelayWhosePortIsLostIsAbandonedAtTheFailedWrite)
     class LosingChannel final : public ByteChannel {
     public:
         LosingChannel(std::string input, int writesThatGo) : input_(std::move(input)), left_(writesThatGo) {}
-        std::optional<std::uint8_t> readByte() override { return lost() ? std::nullopt : input_.readByte(); }
-        std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return lost() ? 0 : input_.readBytes(out, n); }
-        bool writeBytes(const std::uint8_t* data, std::size_t n) override
+        std::size_t readSome(std::uint8_t* out, std::size_t n) override { return lost() ? 0 : input_.readSome(out, n); }
+        bool writeBytes(ByteView bytes) override
         {
             ++tried;
             if (lost())
                 return false;
             --left_;
-            return written.writeBytes(data, n);
+            return written.writeBytes(bytes);
         }
         MemoryChannel written;
         int tried = 0;
@@ -681,9 +669,8 @@ struct ClockPacer final : Pacer {
 // while the loop was busy with the one before.
 struct WaitingChannel final : ByteChannel {
     explicit WaitingChannel(const std::string& bytes) : inner(bytes) {}
-    std::optional<std::uint8_t> readByte() override { return inner.readByte(); }
-    std::size_t readBytes(std::uint8_t* out, std::size_t n) override { return inner.readBytes(out, n); }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return inner.writeBytes(data, n); }
+    std::size_t readSome(std::uint8_t* out, std::size_t n) override { return inner.readSome(out, n); }
+    bool writeBytes(ByteView bytes) override { return inner.writeBytes(bytes); }
     bool byteWaiting() override { return true; }
     MemoryChannel inner;
 };

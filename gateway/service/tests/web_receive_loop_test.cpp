@@ -65,7 +65,7 @@ protected:
         settings.setWebMode(mode);
         fetch.port = port;
         fetch.httpsPort = port;
-        MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), kissEscape(text)));
+        MemoryChannel channel(buildKissFrame(buildUiHeader(kGate, kCaller), text));
         GatewayService service{channel, pacer, settings, services, lists, fetch, nullptr, {}, {}};
         runReceiveLoop(service);
         return informationFieldsIn(channel.output());

@@ -42,9 +42,8 @@ public:
 
     static std::optional<HostEnd> openDevice(const std::string& path);
 
-    std::optional<std::uint8_t> readByte() override { return std::nullopt; }
-    std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
-    bool writeBytes(const std::uint8_t* data, std::size_t n) override { return writeFully(fd_, data, n) == n; }
+    std::size_t readSome(std::uint8_t*, std::size_t) override { return 0; }
+    bool writeBytes(ByteView bytes) override { return writeFully(fd_, bytes.data(), bytes.size()) == bytes.size(); }
 
     // Everything that arrives until nothing more comes for `quiet`.
     std::string readUntilQuiet(std::chrono::milliseconds quiet)
@@ -171,13 +170,12 @@ private:
 
 void writeReturnFrame(ByteChannel& host)
 {
-    const std::uint8_t bytes[] = {0xC0, 0xFF, 0xC0};
-    host.writeBytes(bytes, sizeof bytes);
+    host.writeBytes(ByteView("\xC0\xFF\xC0", 3));
 }
 
 std::string frameBytes(const StationId& to, const StationId& from, const std::string& text)
 {
-    return buildKissFrame(buildUiHeader(to, from), kissEscape(text + "\r"));
+    return buildKissFrame(buildUiHeader(to, from), text + "\r");
 }
 
 class KissLinkProcess : public ::testing::Test {
@@ -241,8 +239,7 @@ TEST_F(KissLinkProcess, AProgramThatClosesItsDeviceMissesFramesAndHearsAgainWhen
         EXPECT_EQ(b->readExactly(first.size()), first);
         // A program that dies in the middle of a frame: its half frame must not swallow the next
         // program's set-up.
-        const std::uint8_t half[] = {0xC0, 0x00, 'h', 'a'};
-        b->writeBytes(half, sizeof half);
+        b->writeBytes(ByteView("\xC0\x00ha", 4));
     }
     ASSERT_TRUE(link.waitForReport("station 2: device closed"));
     sendTerminalLine(*a, noPause_, gate_, user_, "while closed");

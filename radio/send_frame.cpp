@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "send_frame.h"
+
+#include "stop_flag.h"
+
+#include <cstdint>
+#include <span>
+
+FrameSent sendFrame(ByteChannel& channel, Pacer& pacer, ByteView frame, StopFlag* stop)
+{
+    bool written = false;
+    const auto write = [&] { written = channel.writeBytes(frame); };
+    if (!stop)
+        write();
+    else if (!stop->unlessRaised(write))
+        return FrameSent::Stopped;
+    if (!written)
+        return FrameSent::ChannelEnded;
+    pacer.pauseAfterFrame(std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()));
+    return FrameSent::Sent;
+}
