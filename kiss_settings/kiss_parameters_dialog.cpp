@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kiss_parameters_dialog.h"
 
+#include "control_name.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -58,8 +60,8 @@ KissParametersDialog::KissParametersDialog(const KissParameters& shown, QWidget*
     form->addRow(QStringLiteral("Full duplex:"), fullDuplex_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+    nameControl(buttons->button(QDialogButtonBox::Ok), "ok", 1);
+    nameControl(buttons->button(QDialogButtonBox::Cancel), "cancel", 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "received_list.h"
 
+#include "control_name.h"
+
 #include <QApplication>
 #include <QCache>
 #include <QPainter>
@@ -82,7 +84,7 @@ private:
 ReceivedList::ReceivedList(QWidget* parent) : QListWidget(parent), lineDelegate_(new LineDelegate(this))
 {
     setItemDelegate(lineDelegate_);
-    setObjectName(QStringLiteral("1005"));
+    nameControl(this, "receivedText", 1005);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -4,6 +4,7 @@
 
 #include "ascii_case.h"
 #include "callsign_rule.h"
+#include "control_name.h"
 #include "device_field.h"
 #include "dialog_units.h"
 #include "digipeater_path.h"
@@ -60,11 +61,11 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     // KISS parameters (the size is set with the problem row, below).
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
+    nameControl(ok, "ok", 1);
     ok->setDefault(true);
     du.place(ok, 216, 74, 50, 14);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
+    nameControl(cancel, "cancel", 2);
     du.place(cancel, 216, 93, 50, 14);
 
     label(this, du, "Port Speed:", 15, 14, 48, 11);
@@ -75,33 +76,33 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     ports_->setExclusive(true);
     for (int i = 0; i < kComPortCount; ++i) {
         auto* radio = new QRadioButton(QString::fromStdString(*comPortName(i)), this);
-        radio->setObjectName(QString::number(1010 + i));
+        nameControl(radio, comButtonName(i), 1010 + i);
         radio->setFocusPolicy(Qt::ClickFocus);
         du.place(radio, 100 + 39 * (i / 2), 19 + 12 * (i % 2), 36, 10);
         ports_->addButton(radio, i);
     }
 
     speeds_ = new QComboBox(this);
-    speeds_->setObjectName(QStringLiteral("1006"));
+    nameControl(speeds_, "portSpeed", 1006);
     for (const int speed : terminalSpeeds())
         speeds_->addItem(QString::number(speed));
     placeDropDown(speeds_, du, 15, 25, 45);
 
     label(this, du, "TNC Type:", 49, 56, 36, 8);
     tncTypes_ = new QComboBox(this);
-    tncTypes_->setObjectName(QStringLiteral("1009"));
+    nameControl(tncTypes_, "tncType", 1009);
     for (const TncType& type : TncCommandTable::types())
         tncTypes_->addItem(fromBytes(std::string(type.terminalText)));
     placeDropDown(tncTypes_, du, 88, 54, 129);
 
     label(this, du, "Server Callsign:", 14, 80, 52, 9);
     server_ = new QLineEdit(this);
-    server_->setObjectName(QStringLiteral("1018"));
+    nameControl(server_, "serverCallsign", 1018);
     du.place(server_, 67, 78, 46, 12);
 
     label(this, du, "My Callsign:", 23, 94, 38, 8);
     callsign_ = new QLineEdit(this);
-    callsign_->setObjectName(QStringLiteral("1001"));
+    nameControl(callsign_, "myCallsign", 1001);
     du.place(callsign_, 67, 92, 46, 12);
 
     // Below the device, left of Advanced: wide enough to show two repeaters of nine characters.

@@ -4,6 +4,7 @@
 
 #include "ascii_case.h"
 #include "com_port_name.h"
+#include "control_name.h"
 #include "dialog_units.h"
 #include "received_list.h"
 #include "terminal_port_dialog.h"
@@ -69,10 +70,10 @@ QFont listFont(int logicalDpiY)
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* id, const QString& text)
+QPushButton* button(QWidget* parent, const char* name, int controlId, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
+    nameControl(b, name, controlId);
     // Enter belongs to Send alone, whichever control has the focus.
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -94,32 +95,32 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setFixedSize(du.size(414, 273));
 
     textToSend_ = new QLineEdit(this);
-    textToSend_->setObjectName(QStringLiteral("1001"));
+    nameControl(textToSend_, "textToSend", 1001);
     du.place(textToSend_, 93, 212, 280, 12);
 
-    send_ = button(this, "1", QStringLiteral("Send"));
+    send_ = button(this, "send", 1, QStringLiteral("Send"));
     du.place(send_, 390, 226, 6, 6);
     send_->setVisible(false);
 
-    QPushButton* quit = button(this, "2", QStringLiteral("Quit"));
+    QPushButton* quit = button(this, "quit", 2, QStringLiteral("Quit"));
     du.place(quit, 355, 234, 50, 14);
 
     list_ = new ReceivedList(this);
     du.place(list_, 9, 12, 393, 189);
     list_->setFont(listFont(logicalDpiY()));
 
-    QPushButton* clearBuffer = button(this, "1019", QStringLiteral("&Clear Buffer "));
+    QPushButton* clearBuffer = button(this, "clearBuffer", 1019, QStringLiteral("&Clear Buffer "));
     du.place(clearBuffer, 181, 231, 50, 17);
 
     auto* label = new QLabel(QStringLiteral("Text to Send:"), this);
     du.place(label, 45, 214, 44, 9);
     label->setBuddy(textToSend_);
 
-    QPushButton* port = button(this, "1020", QStringLiteral("Port"));
+    QPushButton* port = button(this, "port", 1020, QStringLiteral("Port"));
     du.place(port, 7, 234, 50, 14);
 
     repair_ = new QCheckBox(QStringLiteral("&Repair"), this);
-    repair_->setObjectName(QStringLiteral("1021"));
+    nameControl(repair_, "repair", 1021);
     repair_->setToolTip(QStringLiteral("Show the gateway's reply in order and whole, asking it again for "
                                        "pieces lost on the air (a gateway that numbers its pieces)"));
     du.place(repair_, 250, 235, 50, 12);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "add_service_dialog.h"
 
+#include "control_name.h"
+
 #include "notifier.h"
 #include "service_fields.h"
 
@@ -17,14 +19,14 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, Notifier& notifier, Q
 
     std::array<QWidget*, kServiceFieldCount> widgets{};
     for (std::size_t i = 0; i < kServiceFields.size(); ++i)
-        widgets[i] = boxes_[i] = serviceTextBox(kServiceFields[i].addDialogId);
+        widgets[i] = boxes_[i] = serviceTextBox(i, kServiceFields[i].addDialogId);
     QFormLayout* form = serviceForm(widgets);
 
     auto* add = new QPushButton(QStringLiteral("Add"));
-    add->setObjectName(QStringLiteral("1"));
+    nameControl(add, "add", 1);
     add->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
+    nameControl(cancel, "cancel", 2);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(add, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);

@@ -2,6 +2,7 @@
 #include "gateway_port_dialog.h"
 
 #include "callsign_rule.h"
+#include "control_name.h"
 #include "device_field.h"
 #include "kiss_parameters_dialog.h"
 #include "notifier.h"
@@ -63,7 +64,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     setWindowTitle(QStringLiteral("Change Port Parameters"));
 
     speed_ = new QComboBox;
-    speed_->setObjectName(QStringLiteral("1005"));
+    nameControl(speed_, "portSpeed", 1005);
     for (const int speed : gatewaySpeeds())
         speed_->addItem(QString::number(speed));
 
@@ -73,7 +74,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     ports_ = new QButtonGroup(this);
     for (int i = 0; i < kComPortCount; ++i) {
         auto* button = new QRadioButton(comName(i));
-        button->setObjectName(QString::number(1006 + i));
+        nameControl(button, comButtonName(i), 1006 + i);
         ports_->addButton(button, i);
         portGrid->addWidget(button, i % 4, i / 4);
     }
@@ -89,18 +90,18 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     portGrid->addWidget(device_, 4, 1);
 
     tnc_ = new QComboBox;
-    tnc_->setObjectName(QStringLiteral("1014"));
+    nameControl(tnc_, "tncType", 1014);
     tnc_->setEditable(true);
     tnc_->setInsertPolicy(QComboBox::NoInsert);
     for (const TncType& type : TncCommandTable::types())
         tnc_->addItem(QString::fromUtf8(type.gatewayText.data(), static_cast<qsizetype>(type.gatewayText.size())));
 
     callsign_ = new QLineEdit;
-    callsign_->setObjectName(QStringLiteral("1015"));
+    nameControl(callsign_, "serverCallsign", 1015);
     callsign_->setValidator(new UpperCaseValidator(callsign_));
 
     ssid_ = new TypedLengthEdit(kSsidLimit);
-    ssid_->setObjectName(QStringLiteral("1016"));
+    nameControl(ssid_, "serverSsid", 1016);
     ssid_->setMaximumWidth(60);
 
     auto* form = new QFormLayout;
@@ -118,10 +119,10 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     form->addRow(QStringLiteral("KISS Parameters:"), advanced_);
 
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
+    nameControl(ok, "ok", 1);
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
+    nameControl(cancel, "cancel", 2);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);

@@ -2,6 +2,7 @@
 #include "gateway_window.h"
 
 #include "byte_length_validator.h"
+#include "control_name.h"
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
@@ -27,10 +28,10 @@ namespace {
 
 const QString kTncNotOpen = QStringLiteral("TNC not open");
 
-QPushButton* button(const char* id, const QString& text)
+QPushButton* button(const char* name, int controlId, const QString& text)
 {
     auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(id));
+    nameControl(b, name, controlId);
     // No button may take Enter for itself: Enter anywhere but on a button does nothing here.
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -48,10 +49,10 @@ QComboBox* choice(const char* id, std::initializer_list<std::string_view> names,
     return box;
 }
 
-QListWidget* listView(const char* id)
+QListWidget* listView(const char* name, int controlId)
 {
     auto* view = new QListWidget;
-    view->setObjectName(QString::fromLatin1(id));
+    nameControl(view, name, controlId);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -59,10 +60,10 @@ QListWidget* listView(const char* id)
     return view;
 }
 
-QLineEdit* entryBox(const char* id)
+QLineEdit* entryBox(const char* name, int controlId)
 {
     auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(id));
+    nameControl(box, name, controlId);
     // allowed.txt and banned.txt keep 127 bytes a line.
     limitToBytes(box, static_cast<int>(kMaxFileLineLength));
     return box;
@@ -86,17 +87,17 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/corvgate/corvgate.png")));
 
-    allowedView_ = listView("1018");
-    bannedView_ = listView("1020");
-    newAllowed_ = entryBox("1015");
-    newBanned_ = entryBox("1016");
-    QPushButton* addAllowed = button("1017", QStringLiteral("Add"));
-    QPushButton* deleteAllowed = button("1019", QStringLiteral("Delete"));
-    QPushButton* addBanned = button("1021", QStringLiteral("Add"));
-    QPushButton* deleteBanned = button("1024", QStringLiteral("Delete"));
-    QPushButton* port = button("1025", QStringLiteral("Change Port"));
-    QPushButton* services = button("1026", QStringLiteral("Manage Services"));
-    QPushButton* quit = button("2", QStringLiteral("Quit"));
+    allowedView_ = listView("allowedList", 1018);
+    bannedView_ = listView("bannedList", 1020);
+    newAllowed_ = entryBox("newAllowed", 1015);
+    newBanned_ = entryBox("newBanned", 1016);
+    QPushButton* addAllowed = button("addAllowed", 1017, QStringLiteral("Add"));
+    QPushButton* deleteAllowed = button("deleteAllowed", 1019, QStringLiteral("Delete"));
+    QPushButton* addBanned = button("addBanned", 1021, QStringLiteral("Add"));
+    QPushButton* deleteBanned = button("deleteBanned", 1024, QStringLiteral("Delete"));
+    QPushButton* port = button("changePort", 1025, QStringLiteral("Change Port"));
+    QPushButton* services = button("manageServices", 1026, QStringLiteral("Manage Services"));
+    QPushButton* quit = button("quit", 2, QStringLiteral("Quit"));
 
     const auto side = [](QLabel* listLabel, QListWidget* view, QLabel* boxLabel, QLineEdit* box,
                          QPushButton* add, QPushButton* remove) {

@@ -2,6 +2,7 @@
 #include "services_dialog.h"
 
 #include "add_service_dialog.h"
+#include "control_name.h"
 #include "location_list.h"
 #include "service_fields.h"
 
@@ -19,10 +20,10 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
     setWindowTitle(QStringLiteral("Services"));
 
     keywords_ = new QComboBox;
-    keywords_->setObjectName(QString::fromLatin1(kServiceFields[0].servicesDialogId));
+    nameServiceBox(keywords_, 0, kServiceFields[0].servicesDialogId);
     std::array<QWidget*, kServiceFieldCount> widgets{keywords_};
     for (std::size_t i = 1; i < kServiceFields.size(); ++i) {
-        QLineEdit* box = serviceTextBox(kServiceFields[i].servicesDialogId);
+        QLineEdit* box = serviceTextBox(i, kServiceFields[i].servicesDialogId);
         box->installEventFilter(this);
         boxes_.push_back({&kServiceFields[i], box});
         widgets[i] = box;
@@ -30,11 +31,11 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
     QFormLayout* form = serviceForm(widgets);
 
     auto* add = new QPushButton(QStringLiteral("Add Service"));
-    add->setObjectName(QStringLiteral("1017"));
+    nameControl(add, "addService", 1017);
     auto* remove = new QPushButton(QStringLiteral("Delete Service"));
-    remove->setObjectName(QStringLiteral("1019"));
+    nameControl(remove, "deleteService", 1019);
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
+    nameControl(ok, "ok", 1);
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);

@@ -58,9 +58,9 @@ TEST_F(GatewayAppTest, FirstRunAsksBeforeTheWindowAndCancelRunsOnWithTheDefaults
             EXPECT_EQ(runtime.settings().portIndex, 12);
             EXPECT_EQ(runtime.settings().speed, 1200);
             EXPECT_EQ(runtime.settings().tncText, "TAPR");
-            QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(window, "quit"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
     });
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_TRUE(asked);
@@ -120,9 +120,9 @@ TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
 
     std::string setupBytes;
     onNextModal([&](QWidget* dialog) {
-        QTest::mouseClick(child<QRadioButton>(dialog, "1006"), Qt::LeftButton);
+        QTest::mouseClick(child<QRadioButton>(dialog, "com1"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(dialog, "device"), QString::fromStdString(tnc.slavePath()));
-        auto* callsign = child<QLineEdit>(dialog, "1015");
+        auto* callsign = child<QLineEdit>(dialog, "serverCallsign");
         callsign->clear();
         QTest::keyClicks(callsign, "w1gw");
         onNextModal([&](QWidget* window) {
@@ -130,9 +130,9 @@ TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
             EXPECT_EQ(runtime.settings().portIndex, 0);
             // KISS set-up: the TNC's command block, then the parameter frame.
             setupBytes = tnc.readExactly(66);
-            QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(window, "quit"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "ok"), Qt::LeftButton);
     });
     EXPECT_EQ(app.InitInstance(), 0);
 
@@ -170,7 +170,7 @@ TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
                                              kissEscape("nothing\r"))));
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("Served"); }, 10'000));
         served = status->text();
-        QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "quit"), Qt::LeftButton);
     });
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(served, "Served N0CAL: \"nothing\\r\" -> \"N0CAL : Service not found.\", 1 frame sent; waiting for the "
@@ -260,7 +260,7 @@ TEST_F(GatewayAppTest, RefusedProfileCallsignShowsThePortDialogWithTheRefusal)
     onNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Change Port Parameters");
         problem = child<QLabel>(dialog, "problem")->text();
-        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
     });
     // Cancelled: a station that would answer nothing does not start.
     EXPECT_EQ(app.InitInstance(), 2);
