@@ -10,10 +10,8 @@
 #include <QDialog>
 
 class Notifier;
-class QButtonGroup;
-class QPushButton;
-class QComboBox;
 class QLineEdit;
+class TncPortBox;
 
 class GatewayPortDialog : public QDialog {
 public:
@@ -30,18 +28,11 @@ public:
 
 private:
     void OnOK();
-    void showDevice(int portIndex);
 
     Notifier& notifier_;
     GatewayPortSettings values_;
-    std::array<std::string, kComPortCount> devices_;
 
-    QComboBox* speed_;
-    QButtonGroup* ports_;
-    QLineEdit* device_;
-    QComboBox* tnc_;
+    TncPortBox* port_;
     QLineEdit* callsign_;
     QLineEdit* ssid_;
-    QPushButton* advanced_;
-    KissParameters kiss_;  // as the Advanced dialog last left them
 };
