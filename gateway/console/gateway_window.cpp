@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gateway_window.h"
 
-#include "byte_length_validator.h"
 #include "control_name.h"
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
+#include "location_list_panel.h"
 #include "notifier.h"
 #include "request_journal.h"
 #include "services_dialog.h"
@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,26 +48,6 @@ QComboBox* choice(const char* id, std::initializer_list<std::string_view> names,
     return box;
 }
 
-QListWidget* listView(const char* name, int controlId)
-{
-    auto* view = new QListWidget;
-    nameControl(view, name, controlId);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setMinimumSize(260, 200);
-    return view;
-}
-
-QLineEdit* entryBox(const char* name, int controlId)
-{
-    auto* box = new QLineEdit;
-    nameControl(box, name, controlId);
-    // allowed.txt and banned.txt keep 127 bytes a line.
-    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
-    return box;
-}
-
 QLabel* label(const QString& text, QWidget* buddy)
 {
     auto* l = new QLabel(text);
@@ -87,40 +66,20 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/corvgate/corvgate.png")));
 
-    allowedView_ = listView("allowedList", 1018);
-    bannedView_ = listView("bannedList", 1020);
-    newAllowed_ = entryBox("newAllowed", 1015);
-    newBanned_ = entryBox("newBanned", 1016);
-    QPushButton* addAllowed = button("addAllowed", 1017, QStringLiteral("Add"));
-    QPushButton* deleteAllowed = button("deleteAllowed", 1019, QStringLiteral("Delete"));
-    QPushButton* addBanned = button("addBanned", 1021, QStringLiteral("Add"));
-    QPushButton* deleteBanned = button("deleteBanned", 1024, QStringLiteral("Delete"));
     QPushButton* port = button("changePort", 1025, QStringLiteral("Change Port"));
     QPushButton* services = button("manageServices", 1026, QStringLiteral("Manage Services"));
     QPushButton* quit = button("quit", 2, QStringLiteral("Quit"));
 
-    const auto side = [](QLabel* listLabel, QListWidget* view, QLabel* boxLabel, QLineEdit* box,
-                         QPushButton* add, QPushButton* remove) {
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(add);
-        buttons->addWidget(remove);
-        auto* column = new QVBoxLayout;
-        column->addWidget(listLabel);
-        column->addWidget(view, 1);
-        column->addWidget(boxLabel);
-        column->addWidget(box);
-        column->addLayout(buttons);
-        return column;
-    };
     auto* lists = new QHBoxLayout;
-    lists->addLayout(side(label(QStringLiteral("Allowed Locations:"), allowedView_), allowedView_,
-                          label(QStringLiteral("New Allowed Location:"), newAllowed_), newAllowed_, addAllowed,
-                          deleteAllowed));
+    lists->addWidget(new LocationListPanel(runtime_.lists().allowed, QStringLiteral("Allowed Locations:"),
+                                           QStringLiteral("New Allowed Location:"),
+                                           {{"allowedList", 1018}, {"newAllowed", 1015}, {"addAllowed", 1017},
+                                            {"deleteAllowed", 1019}}));
     lists->addSpacing(12);
-    lists->addLayout(side(label(QStringLiteral("Banned Locations:"), bannedView_), bannedView_,
-                          label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
-                          deleteBanned));
+    lists->addWidget(new LocationListPanel(runtime_.lists().banned, QStringLiteral("Banned Locations:"),
+                                           QStringLiteral("New Banned Location:"),
+                                           {{"bannedList", 1020}, {"newBanned", 1016}, {"addBanned", 1021},
+                                            {"deleteBanned", 1024}}));
 
     // The request being served, from the worker: each line is taken on the window's thread. While
     // the port is not open no request can come, and the line says so.
@@ -205,35 +164,12 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     layout->addWidget(requestStatus);
     layout->addLayout(commands);
 
-    LocationList* allowed = &runtime_.lists().allowed;
-    LocationList* banned = &runtime_.lists().banned;
-    connect(addAllowed, &QPushButton::clicked, this, [=, this] { OnAdd(*allowed, allowedView_, newAllowed_); });
-    connect(addBanned, &QPushButton::clicked, this, [=, this] { OnAdd(*banned, bannedView_, newBanned_); });
-    connect(deleteAllowed, &QPushButton::clicked, this, [=, this] {
-        const auto selected = allowedView_->selectedItems();
-        if (!selected.isEmpty())
-            OnDelete(*allowed, allowedView_, allowedView_->row(selected.first()));
-    });
-    connect(deleteBanned, &QPushButton::clicked, this, [=, this] {
-        const auto selected = bannedView_->selectedItems();
-        if (!selected.isEmpty())
-            OnDelete(*banned, bannedView_, bannedView_->row(selected.first()));
-    });
-    connect(allowedView_, &QListWidget::itemDoubleClicked, this,
-            [=, this](QListWidgetItem* item) { OnDelete(*allowed, allowedView_, allowedView_->row(item)); });
-    connect(bannedView_, &QListWidget::itemDoubleClicked, this,
-            [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
     connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
     connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
     connect(webMode, &QComboBox::activated, this, [this](int index) {
         tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10));
     });
     connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
-
-    newAllowed_->clear();
-    newBanned_->clear();
-    showList(*allowed, allowedView_);
-    showList(*banned, bannedView_);
 }
 
 GatewayWindow::~GatewayWindow()
@@ -245,32 +181,6 @@ GatewayWindow::~GatewayWindow()
     runtime_.setRequestObserver({});
     runtime_.lists().allowed.clear();
     runtime_.lists().banned.clear();
-}
-
-void GatewayWindow::showList(const LocationList& list, QListWidget* view)
-{
-    view->clear();
-    for (const std::string& entry : list.entries())
-        view->addItem(QString::fromStdString(entry));
-}
-
-void GatewayWindow::OnAdd(LocationList& list, QListWidget* view, QLineEdit* box)
-{
-    const std::string entry = box->text().toStdString();
-    // The view mirrors the one list the worker reads; both take the entry at the same place.
-    const int position = list.add(entry);
-    view->insertItem(position, QString::fromStdString(entry));
-    box->clear();
-}
-
-void GatewayWindow::OnDelete(LocationList& list, QListWidget* view, int position)
-{
-    if (position < 0 || !list.removeAt(position))
-        return;
-    delete view->takeItem(position);
-    // Nothing chosen stays chosen: a second Delete must not remove an entry the operator never picked.
-    view->clearSelection();
-    view->setCurrentRow(-1);
 }
 
 void GatewayWindow::OnPort()

@@ -11,11 +11,7 @@
 #include <string>
 
 class GatewayRuntime;
-class LocationList;
 class Notifier;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class StatusLine;
 class QSettings;
 
@@ -42,11 +38,8 @@ protected:
 private:
     int stopSignalFd_ = -1;
 
-    void OnAdd(LocationList& list, QListWidget* view, QLineEdit* box);
-    void OnDelete(LocationList& list, QListWidget* view, int position);
     void OnPort();
     void OnServices();
-    void showList(const LocationList& list, QListWidget* view);
     // A control's change is in force now; `sentence`, when not empty, says it is not kept.
     void tellUnsaved(const std::string& sentence);
     void showSettingsInEffect();
@@ -55,10 +48,6 @@ private:
     QSettings& profile_;
     Notifier& notifier_;
 
-    QListWidget* allowedView_;
-    QListWidget* bannedView_;
-    QLineEdit* newAllowed_;
-    QLineEdit* newBanned_;
     StatusLine* settingsStatus_ = nullptr;
     // The worker's request and port lines for the status lines, taken on the window's thread.
     std::unique_ptr<ThreadMailbox<std::string>> requestStatus_;
