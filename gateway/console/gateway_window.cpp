@@ -5,11 +5,11 @@
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
+#include "journal_attach.h"
 #include "location_list_panel.h"
 #include "notifier.h"
 #include "request_journal.h"
 #include "services_dialog.h"
-#include "station_id.h"
 #include "status_line.h"
 
 #include <QComboBox>
@@ -91,19 +91,10 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     });
     runtime_.setProgressObserver([this](const RequestProgress& step) { requestStatus_->post(formatRequestStatus(step)); });
     // The same journal as the headless gateway's, on standard error.
-    runtime_.setRequestObserver([this](const RequestRecord& record) {
-        writeJournalLine(formatRequestJournalLine(record));
-        requestStatus_->post(formatServedStatus(record));
-    });
-    // After the request observer, so the journal misses no request after it; before the port's
-    // lines, as the headless gateway writes them.
-    const GatewayStation station = runtime_.settings().station();
-    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel(),
-                                            runtime_.settingsInEffect()));
+    journalRequests(runtime_, [this](const RequestRecord& record) { requestStatus_->post(formatServedStatus(record)); });
 
     auto* portStatus = new StatusLine("portStatus");
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
-    // The journal on standard error has each, as the headless gateway's has.
     portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, portStatus,
                                                                       requestStatus](const std::string& description) {
         portStatus->setLine(QStringLiteral("TNC port: ") + QString::fromStdString(description));
@@ -113,10 +104,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
         else if (requestStatus->text() == kTncNotOpen)
             requestStatus->setLine(QStringLiteral("Waiting for requests."));
     });
-    runtime_.setPortObserver([this](const std::string& description) {
-        writeJournalLine("corvgate: TNC port " + description);
-        portStatus_->post(description);
-    });
+    // The journal's start line and the port's lines, as the headless gateway writes them.
+    journalStartAndPort(runtime_, [this](const std::string& description) { portStatus_->post(description); });
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;

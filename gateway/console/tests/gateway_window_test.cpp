@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,20 @@ TEST_F(GatewayWindowTest, PageTextControlsShowAndStoreTheSetting)
     EXPECT_EQ(runtime_.settings().pageText(), (PageTextSettings{TextMode::Classic, AirCharset::Utf8}));
     EXPECT_EQ(profile_->value("CV2/text").toString(), "1.0");
     EXPECT_EQ(profile_->value("CV2/airCharset").toString(), "utf8");
+}
+
+// The journal the window writes is the headless gateway's: its start line, then the port's.
+TEST_F(GatewayWindowTest, TheJournalHasTheStartLineThenThePortsState)
+{
+    runtime_.loadFiles(MissingFile::Create);
+    testing::internal::CaptureStderr();
+    GatewayWindow window(runtime_, *profile_, notifier_);
+    const std::string journal = testing::internal::GetCapturedStderr();
+    const std::string portLine = "corvgate: TNC port " + runtime_.portDescription() + "\n";
+    EXPECT_EQ(journal.rfind("corvgate: serving as NOCALL on ", 0), 0u) << journal;
+    ASSERT_GE(journal.size(), portLine.size());
+    EXPECT_EQ(journal.substr(journal.size() - portLine.size()), portLine) << journal;
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 2) << journal;
 }
 
 TEST_F(GatewayWindowTest, WhileThePortIsNotOpenTheRequestLineSaysSo)
