@@ -52,6 +52,6 @@ int main(int argc, char** argv)
         ") cannot be reached, or Qt has no platform plugin for it; start corvterm in a desktop session, or run "
         "corvterm --cli to use it without a window."};
     return runWindowProgram(qtArgc, argv, program, [&commandLine](const SignalWatcher& stopSignals, Notifier& notifier) {
-        return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
+        return TerminalApp(commandLine.options, notifier).run(stopSignals.fd());
     });
 }

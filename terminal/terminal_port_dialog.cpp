@@ -130,7 +130,7 @@ TerminalSettings TerminalPortDialog::chosenSettings() const
 
 void TerminalPortDialog::accept()
 {
-    OnOK();
+    acceptIfValid();
 }
 
 void TerminalPortDialog::showProblem(const QString& text)
@@ -139,7 +139,7 @@ void TerminalPortDialog::showProblem(const QString& text)
     problem_->setVisible(!text.isEmpty());
 }
 
-void TerminalPortDialog::OnOK()
+void TerminalPortDialog::acceptIfValid()
 {
     TerminalSettings chosen = chosenSettings();
     for (QLineEdit* field : {server_, callsign_}) {

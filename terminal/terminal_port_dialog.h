@@ -33,7 +33,7 @@ public:
 
     // OK: controls to values, callsigns and path upper-cased, dialog closed. A callsign or path the
     // rule refuses keeps the dialog open with the refusal shown and that field focused.
-    void OnOK();
+    void acceptIfValid();
     void accept() override;  // the OK button and Enter
 
 private:

@@ -148,12 +148,12 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setTabOrder(compress_, port);
     textToSend_->setFocus();
 
-    connect(send_, &QPushButton::clicked, this, &TerminalWindow::OnSend);
+    connect(send_, &QPushButton::clicked, this, &TerminalWindow::sendTypedLine);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
-    connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
-    connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
-    connect(compress_, &QCheckBox::toggled, this, &TerminalWindow::OnCompressToggled);
+    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::clearReceived);
+    connect(port, &QPushButton::clicked, this, &TerminalWindow::changePort);
+    connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::setRepair);
+    connect(compress_, &QCheckBox::toggled, this, &TerminalWindow::setCompress);
 
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
     reception_ = std::make_unique<TerminalReception>(asciiUpperCased(settings.server), asciiUpperCased(settings.callsign),
@@ -161,12 +161,12 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
-            [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
+            [this] { carryOut(reception_->tick(std::chrono::steady_clock::now())); });
     view_ = loadTerminalViewSettings();
     reception_->showHeadings(view_.showStations, view_.timeStamps);
     reception_->setCompress(compressOn);
     buildReceivedTextMenu();
-    link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
+    link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { takeFrame(frame); });
     portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(this, [this](const TncPortEvent& event) { showPort(event); });
     // The caption and the status line tell a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
@@ -261,7 +261,7 @@ void TerminalWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);  // Esc: the dialog's cancel
 }
 
-void TerminalWindow::OnSend()
+void TerminalWindow::sendTypedLine()
 {
     const QByteArray text = textToSend_->text().toLatin1();
     const std::string line = reception_->outgoing(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
@@ -275,7 +275,7 @@ void TerminalWindow::OnSend()
         // Typing then replaces the line sent, and Enter alone sends it again.
         textToSend_->selectAll();
         showStatus(portStatus_);
-        CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
+        carryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the status line says why), so nothing "
@@ -290,12 +290,12 @@ void TerminalWindow::OnSend()
     }
 }
 
-void TerminalWindow::OnClearBuffer()
+void TerminalWindow::clearReceived()
 {
     list_->clearLines();
 }
 
-void TerminalWindow::OnPort()
+void TerminalWindow::changePort()
 {
     TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
@@ -308,7 +308,7 @@ void TerminalWindow::OnPort()
         options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
 }
 
-void TerminalWindow::OnRepairToggled(bool on)
+void TerminalWindow::setRepair(bool on)
 {
     reception_->setRepair(on);
     tellUnsaved(storeTerminalRepair(on));
@@ -320,18 +320,18 @@ void TerminalWindow::tellUnsaved(const std::string& sentence)
         options_.notifier->warn(this, QString::fromStdString(sentence));
 }
 
-void TerminalWindow::OnCompressToggled(bool on)
+void TerminalWindow::setCompress(bool on)
 {
     reception_->setCompress(on);
     tellUnsaved(storeTerminalCompress(on));
 }
 
-void TerminalWindow::OnFrame(const ReceivedFrame& frame)
+void TerminalWindow::takeFrame(const ReceivedFrame& frame)
 {
-    CarryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
+    carryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
 }
 
-void TerminalWindow::CarryOut(ReceptionStep step)
+void TerminalWindow::carryOut(ReceptionStep step)
 {
     list_->appendLines(step.lines, step.headings);
     if (step.send)

@@ -62,11 +62,11 @@ public:
 
     const TerminalStation& station() const { return *station_; }
 
-    void OnSend();
-    void OnClearBuffer();
-    void OnPort();
-    void OnRepairToggled(bool on);
-    void OnCompressToggled(bool on);
+    void sendTypedLine();
+    void clearReceived();
+    void changePort();
+    void setRepair(bool on);
+    void setCompress(bool on);
 
     // The received text's context menu: Copy All, Save As, and the three view toggles (object
     // names copyAll, saveAs, showMine, showStations, timeStamps).
@@ -82,9 +82,9 @@ protected:
 private:
     void recall(int step);  // Up (-1) and Down (+1) in Text to Send
     void buildReceivedTextMenu();
-    void OnFrame(const ReceivedFrame& frame);
+    void takeFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
-    void CarryOut(ReceptionStep step);
+    void carryOut(ReceptionStep step);
     // The port's state in the caption and the status line below the buttons.
     void showPort(const TncPortEvent& event);
     void showStatus(const QString& text);

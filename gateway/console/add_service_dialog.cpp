@@ -35,11 +35,11 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, Notifier& notifier, Q
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(add, &QPushButton::clicked, this, &AddServiceDialog::OnAdd);
+    connect(add, &QPushButton::clicked, this, &AddServiceDialog::addTyped);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void AddServiceDialog::OnAdd()
+void AddServiceDialog::addTyped()
 {
     ServiceEntry entry;
     for (std::size_t i = 0; i < kServiceFields.size(); ++i)

@@ -59,7 +59,7 @@ void GatewayApp::tellFileNotices(QWidget* window)
         notifier_.warn(window, forOperator.join(QStringLiteral("\n\n")));
 }
 
-int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
+int GatewayApp::run(const SignalWatcher* stopSignals)
 {
     // Watched before anything is shown, so a signal ends the program whatever is up: the first-run
     // dialog, a box before the window, or the window.
@@ -127,6 +127,6 @@ int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
         const auto profile = openGatewayProfile();
         GatewayRuntime runtime(options);
         GatewayApp app(runtime, *profile, notifier);
-        return app.InitInstance(&stopSignals);
+        return app.run(&stopSignals);
     });
 }

@@ -97,7 +97,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(ok, &QPushButton::clicked, this, &GatewayPortDialog::OnOK);
+    connect(ok, &QPushButton::clicked, this, &GatewayPortDialog::acceptIfValid);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Values into the controls, in the order TNC type, port, callsign and SSID, speed.
@@ -123,7 +123,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     speed->setCurrentIndex(speedItem);
 }
 
-void GatewayPortDialog::OnOK()
+void GatewayPortDialog::acceptIfValid()
 {
     // Starts from the stored values, so what the dialog does not show goes back as it came.
     GatewayPortSettings chosen = values_;

@@ -27,7 +27,7 @@ public:
     static constexpr int kSsidLimit = 2;
 
 private:
-    void OnOK();
+    void acceptIfValid();
 
     Notifier& notifier_;
     GatewayPortSettings values_;

@@ -153,8 +153,8 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     layout->addWidget(requestStatus);
     layout->addLayout(commands);
 
-    connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
-    connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
+    connect(port, &QPushButton::clicked, this, &GatewayWindow::changePort);
+    connect(services, &QPushButton::clicked, this, &GatewayWindow::manageServices);
     connect(webMode, &QComboBox::activated, this, [this](int index) {
         tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10));
     });
@@ -172,7 +172,7 @@ GatewayWindow::~GatewayWindow()
     runtime_.lists().banned.clear();
 }
 
-void GatewayWindow::OnPort()
+void GatewayWindow::changePort()
 {
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -195,7 +195,7 @@ void GatewayWindow::showSettingsInEffect()
     settingsStatus_->setLine(QStringLiteral("In effect: ") + QString::fromStdString(runtime_.settingsInEffect()));
 }
 
-void GatewayWindow::OnServices()
+void GatewayWindow::manageServices()
 {
     ServicesDialog dialog(runtime_.services(), notifier_, this);
     dialog.exec();

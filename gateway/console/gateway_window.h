@@ -38,8 +38,8 @@ protected:
 private:
     int stopSignalFd_ = -1;
 
-    void OnPort();
-    void OnServices();
+    void changePort();
+    void manageServices();
     // A control's change is in force now; `sentence`, when not empty, says it is not kept.
     void tellUnsaved(const std::string& sentence);
     void showSettingsInEffect();

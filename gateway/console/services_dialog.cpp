@@ -47,9 +47,9 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(keywords_, &QComboBox::activated, this, [this] { OnSelChange(); });
-    connect(add, &QPushButton::clicked, this, &ServicesDialog::OnAddService);
-    connect(remove, &QPushButton::clicked, this, &ServicesDialog::OnDeleteService);
+    connect(keywords_, &QComboBox::activated, this, [this] { showSelectedService(); });
+    connect(add, &QPushButton::clicked, this, &ServicesDialog::addService);
+    connect(remove, &QPushButton::clicked, this, &ServicesDialog::deleteService);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // The listed rows end at the first row without a keyword.
@@ -60,7 +60,7 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
         addKeywordItem(keyword);
     }
     keywords_->setCurrentIndex(keywords_->count() > 0 ? 0 : -1);
-    OnSelChange();
+    showSelectedService();
 }
 
 std::string ServicesDialog::keywordText() const
@@ -79,7 +79,7 @@ void ServicesDialog::addKeywordItem(const std::string& keyword)
     keywords_->insertItem(place, QString::fromStdString(keyword), QByteArray::fromStdString(keyword));
 }
 
-void ServicesDialog::OnSelChange()
+void ServicesDialog::showSelectedService()
 {
     storeEditedFields();
     currentRow_ = services_.lookupByKeyword(keywordText());
@@ -124,7 +124,7 @@ void ServicesDialog::done(int result)
     QDialog::done(result);
 }
 
-void ServicesDialog::OnAddService()
+void ServicesDialog::addService()
 {
     storeEditedFields();
     // "Add" stores into the lowest free row, which is this one when its template was emptied.
@@ -144,10 +144,10 @@ void ServicesDialog::OnAddService()
     // The shown row now holds the new service: the boxes follow the selected keyword's lookup again
     // rather than edit the new service under another keyword.
     if (target >= 0 && target == currentRow_)
-        OnSelChange();
+        showSelectedService();
 }
 
-void ServicesDialog::OnDeleteService()
+void ServicesDialog::deleteService()
 {
     storeEditedFields();
     if (currentRow_ >= 0)
@@ -156,6 +156,6 @@ void ServicesDialog::OnDeleteService()
     if (selected >= 0)
         keywords_->removeItem(selected);
     keywords_->setCurrentIndex(keywords_->count() > 0 ? 0 : -1);
-    OnSelChange();
+    showSelectedService();
     repaint();
 }

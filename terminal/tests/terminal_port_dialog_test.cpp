@@ -478,7 +478,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -508,7 +508,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(), 0);
     EXPECT_TRUE(notifier.texts.empty());
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
@@ -536,7 +536,7 @@ TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindo
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_FALSE(windowRan);
     ::close(stop[0]);
@@ -566,7 +566,7 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_TRUE(notifier.texts.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);
