@@ -5,7 +5,7 @@
 #include "ascii_case.h"
 #include "callsign_rule.h"
 #include "control_name.h"
-#include "dialog_units.h"
+#include "dialog_buttons.h"
 #include "digipeater_path.h"
 #include "tnc_port_box.h"
 #include "tnc_setup.h"
@@ -41,7 +41,6 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
-    setFont(dialogFont());
 
     port_ = new TncPortBox({1010, 1006, 1009}, stored.devices, stored.settings.kiss, offered);
     for (const int speed : terminalSpeeds())
@@ -71,27 +70,20 @@ TerminalPortDialog::TerminalPortDialog(const TerminalPortSettings& stored, QWidg
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    nameControl(ok, "ok", 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    nameControl(cancel, "cancel", 2);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    const OkCancelButtons buttons = okCancelButtons();
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(port_);
     layout->addLayout(form);
     layout->addWidget(problem_);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.row);
     showProblem(problem);
 
     showSettings();
 
-    connect(ok, &QPushButton::clicked, this, &TerminalPortDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &TerminalPortDialog::accept);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TerminalPortDialog::showSettings()

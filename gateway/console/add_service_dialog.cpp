@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "add_service_dialog.h"
 
-#include "control_name.h"
+#include "dialog_buttons.h"
 
 #include "notifier.h"
 #include "service_fields.h"
@@ -22,21 +22,15 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, Notifier& notifier, Q
         widgets[i] = boxes_[i] = serviceTextBox(i, kServiceFields[i].addDialogId);
     QFormLayout* form = serviceForm(widgets);
 
-    auto* add = new QPushButton(QStringLiteral("Add"));
-    nameControl(add, "add", 1);
-    add->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    nameControl(cancel, "cancel", 2);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(add, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    const OkCancelButtons buttons = okCancelButtons(QStringLiteral("Add"));
+    buttons.ok->setObjectName(QStringLiteral("add"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.row);
 
-    connect(add, &QPushButton::clicked, this, &AddServiceDialog::addTyped);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &AddServiceDialog::addTyped);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void AddServiceDialog::addTyped()

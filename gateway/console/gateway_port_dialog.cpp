@@ -3,6 +3,7 @@
 
 #include "callsign_rule.h"
 #include "control_name.h"
+#include "dialog_buttons.h"
 #include "notifier.h"
 #include "tnc_port_box.h"
 #include "tnc_setup.h"
@@ -50,6 +51,7 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
                                      const std::vector<TncDeviceChoice>& offered)
     : QDialog(parent), notifier_(notifier), values_(stored)
 {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Change Port Parameters"));
 
     port_ = new TncPortBox({1006, 1005, 1014}, stored.devices, stored.kiss, offered);
@@ -77,28 +79,22 @@ GatewayPortDialog::GatewayPortDialog(const GatewayPortSettings& stored, Notifier
     station->addWidget(ssid_);
     form->addRow(QStringLiteral("Server Callsign:"), station);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    nameControl(ok, "ok", 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    nameControl(cancel, "cancel", 2);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    const OkCancelButtons buttons = okCancelButtons();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(port_);
+    layout->addLayout(form);
     if (!problem.isEmpty()) {
         auto* problemLabel = new QLabel(problem);
         problemLabel->setObjectName(QStringLiteral("problem"));
         problemLabel->setWordWrap(true);
         layout->addWidget(problemLabel);
     }
-    layout->addWidget(port_);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.row);
 
-    connect(ok, &QPushButton::clicked, this, &GatewayPortDialog::acceptIfValid);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &GatewayPortDialog::acceptIfValid);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Values into the controls, in the order TNC type, port, callsign and SSID, speed.
     const QString tncText = QString::fromStdString(stored.tncText);

@@ -15,7 +15,7 @@ class TncPortBox;
 
 class GatewayPortDialog : public QDialog {
 public:
-    // `problem`, when given, is shown above the controls: why the dialog opens before the window.
+    // `problem`, when given, is shown below the controls: why the dialog opens before the window.
     // `offered`: what the Device field lists (the machine's devices unless a test gives others).
     GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
                       const QString& problem = {}, const std::vector<TncDeviceChoice>& offered = listTncDevices());
