@@ -5,6 +5,7 @@
 #include "ascii_case.h"
 #include "com_port_name.h"
 #include "control_name.h"
+#include "dialog_buttons.h"
 #include "dialog_units.h"
 #include "received_list.h"
 #include "terminal_port_dialog.h"
@@ -68,20 +69,6 @@ QFont listFont(int logicalDpiY)
     return font;
 }
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, int controlId, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    nameControl(b, name, controlId);
-    // Enter belongs to Send alone, whichever control has the focus.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-}  // namespace
-
 TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options)
     : QDialog(nullptr), options_(options)
 {
@@ -98,25 +85,25 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     nameControl(textToSend_, "textToSend", 1001);
     du.place(textToSend_, 93, 212, 280, 12);
 
-    send_ = button(this, "send", 1, QStringLiteral("Send"));
+    send_ = commandButton("send", 1, QStringLiteral("Send"), this);
     du.place(send_, 390, 226, 6, 6);
     send_->setVisible(false);
 
-    QPushButton* quit = button(this, "quit", 2, QStringLiteral("Quit"));
+    QPushButton* quit = commandButton("quit", 2, QStringLiteral("Quit"), this);
     du.place(quit, 355, 234, 50, 14);
 
     list_ = new ReceivedList(this);
     du.place(list_, 9, 12, 393, 189);
     list_->setFont(listFont(logicalDpiY()));
 
-    QPushButton* clearBuffer = button(this, "clearBuffer", 1019, QStringLiteral("&Clear Buffer "));
+    QPushButton* clearBuffer = commandButton("clearBuffer", 1019, QStringLiteral("&Clear Buffer "), this);
     du.place(clearBuffer, 181, 231, 50, 17);
 
     auto* label = new QLabel(QStringLiteral("Text to Send:"), this);
     du.place(label, 45, 214, 44, 9);
     label->setBuddy(textToSend_);
 
-    QPushButton* port = button(this, "port", 1020, QStringLiteral("Port"));
+    QPushButton* port = commandButton("port", 1020, QStringLiteral("Port"), this);
     du.place(port, 7, 234, 50, 14);
 
     repair_ = new QCheckBox(QStringLiteral("&Repair"), this);

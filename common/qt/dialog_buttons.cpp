@@ -18,3 +18,12 @@ OkCancelButtons okCancelButtons(const QString& okText)
     ok->setDefault(true);
     return {row, ok, cancel};
 }
+
+QPushButton* commandButton(const char* name, int controlId, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    nameControl(button, name, controlId);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}

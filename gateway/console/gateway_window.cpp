@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gateway_window.h"
 
-#include "control_name.h"
+#include "dialog_buttons.h"
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
@@ -26,16 +26,6 @@
 namespace {
 
 const QString kTncNotOpen = QStringLiteral("TNC not open");
-
-QPushButton* button(const char* name, int controlId, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    nameControl(b, name, controlId);
-    // No button may take Enter for itself: Enter anywhere but on a button does nothing here.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 // A choice among named values, showing `current`.
 QComboBox* choice(const char* id, std::initializer_list<std::string_view> names, std::string_view current)
@@ -66,9 +56,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/corvgate/corvgate.png")));
 
-    QPushButton* port = button("changePort", 1025, QStringLiteral("Change Port"));
-    QPushButton* services = button("manageServices", 1026, QStringLiteral("Manage Services"));
-    QPushButton* quit = button("quit", 2, QStringLiteral("Quit"));
+    QPushButton* port = commandButton("changePort", 1025, QStringLiteral("Change Port"));
+    QPushButton* services = commandButton("manageServices", 1026, QStringLiteral("Manage Services"));
+    QPushButton* quit = commandButton("quit", 2, QStringLiteral("Quit"));
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(new LocationListPanel(runtime_.lists().allowed, QStringLiteral("Allowed Locations:"),

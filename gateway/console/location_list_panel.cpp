@@ -3,6 +3,7 @@
 
 #include "byte_length_validator.h"
 #include "control_name.h"
+#include "dialog_buttons.h"
 #include "data_files.h"
 #include "location_list.h"
 
@@ -14,16 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* button(const LocationListPanel::Control& control, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    nameControl(b, control.name, control.controlId);
-    // No button may take Enter for itself: Enter anywhere but on a button does nothing in the window.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QLabel* label(const QString& text, QWidget* buddy)
 {
@@ -50,8 +41,8 @@ LocationListPanel::LocationListPanel(LocationList& list, const QString& title, c
     // allowed.txt and banned.txt keep 127 bytes a line.
     limitToBytes(entry_, static_cast<int>(kMaxFileLineLength));
 
-    QPushButton* add = button(controls.add, QStringLiteral("Add"));
-    QPushButton* remove = button(controls.remove, QStringLiteral("Delete"));
+    QPushButton* add = commandButton(controls.add.name, controls.add.controlId, QStringLiteral("Add"));
+    QPushButton* remove = commandButton(controls.remove.name, controls.remove.controlId, QStringLiteral("Delete"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
