@@ -56,10 +56,6 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/corvgate/corvgate.png")));
 
-    QPushButton* port = commandButton("changePort", 1025, QStringLiteral("Change Port"));
-    QPushButton* services = commandButton("manageServices", 1026, QStringLiteral("Manage Services"));
-    QPushButton* quit = commandButton("quit", 2, QStringLiteral("Quit"));
-
     auto* lists = new QHBoxLayout;
     lists->addWidget(new LocationListPanel(runtime_.lists().allowed, QStringLiteral("Allowed Locations:"),
                                            QStringLiteral("New Allowed Location:"),
@@ -71,9 +67,27 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                                            {{"bannedList", 1020}, {"newBanned", 1016}, {"addBanned", 1021},
                                             {"deleteBanned", 1024}}));
 
+    auto* portStatus = new StatusLine("portStatus");
+    auto* requestStatus = new StatusLine("requestStatus", kTncNotOpen);
+    followWorker(portStatus, requestStatus);
+    QHBoxLayout* commands = commandRow();
+
+    // What the start runs with, and each change of the controls below.
+    settingsStatus_ = new StatusLine("settingsStatus");
+    showSettingsInEffect();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addWidget(portStatus);
+    layout->addWidget(settingsStatus_);
+    layout->addWidget(requestStatus);
+    layout->addLayout(commands);
+}
+
+void GatewayWindow::followWorker(StatusLine* portStatus, StatusLine* requestStatus)
+{
     // The request being served, from the worker: each line is taken on the window's thread. While
     // the port is not open no request can come, and the line says so.
-    auto* requestStatus = new StatusLine("requestStatus", kTncNotOpen);
     requestStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, requestStatus](const std::string& line) {
         // A line of a request the lost port cut short comes after the port's word that it is lost.
         if (runtime_.portOpen())
@@ -83,7 +97,6 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     // The same journal as the headless gateway's, on standard error.
     journalRequests(runtime_, [this](const RequestRecord& record) { requestStatus_->post(formatServedStatus(record)); });
 
-    auto* portStatus = new StatusLine("portStatus");
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
     portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, portStatus,
                                                                       requestStatus](const std::string& description) {
@@ -96,6 +109,16 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     });
     // The journal's start line and the port's lines, as the headless gateway writes them.
     journalStartAndPort(runtime_, [this](const std::string& description) { portStatus_->post(description); });
+}
+
+QHBoxLayout* GatewayWindow::commandRow()
+{
+    QPushButton* port = commandButton("changePort", 1025, QStringLiteral("Change Port"));
+    QPushButton* services = commandButton("manageServices", 1026, QStringLiteral("Manage Services"));
+    QPushButton* quit = commandButton("quit", 2, QStringLiteral("Quit"));
+    connect(port, &QPushButton::clicked, this, &GatewayWindow::changePort);
+    connect(services, &QPushButton::clicked, this, &GatewayWindow::manageServices);
+    connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;
@@ -105,6 +128,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     webMode->setCurrentIndex(runtime_.settings().webMode() == WebMode::Today ? 1 : 0);
     webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
                                        "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
+    connect(webMode, &QComboBox::activated, this, [this](int index) {
+        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10));
+    });
 
     // Page text on the air: stored in the profile and used from the next page on.
     const PageTextSettings pageText = runtime_.settings().pageText();
@@ -131,24 +157,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     commands->addWidget(webMode);
     commands->addStretch(1);
     commands->addWidget(quit);
-
-    // What the start runs with, and each change of the controls below.
-    settingsStatus_ = new StatusLine("settingsStatus");
-    showSettingsInEffect();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addWidget(portStatus);
-    layout->addWidget(settingsStatus_);
-    layout->addWidget(requestStatus);
-    layout->addLayout(commands);
-
-    connect(port, &QPushButton::clicked, this, &GatewayWindow::changePort);
-    connect(services, &QPushButton::clicked, this, &GatewayWindow::manageServices);
-    connect(webMode, &QComboBox::activated, this, [this](int index) {
-        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), index == 1 ? WebMode::Today : WebMode::Http10));
-    });
-    connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
+    return commands;
 }
 
 GatewayWindow::~GatewayWindow()

@@ -12,6 +12,7 @@
 
 class GatewayRuntime;
 class Notifier;
+class QHBoxLayout;
 class StatusLine;
 class QSettings;
 
@@ -38,6 +39,10 @@ protected:
 private:
     int stopSignalFd_ = -1;
 
+    // The status lines' feed from the worker (and the journal's), set up once.
+    void followWorker(StatusLine* portStatus, StatusLine* requestStatus);
+    // Change Port, Manage Services, the page text, air charset and web fetch choices, Quit.
+    QHBoxLayout* commandRow();
     void changePort();
     void manageServices();
     // A control's change is in force now; `sentence`, when not empty, says it is not kept.
