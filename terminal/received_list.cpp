@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCache>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStaticText>
@@ -12,6 +15,41 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+
+int listFontPixelHeight(int logicalDpiY)
+{
+    return logicalDpiY == 120 ? 18 : 14;
+}
+
+QFont listFont(int logicalDpiY)
+{
+    const QString wanted = QStringLiteral("Courier New");
+    QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
+                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The system's "monospace" may resolve to a face the font database does not know as fixed pitch
+    // (Noto Sans Mono, for one); then take the first face that is.
+    if (!QFontInfo(font).fixedPitch()) {
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).fixedPitch()) {
+                font = QFont(family);
+                break;
+            }
+        }
+    }
+    font.setStyleHint(QFont::TypeWriter);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    // The height is the character cell's (ascent plus descent), which is taller than the pixel size:
+    // take the largest pixel size whose cell is no taller.
+    const int cell = listFontPixelHeight(logicalDpiY);
+    int size = cell;
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cell)
+        font.setPixelSize(--size);
+    return font;
+}
 
 namespace {
 

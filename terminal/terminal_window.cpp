@@ -18,9 +18,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -34,41 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 
-int listFontPixelHeight(int logicalDpiY)
-{
-    return logicalDpiY == 120 ? 18 : 14;
-}
-
-QFont listFont(int logicalDpiY)
-{
-    const QString wanted = QStringLiteral("Courier New");
-    QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
-                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // The system's "monospace" may resolve to a face the font database does not know as fixed pitch
-    // (Noto Sans Mono, for one); then take the first face that is.
-    if (!QFontInfo(font).fixedPitch()) {
-        for (const QString& family : QFontDatabase::families()) {
-            if (QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).fixedPitch()) {
-                font = QFont(family);
-                break;
-            }
-        }
-    }
-    font.setStyleHint(QFont::TypeWriter);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    // The height is the character cell's (ascent plus descent), which is taller than the pixel size:
-    // take the largest pixel size whose cell is no taller.
-    const int cell = listFontPixelHeight(logicalDpiY);
-    int size = cell;
-    font.setPixelSize(size);
-    while (size > 1 && QFontMetrics(font).height() > cell)
-        font.setPixelSize(--size);
-    return font;
-}
-
 TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options)
     : QDialog(nullptr), options_(options)
 {
@@ -76,6 +38,12 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
                    Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/corvterm.png")));
+    placeControls();
+    startStation(settings);
+}
+
+void TerminalWindow::placeControls()
+{
     setFont(dialogFont());
     const DialogUnits du(font());
     // The template's 414 x 255, and two rows below its buttons for the status line.
@@ -111,15 +79,13 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     repair_->setToolTip(QStringLiteral("Show the gateway's reply in order and whole, asking it again for "
                                        "pieces lost on the air (a gateway that numbers its pieces)"));
     du.place(repair_, 250, 235, 50, 12);
-    const bool repairOn = repairAtStart(options_.repair);
-    repair_->setChecked(repairOn);
+    repair_->setChecked(repairAtStart(options_.repair));
     compress_ = new QCheckBox(QStringLiteral("Co&mpressed"), this);
     compress_->setObjectName(QStringLiteral("compressed"));
     compress_->setToolTip(QStringLiteral("Ask each request compressed and show compressed replies read (a gateway "
                                          "that offers them; repairs as Repair does)"));
     du.place(compress_, 302, 235, 52, 12);
-    const bool compressOn = compressAtStart(options_.compress);
-    compress_->setChecked(compressOn);
+    compress_->setChecked(compressAtStart(options_.compress));
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
@@ -141,17 +107,20 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     connect(port, &QPushButton::clicked, this, &TerminalWindow::changePort);
     connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::setRepair);
     connect(compress_, &QCheckBox::toggled, this, &TerminalWindow::setCompress);
+}
 
+void TerminalWindow::startStation(const TerminalSettings& settings)
+{
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
     reception_ = std::make_unique<TerminalReception>(asciiUpperCased(settings.server), asciiUpperCased(settings.callsign),
-                                                     terminalFrameTime(options_.pace, settings), repairOn);
+                                                     terminalFrameTime(options_.pace, settings), repair_->isChecked());
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
             [this] { carryOut(reception_->tick(std::chrono::steady_clock::now())); });
     view_ = loadTerminalViewSettings();
     reception_->showHeadings(view_.showStations, view_.timeStamps);
-    reception_->setCompress(compressOn);
+    reception_->setCompress(compress_->isChecked());
     buildReceivedTextMenu();
     link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { takeFrame(frame); });
     portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(this, [this](const TncPortEvent& event) { showPort(event); });

@@ -30,11 +30,6 @@ struct TncPortEvent;
 class WindowLink;
 class QMenu;
 
-// The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
-int listFontPixelHeight(int logicalDpiY);
-// "Courier New" at that height, or the nearest monospaced face present.
-QFont listFont(int logicalDpiY);
-
 class TerminalWindow : public QDialog {
 public:
     inline static const QString kCaption = QStringLiteral("<UI> Packet Terminal Program ver .9");
@@ -80,6 +75,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The controls where the dialog template puts them, with their tab order and handlers.
+    void placeControls();
+    // The reception, the received text's menu, and the station with its receive worker.
+    void startStation(const TerminalSettings& settings);
     void recall(int step);  // Up (-1) and Down (+1) in Text to Send
     void buildReceivedTextMenu();
     void takeFrame(const ReceivedFrame& frame);
