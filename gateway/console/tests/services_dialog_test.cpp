@@ -66,6 +66,30 @@ void addThroughDialog(QWidget* services, const ServiceEntry& entry, const char* 
     QTest::mouseClick(child<QPushButton>(services, "addService"), Qt::LeftButton);
 }
 
+// Each dialog's controls by name, with that dialog's template id: the same field has other ids in the two.
+TEST_F(ServicesDialogTest, ControlsKeepEachDialogsTemplateIds)
+{
+    ServiceTable table;
+    RecordingNotifier notifier;
+    ServicesDialog services(table, notifier);
+    AddServiceDialog add(table, notifier);
+    struct Control {
+        QWidget* dialog;
+        const char* name;
+        const char* controlId;
+    };
+    for (const Control& c : {Control{&services, "keyword", "1014"}, Control{&services, "urlTemplate", "1015"},
+                             Control{&services, "fetchAfter", "1028"}, Control{&services, "stopAt", "1029"},
+                             Control{&services, "addService", "1017"}, Control{&services, "deleteService", "1019"},
+                             Control{&services, "ok", "1"}, Control{&add, "keyword", "1015"},
+                             Control{&add, "urlTemplate", "1016"}, Control{&add, "fetchAfter", "1030"},
+                             Control{&add, "stopAt", "1028"}, Control{&add, "add", "1"}, Control{&add, "cancel", "2"}}) {
+        QWidget* control = child(c.dialog, c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->property("controlId").toString(), c.controlId) << c.name;
+    }
+}
+
 TEST_F(ServicesDialogTest, OpensOnTheAlphabeticallyFirstKeywordAndFollowsTheSelection)
 {
     ServiceTable table;
