@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kiss_parameters_dialog.h"
 
+#include "dialog_buttons.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -57,21 +59,19 @@ KissParametersDialog::KissParametersDialog(const KissParameters& shown, QWidget*
     form->addRow(QStringLiteral("TX tail:"), txTail_);
     form->addRow(QStringLiteral("Full duplex:"), fullDuplex_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+    const OkCancelButtons buttons = okCancelButtons();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.row);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         const int duplex = fullDuplex_->currentIndex();
         values_ = {valueOf(txDelay_), valueOf(persistence_), valueOf(slotTime_), valueOf(txTail_),
                    duplex <= 0 ? std::nullopt : std::optional(duplex == 2)};
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString KissParametersDialog::summary(const KissParameters& parameters)

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
 #include "line_mode.h"
-#include "missing_display.h"
 #include "notifier.h"
 #include "profile_file.h"
 #include "signal_watcher.h"
 #include "terminal_app.h"
 #include "terminal_options.h"
 #include "version_text.h"
-#include "window_start_guard.h"
+#include "window_program.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,21 +47,11 @@ int main(int argc, char** argv)
         QCoreApplication app(qtArgc, argv);
         return runLineMode(commandLine.options, STDIN_FILENO, stdout, stderr);
     }
-    // Without a display Qt would abort with a core dump and a page of plugin names.
-    if (displayMissing()) {
-        std::fputs(kNoDisplay, stderr);
-        return 2;
-    }
-    // Before QApplication, whose threads must inherit the mask.
-    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
-    std::optional<WindowStartGuard> windowStart(
-        std::in_place, "corvterm: The display (" + WindowStartGuard::namedDisplay() +
-                           ") cannot be reached, or Qt has no platform plugin for it; start corvterm in a desktop "
-                           "session, or run corvterm --cli to use it without a window.");
-    QApplication app(qtArgc, argv);
-    windowStart.reset();
-    // A Wayland desktop matches the window to corvterm.desktop (its icon, its name) by this.
-    QGuiApplication::setDesktopFileName(QStringLiteral("corvterm"));
-    MessageBoxNotifier notifier(QStringLiteral("corvterm"));
-    return TerminalApp(commandLine.options, notifier).InitInstance(stopSignals.fd());
+    const WindowProgram program{
+        "corvterm", kNoDisplay, "corvterm: The display (",
+        ") cannot be reached, or Qt has no platform plugin for it; start corvterm in a desktop session, or run "
+        "corvterm --cli to use it without a window."};
+    return runWindowProgram(qtArgc, argv, program, [&commandLine](const SignalWatcher& stopSignals, Notifier& notifier) {
+        return TerminalApp(commandLine.options, notifier).run(stopSignals.fd());
+    });
 }

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "received_list.h"
 
+#include "control_name.h"
+
 #include <QApplication>
 #include <QCache>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStaticText>
@@ -10,6 +15,41 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+
+int listFontPixelHeight(int logicalDpiY)
+{
+    return logicalDpiY == 120 ? 18 : 14;
+}
+
+QFont listFont(int logicalDpiY)
+{
+    const QString wanted = QStringLiteral("Courier New");
+    QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
+                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The system's "monospace" may resolve to a face the font database does not know as fixed pitch
+    // (Noto Sans Mono, for one); then take the first face that is.
+    if (!QFontInfo(font).fixedPitch()) {
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).fixedPitch()) {
+                font = QFont(family);
+                break;
+            }
+        }
+    }
+    font.setStyleHint(QFont::TypeWriter);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    // The height is the character cell's (ascent plus descent), which is taller than the pixel size:
+    // take the largest pixel size whose cell is no taller.
+    const int cell = listFontPixelHeight(logicalDpiY);
+    int size = cell;
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > cell)
+        font.setPixelSize(--size);
+    return font;
+}
 
 namespace {
 
@@ -82,7 +122,7 @@ private:
 ReceivedList::ReceivedList(QWidget* parent) : QListWidget(parent), lineDelegate_(new LineDelegate(this))
 {
     setItemDelegate(lineDelegate_);
-    setObjectName(QStringLiteral("1005"));
+    nameControl(this, "receivedText", 1005);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
+int listFontPixelHeight(int logicalDpiY);
+// "Courier New" at that height, or the nearest monospaced face present.
+QFont listFont(int logicalDpiY);
+
 class ReceivedList : public QListWidget {
 public:
     // Each item's data under this role: the line exactly as received (a QByteArray).

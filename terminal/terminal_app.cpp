@@ -53,7 +53,7 @@ std::optional<TerminalSettings> TerminalApp::startupSettings(Notifier* notifier)
     return settings;
 }
 
-int TerminalApp::InitInstance(int stopSignalFd)
+int TerminalApp::run(int stopSignalFd)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationName(QStringLiteral("corvterm"));

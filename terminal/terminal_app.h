@@ -15,7 +15,7 @@ public:
 
     // Needs a QApplication. Returns the process exit status once the main window has closed.
     // `stopSignalFd` (SignalWatcher::fd, or -1): when it becomes readable the window closes as Quit does.
-    int InitInstance(int stopSignalFd = -1);
+    int run(int stopSignalFd = -1);
 
     // The settings the window starts with: read from the profile and, on a first run or when a
     // station text is refused (the dialog then shows the refusal), read again after the port

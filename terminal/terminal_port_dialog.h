@@ -10,15 +10,12 @@
 
 #include <QDialog>
 
-#include <array>
 #include <string>
 #include <vector>
 
-class QButtonGroup;
-class QPushButton;
-class QComboBox;
 class QLabel;
 class QLineEdit;
+class TncPortBox;
 
 class TerminalPortDialog : public QDialog {
 public:
@@ -36,7 +33,7 @@ public:
 
     // OK: controls to values, callsigns and path upper-cased, dialog closed. A callsign or path the
     // rule refuses keeps the dialog open with the refusal shown and that field focused.
-    void OnOK();
+    void acceptIfValid();
     void accept() override;  // the OK button and Enter
 
 private:
@@ -44,20 +41,12 @@ private:
     void showSettings();
     // The controls' state as settings, on OK.
     TerminalSettings chosenSettings() const;
-    void showDeviceOf(int portIndex);
     void showProblem(const QString& text);
 
     TerminalPortSettings values_;
-    QButtonGroup* ports_ = nullptr;
-    QComboBox* speeds_ = nullptr;
-    QComboBox* tncTypes_ = nullptr;
+    TncPortBox* port_ = nullptr;
     QLineEdit* server_ = nullptr;
     QLineEdit* callsign_ = nullptr;
     QLineEdit* via_ = nullptr;
-    QLineEdit* device_ = nullptr;
-    QPushButton* advanced_ = nullptr;
-    KissParameters kiss_;  // as the Advanced dialog last left them
     QLabel* problem_ = nullptr;
-    int deviceShownFor_ = -1;
-    std::array<std::string, kComPortCount> devices_;  // as the field now says
 };

@@ -4,6 +4,8 @@
 
 #include "ascii_case.h"
 #include "com_port_name.h"
+#include "control_name.h"
+#include "dialog_buttons.h"
 #include "dialog_units.h"
 #include "received_list.h"
 #include "terminal_port_dialog.h"
@@ -16,9 +18,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -32,55 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 
-int listFontPixelHeight(int logicalDpiY)
-{
-    return logicalDpiY == 120 ? 18 : 14;
-}
-
-QFont listFont(int logicalDpiY)
-{
-    const QString wanted = QStringLiteral("Courier New");
-    QFont font = QFontDatabase::families().contains(wanted) ? QFont(wanted)
-                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // The system's "monospace" may resolve to a face the font database does not know as fixed pitch
-    // (Noto Sans Mono, for one); then take the first face that is.
-    if (!QFontInfo(font).fixedPitch()) {
-        for (const QString& family : QFontDatabase::families()) {
-            if (QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).fixedPitch()) {
-                font = QFont(family);
-                break;
-            }
-        }
-    }
-    font.setStyleHint(QFont::TypeWriter);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    // The height is the character cell's (ascent plus descent), which is taller than the pixel size:
-    // take the largest pixel size whose cell is no taller.
-    const int cell = listFontPixelHeight(logicalDpiY);
-    int size = cell;
-    font.setPixelSize(size);
-    while (size > 1 && QFontMetrics(font).height() > cell)
-        font.setPixelSize(--size);
-    return font;
-}
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* id, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    // Enter belongs to Send alone, whichever control has the focus.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-}  // namespace
-
 TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options)
     : QDialog(nullptr), options_(options)
 {
@@ -88,50 +38,54 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
                    Qt::WindowCloseButtonHint);
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/corvterm.png")));
+    placeControls();
+    startStation(settings);
+}
+
+void TerminalWindow::placeControls()
+{
     setFont(dialogFont());
     const DialogUnits du(font());
     // The template's 414 x 255, and two rows below its buttons for the status line.
     setFixedSize(du.size(414, 273));
 
     textToSend_ = new QLineEdit(this);
-    textToSend_->setObjectName(QStringLiteral("1001"));
+    nameControl(textToSend_, "textToSend", 1001);
     du.place(textToSend_, 93, 212, 280, 12);
 
-    send_ = button(this, "1", QStringLiteral("Send"));
+    send_ = commandButton("send", 1, QStringLiteral("Send"), this);
     du.place(send_, 390, 226, 6, 6);
     send_->setVisible(false);
 
-    QPushButton* quit = button(this, "2", QStringLiteral("Quit"));
+    QPushButton* quit = commandButton("quit", 2, QStringLiteral("Quit"), this);
     du.place(quit, 355, 234, 50, 14);
 
     list_ = new ReceivedList(this);
     du.place(list_, 9, 12, 393, 189);
     list_->setFont(listFont(logicalDpiY()));
 
-    QPushButton* clearBuffer = button(this, "1019", QStringLiteral("&Clear Buffer "));
+    QPushButton* clearBuffer = commandButton("clearBuffer", 1019, QStringLiteral("&Clear Buffer "), this);
     du.place(clearBuffer, 181, 231, 50, 17);
 
     auto* label = new QLabel(QStringLiteral("Text to Send:"), this);
     du.place(label, 45, 214, 44, 9);
     label->setBuddy(textToSend_);
 
-    QPushButton* port = button(this, "1020", QStringLiteral("Port"));
+    QPushButton* port = commandButton("port", 1020, QStringLiteral("Port"), this);
     du.place(port, 7, 234, 50, 14);
 
     repair_ = new QCheckBox(QStringLiteral("&Repair"), this);
-    repair_->setObjectName(QStringLiteral("1021"));
+    nameControl(repair_, "repair", 1021);
     repair_->setToolTip(QStringLiteral("Show the gateway's reply in order and whole, asking it again for "
                                        "pieces lost on the air (a gateway that numbers its pieces)"));
     du.place(repair_, 250, 235, 50, 12);
-    const bool repairOn = repairAtStart(options_.repair);
-    repair_->setChecked(repairOn);
+    repair_->setChecked(repairAtStart(options_.repair));
     compress_ = new QCheckBox(QStringLiteral("Co&mpressed"), this);
     compress_->setObjectName(QStringLiteral("compressed"));
     compress_->setToolTip(QStringLiteral("Ask each request compressed and show compressed replies read (a gateway "
                                          "that offers them; repairs as Repair does)"));
     du.place(compress_, 302, 235, 52, 12);
-    const bool compressOn = compressAtStart(options_.compress);
-    compress_->setChecked(compressOn);
+    compress_->setChecked(compressAtStart(options_.compress));
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
@@ -147,25 +101,28 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     setTabOrder(compress_, port);
     textToSend_->setFocus();
 
-    connect(send_, &QPushButton::clicked, this, &TerminalWindow::OnSend);
+    connect(send_, &QPushButton::clicked, this, &TerminalWindow::sendTypedLine);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::OnClearBuffer);
-    connect(port, &QPushButton::clicked, this, &TerminalWindow::OnPort);
-    connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::OnRepairToggled);
-    connect(compress_, &QCheckBox::toggled, this, &TerminalWindow::OnCompressToggled);
+    connect(clearBuffer, &QPushButton::clicked, this, &TerminalWindow::clearReceived);
+    connect(port, &QPushButton::clicked, this, &TerminalWindow::changePort);
+    connect(repair_, &QCheckBox::toggled, this, &TerminalWindow::setRepair);
+    connect(compress_, &QCheckBox::toggled, this, &TerminalWindow::setCompress);
+}
 
+void TerminalWindow::startStation(const TerminalSettings& settings)
+{
     // Frames reach the reception on this thread, from the event loop on: it exists before them.
     reception_ = std::make_unique<TerminalReception>(asciiUpperCased(settings.server), asciiUpperCased(settings.callsign),
-                                                     terminalFrameTime(options_.pace, settings), repairOn);
+                                                     terminalFrameTime(options_.pace, settings), repair_->isChecked());
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
-            [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
+            [this] { carryOut(reception_->tick(std::chrono::steady_clock::now())); });
     view_ = loadTerminalViewSettings();
     reception_->showHeadings(view_.showStations, view_.timeStamps);
-    reception_->setCompress(compressOn);
+    reception_->setCompress(compress_->isChecked());
     buildReceivedTextMenu();
-    link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { OnFrame(frame); });
+    link_ = std::make_unique<WindowLink>(this, [this](const ReceivedFrame& frame) { takeFrame(frame); });
     portEvents_ = std::make_unique<ThreadMailbox<TncPortEvent>>(this, [this](const TncPortEvent& event) { showPort(event); });
     // The caption and the status line tell a TNC that is not open, standard error too.
     station_ = std::make_unique<TerminalStation>(settings, *link_, options_.pace, configuredDevice,
@@ -260,7 +217,7 @@ void TerminalWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);  // Esc: the dialog's cancel
 }
 
-void TerminalWindow::OnSend()
+void TerminalWindow::sendTypedLine()
 {
     const QByteArray text = textToSend_->text().toLatin1();
     const std::string line = reception_->outgoing(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
@@ -274,7 +231,7 @@ void TerminalWindow::OnSend()
         // Typing then replaces the line sent, and Enter alone sends it again.
         textToSend_->selectAll();
         showStatus(portStatus_);
-        CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
+        carryOut(reception_->sent(line, std::chrono::steady_clock::now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the status line says why), so nothing "
@@ -289,12 +246,12 @@ void TerminalWindow::OnSend()
     }
 }
 
-void TerminalWindow::OnClearBuffer()
+void TerminalWindow::clearReceived()
 {
     list_->clearLines();
 }
 
-void TerminalWindow::OnPort()
+void TerminalWindow::changePort()
 {
     TerminalPortDialog dialog(readTerminalPortSettings(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
@@ -307,7 +264,7 @@ void TerminalWindow::OnPort()
         options_.notifier->warn(this, unsaved.empty() ? kPortChangesMessage : QString::fromStdString(unsaved));
 }
 
-void TerminalWindow::OnRepairToggled(bool on)
+void TerminalWindow::setRepair(bool on)
 {
     reception_->setRepair(on);
     tellUnsaved(storeTerminalRepair(on));
@@ -319,18 +276,18 @@ void TerminalWindow::tellUnsaved(const std::string& sentence)
         options_.notifier->warn(this, QString::fromStdString(sentence));
 }
 
-void TerminalWindow::OnCompressToggled(bool on)
+void TerminalWindow::setCompress(bool on)
 {
     reception_->setCompress(on);
     tellUnsaved(storeTerminalCompress(on));
 }
 
-void TerminalWindow::OnFrame(const ReceivedFrame& frame)
+void TerminalWindow::takeFrame(const ReceivedFrame& frame)
 {
-    CarryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
+    carryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
 }
 
-void TerminalWindow::CarryOut(ReceptionStep step)
+void TerminalWindow::carryOut(ReceptionStep step)
 {
     list_->appendLines(step.lines, step.headings);
     if (step.send)

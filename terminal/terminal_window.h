@@ -30,11 +30,6 @@ struct TncPortEvent;
 class WindowLink;
 class QMenu;
 
-// The list font's character-cell height: 18 pixels on a screen of 120 logical dots per inch, else 14.
-int listFontPixelHeight(int logicalDpiY);
-// "Courier New" at that height, or the nearest monospaced face present.
-QFont listFont(int logicalDpiY);
-
 class TerminalWindow : public QDialog {
 public:
     inline static const QString kCaption = QStringLiteral("<UI> Packet Terminal Program ver .9");
@@ -62,11 +57,11 @@ public:
 
     const TerminalStation& station() const { return *station_; }
 
-    void OnSend();
-    void OnClearBuffer();
-    void OnPort();
-    void OnRepairToggled(bool on);
-    void OnCompressToggled(bool on);
+    void sendTypedLine();
+    void clearReceived();
+    void changePort();
+    void setRepair(bool on);
+    void setCompress(bool on);
 
     // The received text's context menu: Copy All, Save As, and the three view toggles (object
     // names copyAll, saveAs, showMine, showStations, timeStamps).
@@ -80,11 +75,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The controls where the dialog template puts them, with their tab order and handlers.
+    void placeControls();
+    // The reception, the received text's menu, and the station with its receive worker.
+    void startStation(const TerminalSettings& settings);
     void recall(int step);  // Up (-1) and Down (+1) in Text to Send
     void buildReceivedTextMenu();
-    void OnFrame(const ReceivedFrame& frame);
+    void takeFrame(const ReceivedFrame& frame);
     // Shows the step's lines, sends its line, and sets the timer for the next deadline.
-    void CarryOut(ReceptionStep step);
+    void carryOut(ReceptionStep step);
     // The port's state in the caption and the status line below the buttons.
     void showPort(const TncPortEvent& event);
     void showStatus(const QString& text);

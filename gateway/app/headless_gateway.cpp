@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "headless_gateway.h"
 
+#include "journal_attach.h"
 #include "profile_file.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
-#include "station_id.h"
 #include "write_fully.h"
 
 #include <QSettings>
@@ -49,7 +49,7 @@ int runHeadlessGateway(const GatewayOptions& options)
         return 2;
     }
     GatewayRuntime runtime(options);
-    runtime.setRequestObserver([](const RequestRecord& record) { writeJournalLine(formatRequestJournalLine(record)); });
+    journalRequests(runtime);
 
     const GatewayStartResult started = startGateway(runtime, GatewayStartup{{}, MissingFile::Leave});
     // Before any refusal of the start: an unknown key is often why the callsign was not read.
@@ -81,11 +81,7 @@ int runHeadlessGateway(const GatewayOptions& options)
         break;
     }
     journalNotices(runtime.fileNotices());
-    const GatewayStation station = runtime.settings().station();
-    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime.portLabel(),
-                                            runtime.settingsInEffect()));
-    // The port's state now, then each time it is lost and opened again: a gateway gone deaf shows.
-    runtime.setPortObserver([](const std::string& description) { writeJournalLine("corvgate: TNC port " + description); });
+    journalStartAndPort(runtime);
 
     for (;;) {
         const SignalWatcher::Event event = watch.next();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "add_service_dialog.h"
 
+#include "dialog_buttons.h"
+
 #include "notifier.h"
 #include "service_fields.h"
 
@@ -17,27 +19,21 @@ AddServiceDialog::AddServiceDialog(ServiceTable& services, Notifier& notifier, Q
 
     std::array<QWidget*, kServiceFieldCount> widgets{};
     for (std::size_t i = 0; i < kServiceFields.size(); ++i)
-        widgets[i] = boxes_[i] = serviceTextBox(kServiceFields[i].addDialogId);
+        widgets[i] = boxes_[i] = serviceTextBox(i, kServiceFields[i].addDialogId);
     QFormLayout* form = serviceForm(widgets);
 
-    auto* add = new QPushButton(QStringLiteral("Add"));
-    add->setObjectName(QStringLiteral("1"));
-    add->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(add, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    const OkCancelButtons buttons = okCancelButtons(QStringLiteral("Add"));
+    buttons.ok->setObjectName(QStringLiteral("add"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.row);
 
-    connect(add, &QPushButton::clicked, this, &AddServiceDialog::OnAdd);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &AddServiceDialog::addTyped);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void AddServiceDialog::OnAdd()
+void AddServiceDialog::addTyped()
 {
     ServiceEntry entry;
     for (std::size_t i = 0; i < kServiceFields.size(); ++i)

@@ -21,7 +21,7 @@ public:
     const std::optional<std::string>& storedKeyword() const { return storedKeyword_; }
 
 private:
-    void OnAdd();
+    void addTyped();
 
     ServiceTable& services_;
     Notifier& notifier_;

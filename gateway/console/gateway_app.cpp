@@ -6,20 +6,17 @@
 #include "gateway_window.h"
 
 #include "close_dialogs.h"
-#include "missing_display.h"
 #include "notifier.h"
 #include "profile_check.h"
 #include "request_journal.h"
 #include "signal_watcher.h"
-#include "window_start_guard.h"
+#include "window_program.h"
 
-#include <QApplication>
 #include <QSettings>
 #include <QSocketNotifier>
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -62,7 +59,7 @@ void GatewayApp::tellFileNotices(QWidget* window)
         notifier_.warn(window, forOperator.join(QStringLiteral("\n\n")));
 }
 
-int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
+int GatewayApp::run(const SignalWatcher* stopSignals)
 {
     // Watched before anything is shown, so a signal ends the program whatever is up: the first-run
     // dialog, a box before the window, or the window.
@@ -122,24 +119,14 @@ int GatewayApp::InitInstance(const SignalWatcher* stopSignals)
 
 int runGatewayWindow(int& argc, char** argv, const GatewayOptions& options)
 {
-    if (displayMissing()) {
-        std::fputs(kNoDisplay, stderr);
-        return 2;
-    }
-    // Before QApplication, whose threads must inherit the mask.
-    const SignalWatcher stopSignals(SignalWatcher::HangUp::Stop);
-    std::optional<WindowStartGuard> windowStart(
-        std::in_place, "corvgate: the display (" + WindowStartGuard::namedDisplay() +
-                           ") cannot be reached, or Qt has no platform plugin for it; start corvgate in a desktop "
-                           "session, or run corvgate --headless to serve without a window.");
-    QApplication application(argc, argv);
-    windowStart.reset();
-    QApplication::setApplicationName(QStringLiteral("corvgate"));
-    // A Wayland desktop matches the window to corvgate.desktop (its icon, its name) by this.
-    QGuiApplication::setDesktopFileName(QStringLiteral("corvgate"));
-    MessageBoxNotifier notifier(QStringLiteral("corvgate"));
-    const auto profile = openGatewayProfile();
-    GatewayRuntime runtime(options);
-    GatewayApp app(runtime, *profile, notifier);
-    return app.InitInstance(&stopSignals);
+    const WindowProgram program{
+        "corvgate", kNoDisplay, "corvgate: the display (",
+        ") cannot be reached, or Qt has no platform plugin for it; start corvgate in a desktop session, or run "
+        "corvgate --headless to serve without a window."};
+    return runWindowProgram(argc, argv, program, [&options](const SignalWatcher& stopSignals, Notifier& notifier) {
+        const auto profile = openGatewayProfile();
+        GatewayRuntime runtime(options);
+        GatewayApp app(runtime, *profile, notifier);
+        return app.run(&stopSignals);
+    });
 }

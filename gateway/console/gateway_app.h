@@ -23,7 +23,7 @@ public:
     // Runs to the end of the main window; returns the process exit status. With `stopSignals`, a stop
     // signal (or a hang-up, as its policy says) ends the window: the files are saved (a save that
     // fails keeps the edits under gatewayStateFolder()) and the TNC leaves KISS mode.
-    int InitInstance(const SignalWatcher* stopSignals = nullptr);
+    int run(const SignalWatcher* stopSignals = nullptr);
 
 private:
     // The first-run port dialog; false when a stop ended it (`stopped`, raised by the stop watch).

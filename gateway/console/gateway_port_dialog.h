@@ -10,14 +10,12 @@
 #include <QDialog>
 
 class Notifier;
-class QButtonGroup;
-class QPushButton;
-class QComboBox;
 class QLineEdit;
+class TncPortBox;
 
 class GatewayPortDialog : public QDialog {
 public:
-    // `problem`, when given, is shown above the controls: why the dialog opens before the window.
+    // `problem`, when given, is shown below the controls: why the dialog opens before the window.
     // `offered`: what the Device field lists (the machine's devices unless a test gives others).
     GatewayPortDialog(const GatewayPortSettings& stored, Notifier& notifier, QWidget* parent = nullptr,
                       const QString& problem = {}, const std::vector<TncDeviceChoice>& offered = listTncDevices());
@@ -29,19 +27,12 @@ public:
     static constexpr int kSsidLimit = 2;
 
 private:
-    void OnOK();
-    void showDevice(int portIndex);
+    void acceptIfValid();
 
     Notifier& notifier_;
     GatewayPortSettings values_;
-    std::array<std::string, kComPortCount> devices_;
 
-    QComboBox* speed_;
-    QButtonGroup* ports_;
-    QLineEdit* device_;
-    QComboBox* tnc_;
+    TncPortBox* port_;
     QLineEdit* callsign_;
     QLineEdit* ssid_;
-    QPushButton* advanced_;
-    KissParameters kiss_;  // as the Advanced dialog last left them
 };

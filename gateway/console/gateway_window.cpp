@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gateway_window.h"
 
-#include "byte_length_validator.h"
+#include "dialog_buttons.h"
 #include "gateway_port_dialog.h"
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
+#include "journal_attach.h"
+#include "location_list_panel.h"
 #include "notifier.h"
 #include "request_journal.h"
 #include "services_dialog.h"
-#include "station_id.h"
 #include "status_line.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,16 +26,6 @@
 namespace {
 
 const QString kTncNotOpen = QStringLiteral("TNC not open");
-
-QPushButton* button(const char* id, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(id));
-    // No button may take Enter for itself: Enter anywhere but on a button does nothing here.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 // A choice among named values, showing `current`.
 template <class Enum, std::size_t N>
@@ -46,26 +36,6 @@ QComboBox* choice(const char* id, const NameTable<Enum, N>& names, std::string_v
     for (const auto& row : names.rows())
         box->addItem(QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())));
     box->setCurrentText(QString::fromLatin1(current.data(), static_cast<qsizetype>(current.size())));
-    return box;
-}
-
-QListWidget* listView(const char* id)
-{
-    auto* view = new QListWidget;
-    view->setObjectName(QString::fromLatin1(id));
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setMinimumSize(260, 200);
-    return view;
-}
-
-QLineEdit* entryBox(const char* id)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(id));
-    // allowed.txt and banned.txt keep 127 bytes a line.
-    limitToBytes(box, static_cast<int>(kMaxFileLineLength));
     return box;
 }
 
@@ -87,44 +57,38 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/corvgate/corvgate.png")));
 
-    allowedView_ = listView("1018");
-    bannedView_ = listView("1020");
-    newAllowed_ = entryBox("1015");
-    newBanned_ = entryBox("1016");
-    QPushButton* addAllowed = button("1017", QStringLiteral("Add"));
-    QPushButton* deleteAllowed = button("1019", QStringLiteral("Delete"));
-    QPushButton* addBanned = button("1021", QStringLiteral("Add"));
-    QPushButton* deleteBanned = button("1024", QStringLiteral("Delete"));
-    QPushButton* port = button("1025", QStringLiteral("Change Port"));
-    QPushButton* services = button("1026", QStringLiteral("Manage Services"));
-    QPushButton* quit = button("2", QStringLiteral("Quit"));
-
-    const auto side = [](QLabel* listLabel, QListWidget* view, QLabel* boxLabel, QLineEdit* box,
-                         QPushButton* add, QPushButton* remove) {
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(add);
-        buttons->addWidget(remove);
-        auto* column = new QVBoxLayout;
-        column->addWidget(listLabel);
-        column->addWidget(view, 1);
-        column->addWidget(boxLabel);
-        column->addWidget(box);
-        column->addLayout(buttons);
-        return column;
-    };
     auto* lists = new QHBoxLayout;
-    lists->addLayout(side(label(QStringLiteral("Allowed Locations:"), allowedView_), allowedView_,
-                          label(QStringLiteral("New Allowed Location:"), newAllowed_), newAllowed_, addAllowed,
-                          deleteAllowed));
+    lists->addWidget(new LocationListPanel(runtime_.lists().allowed, QStringLiteral("Allowed Locations:"),
+                                           QStringLiteral("New Allowed Location:"),
+                                           {{"allowedList", 1018}, {"newAllowed", 1015}, {"addAllowed", 1017},
+                                            {"deleteAllowed", 1019}}));
     lists->addSpacing(12);
-    lists->addLayout(side(label(QStringLiteral("Banned Locations:"), bannedView_), bannedView_,
-                          label(QStringLiteral("New Banned Location:"), newBanned_), newBanned_, addBanned,
-                          deleteBanned));
+    lists->addWidget(new LocationListPanel(runtime_.lists().banned, QStringLiteral("Banned Locations:"),
+                                           QStringLiteral("New Banned Location:"),
+                                           {{"bannedList", 1020}, {"newBanned", 1016}, {"addBanned", 1021},
+                                            {"deleteBanned", 1024}}));
 
+    auto* portStatus = new StatusLine("portStatus");
+    auto* requestStatus = new StatusLine("requestStatus", kTncNotOpen);
+    followWorker(portStatus, requestStatus);
+    QHBoxLayout* commands = commandRow();
+
+    // What the start runs with, and each change of the controls below.
+    settingsStatus_ = new StatusLine("settingsStatus");
+    showSettingsInEffect();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addWidget(portStatus);
+    layout->addWidget(settingsStatus_);
+    layout->addWidget(requestStatus);
+    layout->addLayout(commands);
+}
+
+void GatewayWindow::followWorker(StatusLine* portStatus, StatusLine* requestStatus)
+{
     // The request being served, from the worker: each line is taken on the window's thread. While
     // the port is not open no request can come, and the line says so.
-    auto* requestStatus = new StatusLine("requestStatus", kTncNotOpen);
     requestStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, requestStatus](const std::string& line) {
         // A line of a request the lost port cut short comes after the port's word that it is lost.
         if (runtime_.portOpen())
@@ -132,19 +96,9 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     });
     runtime_.setProgressObserver([this](const RequestProgress& step) { requestStatus_->post(formatRequestStatus(step)); });
     // The same journal as the headless gateway's, on standard error.
-    runtime_.setRequestObserver([this](const RequestRecord& record) {
-        writeJournalLine(formatRequestJournalLine(record));
-        requestStatus_->post(formatServedStatus(record));
-    });
-    // After the request observer, so the journal misses no request after it; before the port's
-    // lines, as the headless gateway writes them.
-    const GatewayStation station = runtime_.settings().station();
-    writeJournalLine(formatStartJournalLine(gatewayStationText(station.callsign, station.ssidText), runtime_.portLabel(),
-                                            runtime_.settingsInEffect()));
+    journalRequests(runtime_, [this](const RequestRecord& record) { requestStatus_->post(formatServedStatus(record)); });
 
-    auto* portStatus = new StatusLine("portStatus");
     // The port's state now, then each change the worker tells; the label is set on the window's thread.
-    // The journal on standard error has each, as the headless gateway's has.
     portStatus_ = std::make_unique<ThreadMailbox<std::string>>(this, [this, portStatus,
                                                                       requestStatus](const std::string& description) {
         portStatus->setLine(QStringLiteral("TNC port: ") + QString::fromStdString(description));
@@ -154,10 +108,18 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
         else if (requestStatus->text() == kTncNotOpen)
             requestStatus->setLine(QStringLiteral("Waiting for requests."));
     });
-    runtime_.setPortObserver([this](const std::string& description) {
-        writeJournalLine("corvgate: TNC port " + description);
-        portStatus_->post(description);
-    });
+    // The journal's start line and the port's lines, as the headless gateway writes them.
+    journalStartAndPort(runtime_, [this](const std::string& description) { portStatus_->post(description); });
+}
+
+QHBoxLayout* GatewayWindow::commandRow()
+{
+    QPushButton* port = commandButton("changePort", 1025, QStringLiteral("Change Port"));
+    QPushButton* services = commandButton("manageServices", 1026, QStringLiteral("Manage Services"));
+    QPushButton* quit = commandButton("quit", 2, QStringLiteral("Quit"));
+    connect(port, &QPushButton::clicked, this, &GatewayWindow::changePort);
+    connect(services, &QPushButton::clicked, this, &GatewayWindow::manageServices);
+    connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
 
     // The fetch mode; the next request has it. Its items are the texts --web and the profile take.
     auto* webMode = new QComboBox;
@@ -167,6 +129,10 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     webMode->setCurrentIndex(static_cast<int>(runtime_.settings().webMode()));
     webMode->setToolTip(QStringLiteral("1.0: HTTP/1.0 read to the close, as stations have always had it.\n"
                                        "today: HTTP/1.1 with redirects and compressed pages, for today's sites."));
+    connect(webMode, &QComboBox::activated, this, [this](int index) {
+        const WebMode chosen = kWebModeNames.rows()[static_cast<std::size_t>(index)].value;
+        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), chosen));
+    });
 
     // Page text on the air: stored in the profile and used from the next page on.
     const PageTextSettings pageText = runtime_.settings().pageText();
@@ -193,48 +159,7 @@ GatewayWindow::GatewayWindow(GatewayRuntime& runtime, QSettings& profile, Notifi
     commands->addWidget(webMode);
     commands->addStretch(1);
     commands->addWidget(quit);
-
-    // What the start runs with, and each change of the controls below.
-    settingsStatus_ = new StatusLine("settingsStatus");
-    showSettingsInEffect();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addWidget(portStatus);
-    layout->addWidget(settingsStatus_);
-    layout->addWidget(requestStatus);
-    layout->addLayout(commands);
-
-    LocationList* allowed = &runtime_.lists().allowed;
-    LocationList* banned = &runtime_.lists().banned;
-    connect(addAllowed, &QPushButton::clicked, this, [=, this] { OnAdd(*allowed, allowedView_, newAllowed_); });
-    connect(addBanned, &QPushButton::clicked, this, [=, this] { OnAdd(*banned, bannedView_, newBanned_); });
-    connect(deleteAllowed, &QPushButton::clicked, this, [=, this] {
-        const auto selected = allowedView_->selectedItems();
-        if (!selected.isEmpty())
-            OnDelete(*allowed, allowedView_, allowedView_->row(selected.first()));
-    });
-    connect(deleteBanned, &QPushButton::clicked, this, [=, this] {
-        const auto selected = bannedView_->selectedItems();
-        if (!selected.isEmpty())
-            OnDelete(*banned, bannedView_, bannedView_->row(selected.first()));
-    });
-    connect(allowedView_, &QListWidget::itemDoubleClicked, this,
-            [=, this](QListWidgetItem* item) { OnDelete(*allowed, allowedView_, allowedView_->row(item)); });
-    connect(bannedView_, &QListWidget::itemDoubleClicked, this,
-            [=, this](QListWidgetItem* item) { OnDelete(*banned, bannedView_, bannedView_->row(item)); });
-    connect(port, &QPushButton::clicked, this, &GatewayWindow::OnPort);
-    connect(services, &QPushButton::clicked, this, &GatewayWindow::OnServices);
-    connect(webMode, &QComboBox::activated, this, [this](int index) {
-        const WebMode chosen = kWebModeNames.rows()[static_cast<std::size_t>(index)].value;
-        tellUnsaved(storeGatewayWebMode(profile_, runtime_.settings(), chosen));
-    });
-    connect(quit, &QPushButton::clicked, this, &GatewayWindow::reject);
-
-    newAllowed_->clear();
-    newBanned_->clear();
-    showList(*allowed, allowedView_);
-    showList(*banned, bannedView_);
+    return commands;
 }
 
 GatewayWindow::~GatewayWindow()
@@ -248,33 +173,7 @@ GatewayWindow::~GatewayWindow()
     runtime_.lists().banned.clear();
 }
 
-void GatewayWindow::showList(const LocationList& list, QListWidget* view)
-{
-    view->clear();
-    for (const std::string& entry : list.entries())
-        view->addItem(QString::fromStdString(entry));
-}
-
-void GatewayWindow::OnAdd(LocationList& list, QListWidget* view, QLineEdit* box)
-{
-    const std::string entry = box->text().toStdString();
-    // The view mirrors the one list the worker reads; both take the entry at the same place.
-    const int position = list.add(entry);
-    view->insertItem(position, QString::fromStdString(entry));
-    box->clear();
-}
-
-void GatewayWindow::OnDelete(LocationList& list, QListWidget* view, int position)
-{
-    if (position < 0 || !list.removeAt(position))
-        return;
-    delete view->takeItem(position);
-    // Nothing chosen stays chosen: a second Delete must not remove an entry the operator never picked.
-    view->clearSelection();
-    view->setCurrentRow(-1);
-}
-
-void GatewayWindow::OnPort()
+void GatewayWindow::changePort()
 {
     GatewayPortDialog dialog(readGatewayPortSettings(profile_), notifier_, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -297,7 +196,7 @@ void GatewayWindow::showSettingsInEffect()
     settingsStatus_->setLine(QStringLiteral("In effect: ") + QString::fromStdString(runtime_.settingsInEffect()));
 }
 
-void GatewayWindow::OnServices()
+void GatewayWindow::manageServices()
 {
     ServicesDialog dialog(runtime_.services(), notifier_, this);
     dialog.exec();

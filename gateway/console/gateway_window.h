@@ -11,11 +11,8 @@
 #include <string>
 
 class GatewayRuntime;
-class LocationList;
 class Notifier;
-class QLabel;
-class QLineEdit;
-class QListWidget;
+class QHBoxLayout;
 class StatusLine;
 class QSettings;
 
@@ -42,11 +39,12 @@ protected:
 private:
     int stopSignalFd_ = -1;
 
-    void OnAdd(LocationList& list, QListWidget* view, QLineEdit* box);
-    void OnDelete(LocationList& list, QListWidget* view, int position);
-    void OnPort();
-    void OnServices();
-    void showList(const LocationList& list, QListWidget* view);
+    // The status lines' feed from the worker (and the journal's), set up once.
+    void followWorker(StatusLine* portStatus, StatusLine* requestStatus);
+    // Change Port, Manage Services, the page text, air charset and web fetch choices, Quit.
+    QHBoxLayout* commandRow();
+    void changePort();
+    void manageServices();
     // A control's change is in force now; `sentence`, when not empty, says it is not kept.
     void tellUnsaved(const std::string& sentence);
     void showSettingsInEffect();
@@ -55,10 +53,6 @@ private:
     QSettings& profile_;
     Notifier& notifier_;
 
-    QListWidget* allowedView_;
-    QListWidget* bannedView_;
-    QLineEdit* newAllowed_;
-    QLineEdit* newBanned_;
     StatusLine* settingsStatus_ = nullptr;
     // The worker's request and port lines for the status lines, taken on the window's thread.
     std::unique_ptr<ThreadMailbox<std::string>> requestStatus_;

@@ -2,15 +2,25 @@
 #include "service_fields.h"
 
 #include "byte_length_validator.h"
+#include "control_name.h"
 #include "data_files.h"
 
+#include <QByteArray>
 #include <QFormLayout>
 #include <QLineEdit>
 
-QLineEdit* serviceTextBox(const char* objectName)
+void nameServiceBox(QWidget* box, std::size_t field, const char* controlId)
+{
+    // In kServiceFields' order.
+    static constexpr const char* kNames[] = {"keyword", "urlTemplate", "fetchAfter", "stopAt"};
+    static_assert(std::size(kNames) == kServiceFields.size());
+    nameControl(box, field < std::size(kNames) ? kNames[field] : "", QByteArray(controlId).toInt());
+}
+
+QLineEdit* serviceTextBox(std::size_t field, const char* controlId)
 {
     auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(objectName));
+    nameServiceBox(box, field, controlId);
     limitToBytes(box, static_cast<int>(kMaxFileLineLength));
     box->setMinimumWidth(320);
     return box;

@@ -5,14 +5,19 @@
 #include "service_table.h"
 
 #include <array>
+#include <cstddef>
 
 class QFormLayout;
 class QLineEdit;
 class QWidget;
 
-// A box for one services.txt field, named `objectName`; a longer text would not survive the file,
-// whose lines hold 127 characters.
-QLineEdit* serviceTextBox(const char* objectName);
+// Names the control of service field `field` (keyword, urlTemplate, fetchAfter, stopAt) with the
+// dialog's id for it.
+void nameServiceBox(QWidget* box, std::size_t field, const char* controlId);
+
+// A box for one services.txt field, named as nameServiceBox does; a longer text would not survive
+// the file, whose lines hold 127 characters.
+QLineEdit* serviceTextBox(std::size_t field, const char* controlId);
 
 // One labelled row for each service field, in field order: its keyword (a box or a list), URL
 // template, and the two markers.

@@ -2,6 +2,7 @@
 #include "services_dialog.h"
 
 #include "add_service_dialog.h"
+#include "control_name.h"
 #include "location_list.h"
 #include "service_fields.h"
 
@@ -19,10 +20,10 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
     setWindowTitle(QStringLiteral("Services"));
 
     keywords_ = new QComboBox;
-    keywords_->setObjectName(QString::fromLatin1(kServiceFields[0].servicesDialogId));
+    nameServiceBox(keywords_, 0, kServiceFields[0].servicesDialogId);
     std::array<QWidget*, kServiceFieldCount> widgets{keywords_};
     for (std::size_t i = 1; i < kServiceFields.size(); ++i) {
-        QLineEdit* box = serviceTextBox(kServiceFields[i].servicesDialogId);
+        QLineEdit* box = serviceTextBox(i, kServiceFields[i].servicesDialogId);
         box->installEventFilter(this);
         boxes_.push_back({&kServiceFields[i], box});
         widgets[i] = box;
@@ -30,11 +31,11 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
     QFormLayout* form = serviceForm(widgets);
 
     auto* add = new QPushButton(QStringLiteral("Add Service"));
-    add->setObjectName(QStringLiteral("1017"));
+    nameControl(add, "addService", 1017);
     auto* remove = new QPushButton(QStringLiteral("Delete Service"));
-    remove->setObjectName(QStringLiteral("1019"));
+    nameControl(remove, "deleteService", 1019);
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
+    nameControl(ok, "ok", 1);
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
@@ -46,9 +47,9 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(keywords_, &QComboBox::activated, this, [this] { OnSelChange(); });
-    connect(add, &QPushButton::clicked, this, &ServicesDialog::OnAddService);
-    connect(remove, &QPushButton::clicked, this, &ServicesDialog::OnDeleteService);
+    connect(keywords_, &QComboBox::activated, this, [this] { showSelectedService(); });
+    connect(add, &QPushButton::clicked, this, &ServicesDialog::addService);
+    connect(remove, &QPushButton::clicked, this, &ServicesDialog::deleteService);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // The listed rows end at the first row without a keyword.
@@ -59,7 +60,7 @@ ServicesDialog::ServicesDialog(ServiceTable& services, Notifier& notifier, QWidg
         addKeywordItem(keyword);
     }
     keywords_->setCurrentIndex(keywords_->count() > 0 ? 0 : -1);
-    OnSelChange();
+    showSelectedService();
 }
 
 std::string ServicesDialog::keywordText() const
@@ -78,7 +79,7 @@ void ServicesDialog::addKeywordItem(const std::string& keyword)
     keywords_->insertItem(place, QString::fromStdString(keyword), QByteArray::fromStdString(keyword));
 }
 
-void ServicesDialog::OnSelChange()
+void ServicesDialog::showSelectedService()
 {
     storeEditedFields();
     currentRow_ = services_.lookupByKeyword(keywordText());
@@ -123,7 +124,7 @@ void ServicesDialog::done(int result)
     QDialog::done(result);
 }
 
-void ServicesDialog::OnAddService()
+void ServicesDialog::addService()
 {
     storeEditedFields();
     // "Add" stores into the lowest free row, which is this one when its template was emptied.
@@ -143,10 +144,10 @@ void ServicesDialog::OnAddService()
     // The shown row now holds the new service: the boxes follow the selected keyword's lookup again
     // rather than edit the new service under another keyword.
     if (target >= 0 && target == currentRow_)
-        OnSelChange();
+        showSelectedService();
 }
 
-void ServicesDialog::OnDeleteService()
+void ServicesDialog::deleteService()
 {
     storeEditedFields();
     if (currentRow_ >= 0)
@@ -155,6 +156,6 @@ void ServicesDialog::OnDeleteService()
     if (selected >= 0)
         keywords_->removeItem(selected);
     keywords_->setCurrentIndex(keywords_->count() > 0 ? 0 : -1);
-    OnSelChange();
+    showSelectedService();
     repaint();
 }

@@ -32,9 +32,9 @@ private:
         QLineEdit* box;
     };
 
-    void OnSelChange();
-    void OnAddService();
-    void OnDeleteService();
+    void showSelectedService();
+    void addService();
+    void deleteService();
 
     std::string keywordText() const;
     void addKeywordItem(const std::string& keyword);

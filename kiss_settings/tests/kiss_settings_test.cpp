@@ -90,7 +90,7 @@ TEST(KissParametersDialog, ShowsTheValuesAndHandsBackWhatOkFound)
     persistence->setValue(63);
     duplex->setCurrentIndex(1);
     EXPECT_EQ(dialog.chosen(), (KissParameters{.txDelay = 30, .fullDuplex = true}));  // not until OK
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosen(), (KissParameters{.persistence = 63, .fullDuplex = false}));
 }

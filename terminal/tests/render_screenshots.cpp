@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     TerminalSettings noPort = sample;
     noPort.port = TerminalSettings::kNoPort;  // nothing is opened for a picture
     TerminalWindow window(noPort, {{.pause = std::chrono::milliseconds(0)}, &notifier});
-    auto* list = window.findChild<QListWidget*>("1005");
+    auto* list = window.findChild<QListWidget*>("receivedText");
     for (const char* line : {"OK ME1ABC: weather.example.org/forecast/boston",
                              "Boston, MA - forecast issued 6:00 AM",
                              "Today: Partly cloudy. High 12 C. West wind 15 km/h.",
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         list->addItem(QString::fromLatin1(line));
     // The port a station would have open, in place of the picture's "No port chosen".
     window.findChild<QLabel*>("status")->setText(QStringLiteral("TNC port: COM1 (/dev/ttyUSB0), opened."));
-    auto* edit = window.findChild<QLineEdit*>("1001");
+    auto* edit = window.findChild<QLineEdit*>("textToSend");
     edit->setText("WX://boston%");
     window.show();
     QApplication::processEvents();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog and the profile: what it shows, what OK stores and in which form, the devices,
 // and the first-run start-up around it.
+#include "control_name.h"
 #include "qt_test_support.h"
 #include "terminal_app.h"
 #include "terminal_port_dialog.h"
@@ -43,14 +44,14 @@ protected:
 
     static QRadioButton* com(TerminalPortDialog& d, int index)
     {
-        return d.findChild<QRadioButton*>(QString::number(1010 + index));
+        return d.findChild<QRadioButton*>(comButtonName(index));
     }
     static QComboBox* combo(TerminalPortDialog& d, const char* id) { return d.findChild<QComboBox*>(id); }
     static QLineEdit* edit(TerminalPortDialog& d, const char* id) { return d.findChild<QLineEdit*>(id); }
     // OK, and what the window does with an accepted result: store it.
     static void ok(TerminalPortDialog& d)
     {
-        QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>("ok"), Qt::LeftButton);
         if (d.result() == QDialog::Accepted)
             storeTerminalPortSettings(d.chosen());
     }
@@ -70,20 +71,33 @@ TEST_F(PortDialogTest, EmptyProfileShowsTheDefaults)
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
     EXPECT_EQ(checkedCount(dialog), 0);
-    EXPECT_EQ(combo(dialog, "1006")->currentText(), "1200");
-    EXPECT_EQ(combo(dialog, "1009")->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
-    EXPECT_EQ(edit(dialog, "1018")->text(), "NOCALL");
-    EXPECT_EQ(edit(dialog, "1001")->text(), "NOCALL");
+    EXPECT_EQ(combo(dialog, "portSpeed")->currentText(), "1200");
+    EXPECT_EQ(combo(dialog, "tncType")->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
+    EXPECT_EQ(edit(dialog, "serverCallsign")->text(), "NOCALL");
+    EXPECT_EQ(edit(dialog, "myCallsign")->text(), "NOCALL");
     EXPECT_FALSE(edit(dialog, "device")->isEnabled());  // no COM button, no device
 
     QStringList speeds, types;
-    for (int i = 0; i < combo(dialog, "1006")->count(); ++i)
-        speeds << combo(dialog, "1006")->itemText(i);
-    for (int i = 0; i < combo(dialog, "1009")->count(); ++i)
-        types << combo(dialog, "1009")->itemText(i);
+    for (int i = 0; i < combo(dialog, "portSpeed")->count(); ++i)
+        speeds << combo(dialog, "portSpeed")->itemText(i);
+    for (int i = 0; i < combo(dialog, "tncType")->count(); ++i)
+        types << combo(dialog, "tncType")->itemText(i);
     EXPECT_EQ(speeds, QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(types, QStringList({"TAPR-2 (PacComm, MFJ, etc.)", "Kantronics (KPC-3, KPC-9612, etc.)",
                                   "Old Kantronics (pre-version 3)", "PK-232", "PK-88", "KISS only"}));
+}
+
+TEST_F(PortDialogTest, ControlsKeepTheTemplateIdsBesideTheirNames)
+{
+    TerminalPortDialog dialog(readTerminalPortSettings());
+    const std::pair<const char*, const char*> controls[] = {
+        {"ok", "1"},          {"cancel", "2"},       {"portSpeed", "1006"}, {"tncType", "1009"},
+        {"serverCallsign", "1018"}, {"myCallsign", "1001"}, {"com1", "1010"},  {"com8", "1017"}};
+    for (const auto& [name, controlId] : controls) {
+        auto* control = dialog.findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->property("controlId").toString(), controlId) << name;
+    }
 }
 
 // Once a stored N0CALLXX-3 opened as N0CALLXX and was saved so at OK: the SSID was lost.
@@ -95,7 +109,7 @@ TEST_F(PortDialogTest, AStoredCallsignIsShownWholeAndOneTheRuleRefusesIsRefusedA
     storeTerminalSettings(stored);
     TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
-    EXPECT_EQ(edit(dialog, "1001")->text(), "N0CALLXX-3");
+    EXPECT_EQ(edit(dialog, "myCallsign")->text(), "N0CALLXX-3");
 
     ok(dialog);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -104,8 +118,8 @@ TEST_F(PortDialogTest, AStoredCallsignIsShownWholeAndOneTheRuleRefusesIsRefusedA
     EXPECT_TRUE(problem->text().contains("N0CALLXX")) << problem->text().toStdString();
     EXPECT_EQ(loadTerminalSettings().callsign, "N0CALLXX-3");  // nothing stored
 
-    edit(dialog, "1001")->clear();
-    QTest::keyClicks(edit(dialog, "1001"), "n0call-3");
+    edit(dialog, "myCallsign")->clear();
+    QTest::keyClicks(edit(dialog, "myCallsign"), "n0call-3");
     ok(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(loadTerminalSettings().callsign, "N0CALL-3");
@@ -115,14 +129,14 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
 {
     TerminalPortDialog dialog(readTerminalPortSettings());
     dialog.show();
-    edit(dialog, "1018")->clear();
-    QTest::keyClicks(edit(dialog, "1018"), "gate-5");
-    edit(dialog, "1001")->clear();
-    QTest::keyClicks(edit(dialog, "1001"), "me1abc-12xyz");  // only 9 can be typed
-    EXPECT_EQ(edit(dialog, "1001")->text(), "me1abc-12");
+    edit(dialog, "serverCallsign")->clear();
+    QTest::keyClicks(edit(dialog, "serverCallsign"), "gate-5");
+    edit(dialog, "myCallsign")->clear();
+    QTest::keyClicks(edit(dialog, "myCallsign"), "me1abc-12xyz");  // only 9 can be typed
+    EXPECT_EQ(edit(dialog, "myCallsign")->text(), "me1abc-12");
     QTest::mouseClick(com(dialog, 2), Qt::LeftButton);
-    combo(dialog, "1006")->setCurrentIndex(3);
-    combo(dialog, "1009")->setCurrentIndex(4);
+    combo(dialog, "portSpeed")->setCurrentIndex(3);
+    combo(dialog, "tncType")->setCurrentIndex(4);
     ok(dialog);
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -139,9 +153,9 @@ TEST_F(PortDialogTest, OkStoresUpperCaseCallsignsAndTheChosenIndexes)
     TerminalPortDialog again(readTerminalPortSettings());
     EXPECT_TRUE(com(again, 2)->isChecked());
     EXPECT_EQ(checkedCount(again), 1);
-    EXPECT_EQ(combo(again, "1006")->currentText(), "9600");
-    EXPECT_EQ(combo(again, "1009")->currentText(), "PK-88");
-    EXPECT_EQ(edit(again, "1018")->text(), "GATE-5");
+    EXPECT_EQ(combo(again, "portSpeed")->currentText(), "9600");
+    EXPECT_EQ(combo(again, "tncType")->currentText(), "PK-88");
+    EXPECT_EQ(edit(again, "serverCallsign")->text(), "GATE-5");
 }
 
 TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
@@ -151,8 +165,8 @@ TEST_F(PortDialogTest, NothingCheckedOrSelectedStoresMinusOne)
     stored.tnc = -1;
     storeTerminalSettings(stored);
     TerminalPortDialog dialog(readTerminalPortSettings());
-    EXPECT_EQ(combo(dialog, "1006")->currentIndex(), -1);
-    EXPECT_EQ(combo(dialog, "1009")->currentIndex(), -1);
+    EXPECT_EQ(combo(dialog, "portSpeed")->currentIndex(), -1);
+    EXPECT_EQ(combo(dialog, "tncType")->currentIndex(), -1);
     ok(dialog);
     const TerminalSettings loaded = loadTerminalSettings();
     EXPECT_EQ(loaded.port, -1);
@@ -179,7 +193,7 @@ TEST_F(PortDialogTest, AdvancedSetsKissParametersAndKeysTheDialogDoesNotShowStay
         ASSERT_NE(kiss, nullptr);
         kiss->findChild<QSpinBox*>("txDelay")->setValue(25);
         kiss->findChild<QComboBox*>("fullDuplex")->setCurrentIndex(2);
-        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+        QTest::mouseClick(kiss->findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
     QTest::mouseClick(advanced, Qt::LeftButton);
     EXPECT_EQ(advanced->text(), "Advanced (3 set)...");
@@ -194,9 +208,9 @@ TEST_F(PortDialogTest, AdvancedSetsKissParametersAndKeysTheDialogDoesNotShowStay
 TEST_F(PortDialogTest, CancelStoresNothing)
 {
     TerminalPortDialog dialog(readTerminalPortSettings());
-    edit(dialog, "1018")->setText("GATE");
+    edit(dialog, "serverCallsign")->setText("GATE");
     QTest::mouseClick(com(dialog, 0), Qt::LeftButton);
-    QTest::mouseClick(dialog.findChild<QPushButton*>("2"), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cancel"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(loadTerminalSettings(), TerminalSettings{});
     EXPECT_EQ(configuredDevice("COM1"), "");
@@ -282,8 +296,8 @@ TEST_F(PortDialogTest, FirstRunOkIsReadBackForThisStart)
     ModalDriver driver([](QWidget* modal) {
         auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit*>("1018")->setText("gate");
-        dialog->findChild<QRadioButton*>("1013")->click();
+        dialog->findChild<QLineEdit*>("serverCallsign")->setText("gate");
+        dialog->findChild<QRadioButton*>("com4")->click();
         dialog->accept();
     });
     const auto settings = TerminalApp::startupSettings();
@@ -346,8 +360,8 @@ TEST_F(PortDialogTest, OkRefusesAStationTextOutsideTheRule)
         SCOPED_TRACE(std::string(c.server) + " / " + c.callsign);
         TerminalPortDialog dialog(readTerminalPortSettings());
         dialog.show();
-        edit(dialog, "1018")->setText(c.server);
-        edit(dialog, "1001")->setText(c.callsign);
+        edit(dialog, "serverCallsign")->setText(c.server);
+        edit(dialog, "myCallsign")->setText(c.callsign);
         ok(dialog);
         auto* problem = dialog.findChild<QLabel*>("problem");
         if (*c.refusal) {
@@ -382,8 +396,8 @@ TEST_F(PortDialogTest, ViaFieldIsStoredInItsOneSpellingOrRefused)
         clearProfile();
         TerminalPortDialog dialog(readTerminalPortSettings());
         dialog.show();
-        edit(dialog, "1018")->setText("GATE");
-        edit(dialog, "1001")->setText("ME");
+        edit(dialog, "serverCallsign")->setText("GATE");
+        edit(dialog, "myCallsign")->setText("ME");
         edit(dialog, "via")->setText(c.typed);
         ok(dialog);
         auto* problem = dialog.findChild<QLabel*>("problem");
@@ -418,8 +432,8 @@ TEST_F(PortDialogTest, ViaFieldHoldsTheLongestPathInViewUntilOkChecksIt)
     const QRect inside = via->style()->subElementRect(QStyle::SE_LineEditContents, &frame, via);
     EXPECT_LE(via->fontMetrics().horizontalAdvance(longest), inside.width() - 4)
         << "the field shows " << inside.width() << " pixels";
-    edit(dialog, "1018")->setText("GATE");
-    edit(dialog, "1001")->setText("ME");
+    edit(dialog, "serverCallsign")->setText("GATE");
+    edit(dialog, "myCallsign")->setText("ME");
     ok(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(loadTerminalSettings().via, "VE7WWW-15,WA2MMM-15");
@@ -464,7 +478,7 @@ TEST_F(PortDialogTest, WindowComesUpAfterTheFirstRunDialogWithNoPortAfterCancel)
             window->reject();
         }
     });
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"port dialog", "window without port"}));
 }
 
@@ -494,7 +508,7 @@ TEST(TerminalAppTest, ADeviceThatDoesNotOpenIsNamedInTheCaption)
             modal->close();
         }
     });
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(), 0);
     EXPECT_TRUE(notifier.texts.empty());
     EXPECT_TRUE(caption.startsWith(TerminalWindow::kCaption + " - TNC port COM5 (/nonexistent/tty-for-corvterm), "
                                                               "which did not open (cannot open"))
@@ -522,7 +536,7 @@ TEST(TerminalAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithoutAWindo
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_FALSE(windowRan);
     ::close(stop[0]);
@@ -545,14 +559,14 @@ TEST(TerminalAppTest, AStopWhileThePortDialogIsOpenClosesItAndThenTheWindow)
         [&](QWidget* modal) {
             if (auto* window = dynamic_cast<TerminalWindow*>(modal)) {
                 // Port runs its dialog in a loop of its own: start it from the event loop.
-                QTimer::singleShot(0, window->findChild<QPushButton*>("1020"), &QPushButton::click);
+                QTimer::singleShot(0, window->findChild<QPushButton*>("port"), &QPushButton::click);
             } else if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal)) {
                 ASSERT_EQ(::write(stop[1], "s", 1), 1);
                 dialogClosedByStop = waitFor([&] { return !dialog->isVisible(); }, std::chrono::seconds(3));
             }
         },
         std::chrono::seconds(8));
-    EXPECT_EQ(TerminalApp(noPause(), notifier).InitInstance(stop[0]), 0);
+    EXPECT_EQ(TerminalApp(noPause(), notifier).run(stop[0]), 0);
     EXPECT_TRUE(dialogClosedByStop);
     EXPECT_TRUE(notifier.texts.empty());  // the dialog ended as Cancel: no message about port changes
     ::close(stop[0]);

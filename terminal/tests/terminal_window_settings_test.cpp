@@ -42,7 +42,7 @@ TEST(TerminalWindowSettings, TogglesOnAFileItMayNotWriteNameTheFileAndTheKey)
         EXPECT_TRUE(notifier.texts[0].contains(QString::fromStdString(file))) << notifier.texts[0].toStdString();
         EXPECT_TRUE(notifier.texts[0].contains("showStations=true")) << notifier.texts[0].toStdString();
 
-        auto* repair = window.findChild<QCheckBox*>("1021");
+        auto* repair = window.findChild<QCheckBox*>("repair");
         ASSERT_NE(repair, nullptr);
         QTest::mouseClick(repair, Qt::LeftButton);
         EXPECT_TRUE(repair->isChecked());  // it holds for this run

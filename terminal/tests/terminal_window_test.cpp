@@ -65,8 +65,8 @@ protected:
         ASSERT_EQ(pty.readExactly(kSetupBytes.size()), kSetupBytes);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        edit = window->findChild<QLineEdit*>("1001");
-        list = window->findChild<QListWidget*>("1005");
+        edit = window->findChild<QLineEdit*>("textToSend");
+        list = window->findChild<QListWidget*>("receivedText");
         ASSERT_TRUE(edit && list);
     }
 
@@ -94,7 +94,7 @@ TEST_F(TerminalWindowTest, EnterSendsTheExactFrameAndKeepsTheText)
     EXPECT_TRUE(window->isVisible());
 
     // Again with the same addresses; Enter is Send even when a button has the focus.
-    window->findChild<QPushButton*>("1019")->setFocus();
+    window->findChild<QPushButton*>("clearBuffer")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(pty.readExactly(frame.size()), frame);
     EXPECT_TRUE(window->isVisible());
@@ -195,7 +195,7 @@ TEST_F(TerminalWindowTest, EscClosesAndDestructionSendsTheReturnFrame)
 TEST_F(TerminalWindowTest, QuitAndCloseBoxEndTheRun)
 {
     open();
-    QTest::mouseClick(window->findChild<QPushButton*>("2"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("quit"), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     window->show();
     window->close();
@@ -251,7 +251,7 @@ TEST_F(TerminalWindowTest, TheRepairBoxShowsAReplyWithTwoLostPiecesInOrderOnceEa
             ASSERT_EQ(pty.readExactly(kReturnFrame.size()), kReturnFrame);  // the last window's return frame
         }
         open();
-        auto* box = window->findChild<QCheckBox*>("1021");
+        auto* box = window->findChild<QCheckBox*>("repair");
         ASSERT_TRUE(box);
         box->setChecked(repair);
         edit->setText("GET x");
@@ -324,7 +324,7 @@ TEST_F(TerminalWindowTest, ClearBufferEmptiesTheListButKeepsPendingText)
     open();
     ASSERT_TRUE(pty.write(farFrame("one\r") + farFrame("par")));
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
-    QTest::mouseClick(window->findChild<QPushButton*>("1019"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("clearBuffer"), Qt::LeftButton);
     EXPECT_EQ(list->count(), 0);
     ASSERT_TRUE(pty.write(farFrame("tial\r")));
     ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
@@ -462,22 +462,22 @@ TEST_F(TerminalWindowTest, PortOkChangesTheNextFrameAndWarnsCancelDoesNeither)
         if (auto* dialog = dynamic_cast<TerminalPortDialog*>(modal))
             dialog->reject();
     });
-    QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("port"), Qt::LeftButton);
     EXPECT_TRUE(notifier.texts.empty());
 
     ModalDriver ok([](QWidget* modal) {
         auto* dialog = dynamic_cast<TerminalPortDialog*>(modal);
         if (!dialog)
             return;
-        auto* server = dialog->findChild<QLineEdit*>("1018");
-        auto* own = dialog->findChild<QLineEdit*>("1001");
+        auto* server = dialog->findChild<QLineEdit*>("serverCallsign");
+        auto* own = dialog->findChild<QLineEdit*>("myCallsign");
         server->clear();
         QTest::keyClicks(server, "relay-7");
         own->clear();
         QTest::keyClicks(own, "me2xyz-3");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
-    QTest::mouseClick(window->findChild<QPushButton*>("1020"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("port"), Qt::LeftButton);
     ASSERT_EQ(notifier.texts.size(), 1);
     EXPECT_EQ(notifier.texts[0], TerminalWindow::kPortChangesMessage);
     EXPECT_EQ(loadTerminalSettings().server, "RELAY-7");  // the window stores what OK chose
@@ -510,22 +510,26 @@ TEST_F(TerminalWindowTest, ControlsSitWhereTheTemplatePutsThem)
     EXPECT_EQ(window->size(), du.size(414, 273));  // the template's, and the status line below
     struct Place {
         const char* id;
+        const char* controlId;  // the template's; none for what it does not have
         int x, y, w, h;
     };
-    for (const Place& p : {Place{"1001", 93, 212, 280, 12}, Place{"1", 390, 226, 6, 6}, Place{"2", 355, 234, 50, 14},
-                           Place{"1005", 9, 12, 393, 189}, Place{"1019", 181, 231, 50, 17},
-                           Place{"1020", 7, 234, 50, 14}, Place{"status", 9, 253, 396, 18}}) {
+    for (const Place& p : {Place{"textToSend", "1001", 93, 212, 280, 12}, Place{"send", "1", 390, 226, 6, 6},
+                           Place{"quit", "2", 355, 234, 50, 14}, Place{"receivedText", "1005", 9, 12, 393, 189},
+                           Place{"clearBuffer", "1019", 181, 231, 50, 17}, Place{"port", "1020", 7, 234, 50, 14},
+                           Place{"status", "", 9, 253, 396, 18}}) {
         SCOPED_TRACE(p.id);
         auto* control = window->findChild<QWidget*>(p.id);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), du.rect(p.x, p.y, p.w, p.h));
+        EXPECT_EQ(control->property("controlId").toString(), p.controlId);
     }
-    auto* send = window->findChild<QPushButton*>("1");
+    EXPECT_EQ(window->findChild<QCheckBox*>("repair")->property("controlId").toString(), "1021");
+    auto* send = window->findChild<QPushButton*>("send");
     EXPECT_EQ(send->text(), "Send");
     EXPECT_FALSE(send->isVisible());
-    EXPECT_EQ(window->findChild<QPushButton*>("1019")->text(), "&Clear Buffer ");
-    EXPECT_EQ(window->findChild<QPushButton*>("2")->text(), "Quit");
-    EXPECT_EQ(window->findChild<QPushButton*>("1020")->text(), "Port");
+    EXPECT_EQ(window->findChild<QPushButton*>("clearBuffer")->text(), "&Clear Buffer ");
+    EXPECT_EQ(window->findChild<QPushButton*>("quit")->text(), "Quit");
+    EXPECT_EQ(window->findChild<QPushButton*>("port")->text(), "Port");
     EXPECT_EQ(QApplication::focusWidget(), edit);
     EXPECT_FALSE(window->windowIcon().isNull());
 

@@ -58,11 +58,11 @@ TEST_F(GatewayAppTest, FirstRunAsksBeforeTheWindowAndCancelRunsOnWithTheDefaults
             EXPECT_EQ(runtime.settings().portIndex, 12);
             EXPECT_EQ(runtime.settings().speed, 1200);
             EXPECT_EQ(runtime.settings().tnc, TncKind::Tapr2);
-            QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(window, "quit"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
     });
-    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.run(), 0);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(windowShown);
     EXPECT_TRUE(notifier.texts.isEmpty());
@@ -102,7 +102,7 @@ TEST_F(GatewayAppTest, AStopWhileTheFirstRunDialogIsUpEndsTheProgramWithNothingO
         QTimer::singleShot(5000, closeWhatIsUp);
         ::raise(SIGTERM);  // blocked on this thread, so it waits on the watcher's fd
     });
-    EXPECT_EQ(app.InitInstance(&stopSignals), 0);
+    EXPECT_EQ(app.run(&stopSignals), 0);
     EXPECT_TRUE(asked);
     EXPECT_FALSE(windowShown);
     EXPECT_FALSE(fileExists("allowed.txt"));  // the files were never loaded
@@ -120,9 +120,9 @@ TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
 
     std::string setupBytes;
     onNextModal([&](QWidget* dialog) {
-        QTest::mouseClick(child<QRadioButton>(dialog, "1006"), Qt::LeftButton);
+        QTest::mouseClick(child<QRadioButton>(dialog, "com1"), Qt::LeftButton);
         QTest::keyClicks(child<QLineEdit>(dialog, "device"), QString::fromStdString(tnc.slavePath()));
-        auto* callsign = child<QLineEdit>(dialog, "1015");
+        auto* callsign = child<QLineEdit>(dialog, "serverCallsign");
         callsign->clear();
         QTest::keyClicks(callsign, "w1gw");
         onNextModal([&](QWidget* window) {
@@ -130,11 +130,11 @@ TEST_F(GatewayAppTest, FirstRunOkOpensThePortAndTheWindowsEndLeavesKissMode)
             EXPECT_EQ(runtime.settings().portIndex, 0);
             // KISS set-up: the TNC's command block, then the parameter frame.
             setupBytes = tnc.readExactly(66);
-            QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(window, "quit"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "ok"), Qt::LeftButton);
     });
-    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.run(), 0);
 
     ASSERT_EQ(setupBytes.size(), 66u);
     EXPECT_EQ(setupBytes.substr(60), std::string("\xC0\x02\xFF\x03\x00\xC0", 6));
@@ -170,9 +170,9 @@ TEST_F(GatewayAppTest, StatusLineShowsTheRequestServedWithItsFrames)
                                              "nothing\r")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("Served"); }, 10'000));
         served = status->text();
-        QTest::mouseClick(child<QPushButton>(window, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "quit"), Qt::LeftButton);
     });
-    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(served, "Served N0CAL: \"nothing\\r\" -> \"N0CAL : Service not found.\", 1 frame sent; waiting for the "
                       "next request");
 }
@@ -192,7 +192,7 @@ TEST_F(GatewayAppTest, LowerCaseProfileCallsignIsUsedInCapitals)
         EXPECT_EQ(runtime.settings().station().callsign, "N0GW");
         QTest::keyClick(window, Qt::Key_Escape);
     });
-    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(firstModal, "Corvina ver .9");
 }
 
@@ -212,7 +212,7 @@ TEST_F(GatewayAppTest, AtStartTheWindowSaysWhichFileCouldNotBeReadAndWhy)
         toldBeforeQuit = notifier.texts;
         QTest::keyClick(window, Qt::Key_Escape);
     });
-    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.run(), 0);
     ASSERT_EQ(toldBeforeQuit.size(), 1);
     EXPECT_TRUE(toldBeforeQuit[0].contains("banned.txt could not be read whole (it is a folder)"));
     EXPECT_TRUE(toldBeforeQuit[0].contains("every request gets \"That page not allowed.\""));
@@ -236,7 +236,7 @@ TEST_F(GatewayAppTest, AtStartTheWindowNamesEachUnknownKeyAndRefusedValue)
         toldBeforeQuit = notifier.texts;
         QTest::keyClick(window, Qt::Key_Escape);
     });
-    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.run(), 0);
     ASSERT_EQ(toldBeforeQuit.size(), 1);
     const QString file = profile->fileName();
     EXPECT_TRUE(toldBeforeQuit[0].contains("warning: " + file + ": [CV2] baudrat: unknown key, not read (did you mean "
@@ -260,10 +260,10 @@ TEST_F(GatewayAppTest, RefusedProfileCallsignShowsThePortDialogWithTheRefusal)
     onNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Change Port Parameters");
         problem = child<QLabel>(dialog, "problem")->text();
-        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
     });
     // Cancelled: a station that would answer nothing does not start.
-    EXPECT_EQ(app.InitInstance(), 2);
+    EXPECT_EQ(app.run(), 2);
     EXPECT_EQ(problem, "The callsign \"G0HHR-1\" is not allowed: a callsign is 1 to 6 letters and digits.");
 }
 
@@ -290,7 +290,7 @@ TEST_F(GatewayAppTest, SocketsThatCannotStartEndTheProgramWithTheMessageAndNoWin
     });
     guard.start(0);
 
-    EXPECT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(app.run(), 1);
     EXPECT_EQ(notifier.texts, QStringList{"Windows sockets initialization failed."});
     EXPECT_FALSE(windowOpened);
     EXPECT_TRUE(firstRunOffered);

@@ -25,7 +25,7 @@ namespace {
 
 using PortDialogTest = ConsoleTest;
 
-const char* const kComButtons[] = {"1006", "1007", "1008", "1009", "1010", "1011", "1012", "1013"};
+const char* const kComButtons[] = {"com1", "com2", "com3", "com4", "com5", "com6", "com7", "com8"};
 
 int checkedPort(QWidget* dialog)
 {
@@ -36,6 +36,18 @@ int checkedPort(QWidget* dialog)
     return checked;
 }
 
+TEST_F(PortDialogTest, ControlsKeepTheTemplateIdsBesideTheirNames)
+{
+    auto profile = openGatewayProfile();
+    RecordingNotifier notifier;
+    GatewayPortDialog dialog(readGatewayPortSettings(*profile), notifier);
+    const std::pair<const char*, const char*> controls[] = {
+        {"ok", "1"},          {"cancel", "2"},      {"portSpeed", "1005"}, {"tncType", "1014"},
+        {"serverCallsign", "1015"}, {"serverSsid", "1016"}, {"com1", "1006"},  {"com8", "1013"}};
+    for (const auto& [name, controlId] : controls)
+        EXPECT_EQ(child(&dialog, name)->property("controlId").toString(), controlId) << name;
+}
+
 TEST_F(PortDialogTest, DefaultsShowNoPortAndOkStoresEveryKey)
 {
     auto profile = openGatewayProfile();
@@ -43,23 +55,23 @@ TEST_F(PortDialogTest, DefaultsShowNoPortAndOkStoresEveryKey)
     GatewayPortDialog dialog(readGatewayPortSettings(*profile), notifier);
     EXPECT_EQ(dialog.windowTitle(), "Change Port Parameters");
 
-    auto* speed = child<QComboBox>(&dialog, "1005");
+    auto* speed = child<QComboBox>(&dialog, "portSpeed");
     QStringList speeds;
     for (int i = 0; i < speed->count(); ++i)
         speeds << speed->itemText(i);
     EXPECT_EQ(speeds, QStringList({"300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(speed->currentText(), "1200");
-    auto* tnc = child<QComboBox>(&dialog, "1014");
+    auto* tnc = child<QComboBox>(&dialog, "tncType");
     ASSERT_EQ(tnc->count(), 6);
     EXPECT_EQ(tnc->itemText(5), "KISS only");
     EXPECT_EQ(tnc->itemText(1), "Kantronics (KPC-3, KPC-9612,  etc.)");
     EXPECT_EQ(tnc->currentText(), "TAPR-2 (PacComm, MFJ, etc.)");
     EXPECT_EQ(checkedPort(&dialog), -1);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "1015")->text(), "NOCALL");
-    EXPECT_EQ(child<QLineEdit>(&dialog, "1016")->text(), "0");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "serverCallsign")->text(), "NOCALL");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "serverSsid")->text(), "0");
     EXPECT_FALSE(child<QLineEdit>(&dialog, "device")->isEnabled());
 
-    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "ok"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(notifier.texts.isEmpty());
 
@@ -112,11 +124,11 @@ TEST_P(PortExchangeTest, ValuesIntoControlsAndBack)
     RecordingNotifier notifier;
     GatewayPortDialog dialog(c.stored, notifier);
     EXPECT_EQ(checkedPort(&dialog), c.checked);
-    EXPECT_EQ(child<QComboBox>(&dialog, "1005")->currentText(), c.speedShown);
-    EXPECT_EQ(child<QComboBox>(&dialog, "1014")->currentText(), c.tncShown);
-    EXPECT_EQ(child<QLineEdit>(&dialog, "1015")->text(), c.callsignShown);
+    EXPECT_EQ(child<QComboBox>(&dialog, "portSpeed")->currentText(), c.speedShown);
+    EXPECT_EQ(child<QComboBox>(&dialog, "tncType")->currentText(), c.tncShown);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "serverCallsign")->text(), c.callsignShown);
 
-    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "ok"), Qt::LeftButton);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     const GatewayPortSettings& out = dialog.chosen();
     EXPECT_EQ(out.portIndex, c.port);
@@ -152,10 +164,10 @@ TEST_F(PortDialogTest, ThreeCharacterSsidIsRefusedOncePerOk)
     RecordingNotifier notifier;
     GatewayPortDialog dialog(values, notifier);
     showActive(&dialog);
-    auto* ssid = child<QLineEdit>(&dialog, "1016");
+    auto* ssid = child<QLineEdit>(&dialog, "serverSsid");
     EXPECT_EQ(ssid->text(), "ABC");  // a longer stored value is shown whole
 
-    auto* ok = child<QPushButton>(&dialog, "1");
+    auto* ok = child<QPushButton>(&dialog, "ok");
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(notifier.texts, QStringList{"Please enter no more than 2 characters."});
     EXPECT_TRUE(dialog.isVisible());
@@ -212,10 +224,10 @@ TEST_F(PortDialogTest, CallsignAndSsidFollowTheRule)
         values.ssid = c.ssid;
         GatewayPortDialog dialog(values, notifier);
         showActive(&dialog);
-        auto* callsign = child<QLineEdit>(&dialog, "1015");
+        auto* callsign = child<QLineEdit>(&dialog, "serverCallsign");
         callsign->clear();
         QTest::keyClicks(callsign, c.callsign);  // typed, as a station writes it
-        QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&dialog, "ok"), Qt::LeftButton);
         if (*c.refusal) {
             EXPECT_EQ(notifier.texts, QStringList{c.refusal});
             EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -233,7 +245,7 @@ TEST_F(PortDialogTest, TypingKeepsTheSsidToTwoAndTheCallsignInCapitals)
     RecordingNotifier notifier;
     GatewayPortDialog dialog(GatewayPortSettings{}, notifier);
     showActive(&dialog);
-    auto* ssid = child<QLineEdit>(&dialog, "1016");
+    auto* ssid = child<QLineEdit>(&dialog, "serverSsid");
     ssid->clear();
     QTest::keyClicks(ssid, "123");
     EXPECT_EQ(ssid->text(), "12");
@@ -242,7 +254,7 @@ TEST_F(PortDialogTest, TypingKeepsTheSsidToTwoAndTheCallsignInCapitals)
     QTest::keyClick(ssid, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ssid->text(), "XY");
 
-    auto* callsign = child<QLineEdit>(&dialog, "1015");
+    auto* callsign = child<QLineEdit>(&dialog, "serverCallsign");
     callsign->clear();
     QTest::keyClicks(callsign, "ve3xyz");
     EXPECT_EQ(callsign->text(), "VE3XYZ");
@@ -260,19 +272,19 @@ TEST_F(PortDialogTest, DeviceFieldFollowsTheCheckedPortAndIsStoredWithOk)
     auto* device = child<QLineEdit>(&dialog, "device");
     EXPECT_EQ(device->text(), "/dev/ttyUSB0");
 
-    QTest::mouseClick(child<QRadioButton>(&dialog, "1008"), Qt::LeftButton);  // COM3
+    QTest::mouseClick(child<QRadioButton>(&dialog, "com3"), Qt::LeftButton);  // COM3
     EXPECT_TRUE(device->isEnabled());
     EXPECT_EQ(device->text(), "");
     EXPECT_EQ(device->placeholderText(), "/dev/ttyS2");
     device->setFocus();
     QTest::keyClicks(device, "tcp:localhost:8001 ");
 
-    QTest::mouseClick(child<QRadioButton>(&dialog, "1007"), Qt::LeftButton);  // back to COM2
+    QTest::mouseClick(child<QRadioButton>(&dialog, "com2"), Qt::LeftButton);  // back to COM2
     EXPECT_EQ(device->text(), "/dev/ttyUSB0");
     device->selectAll();
     QTest::keyClick(device, Qt::Key_Delete);  // COM2 back to its default device
 
-    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "ok"), Qt::LeftButton);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosen().portIndex, 1);
 
@@ -322,7 +334,7 @@ TEST_F(PortDialogTest, DeviceFieldOffersTheDevicesThereAndStaysEditable)
     device->selectAll();
     QTest::keyClicks(device, "/dev/pts/7");
 
-    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "ok"), Qt::LeftButton);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosen().devices[0], "/dev/pts/7");
 }
@@ -344,10 +356,10 @@ TEST_F(PortDialogTest, AdvancedSetsKissParametersAndTheOtherKeysGoBackAsTheyCame
         ASSERT_NE(kiss, nullptr);
         kiss->findChild<QSpinBox*>("txDelay")->setValue(30);
         kiss->findChild<QSpinBox*>("persistence")->setValue(-1);  // back to the TNC's own
-        QTest::mouseClick(kiss->findChild<QPushButton*>("1"), Qt::LeftButton);
+        QTest::mouseClick(kiss->findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
     QTest::mouseClick(advanced, Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(&dialog, "1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "ok"), Qt::LeftButton);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
 
     GatewayRadioSettings running;
@@ -368,7 +380,7 @@ TEST_F(PortDialogTest, EscapeTakesNothing)
     values.ssid = "ABC";
     GatewayPortDialog dialog(values, notifier);
     showActive(&dialog);
-    QTest::keyClick(child<QLineEdit>(&dialog, "1015"), Qt::Key_Escape);
+    QTest::keyClick(child<QLineEdit>(&dialog, "serverCallsign"), Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(notifier.texts.isEmpty());

@@ -83,17 +83,17 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         GatewayWindow window(runtime, *profile, notifier);
-        window.findChild<QLineEdit*>("1015")->setText("hamradio.example.org");
+        window.findChild<QLineEdit*>("newAllowed")->setText("hamradio.example.org");
         ok &= render(window, out + "/gateway-window.png");
 
         ServicesDialog services(runtime.services(), notifier, &window);
         ok &= render(services, out + "/gateway-services.png");
 
         AddServiceDialog add(runtime.services(), notifier, &window);
-        add.findChild<QLineEdit*>("1015")->setText("tides");
-        add.findChild<QLineEdit*>("1016")->setText("tides.example.com/station/%1");
-        add.findChild<QLineEdit*>("1030")->setText("High water");
-        add.findChild<QLineEdit*>("1028")->setText("Low water");
+        add.findChild<QLineEdit*>("keyword")->setText("tides");
+        add.findChild<QLineEdit*>("urlTemplate")->setText("tides.example.com/station/%1");
+        add.findChild<QLineEdit*>("fetchAfter")->setText("High water");
+        add.findChild<QLineEdit*>("stopAt")->setText("Low water");
         ok &= render(add, out + "/gateway-add-service.png");
 
         GatewayPortSettings port = readGatewayPortSettings(*profile);

@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +85,20 @@ TEST_F(GatewayWindowTest, PageTextControlsShowAndStoreTheSetting)
     EXPECT_EQ(profile_->value("CV2/airCharset").toString(), "utf8");
 }
 
+// The journal the window writes is the headless gateway's: its start line, then the port's.
+TEST_F(GatewayWindowTest, TheJournalHasTheStartLineThenThePortsState)
+{
+    runtime_.loadFiles(MissingFile::Create);
+    testing::internal::CaptureStderr();
+    GatewayWindow window(runtime_, *profile_, notifier_);
+    const std::string journal = testing::internal::GetCapturedStderr();
+    const std::string portLine = "corvgate: TNC port " + runtime_.portDescription() + "\n";
+    EXPECT_EQ(journal.rfind("corvgate: serving as NOCALL on ", 0), 0u) << journal;
+    ASSERT_GE(journal.size(), portLine.size());
+    EXPECT_EQ(journal.substr(journal.size() - portLine.size()), portLine) << journal;
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 2) << journal;
+}
+
 TEST_F(GatewayWindowTest, WhileThePortIsNotOpenTheRequestLineSaysSo)
 {
     auto window = openWindow();  // the radio is not started: no port is open
@@ -141,19 +157,35 @@ TEST_F(GatewayWindowTest, ControlsCarryTheirIdsLabelsAndTexts)
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
-    const std::pair<const char*, const char*> buttons[] = {
-        {"1017", "Add"},         {"1019", "Delete"},          {"1021", "Add"}, {"1024", "Delete"},
-        {"1025", "Change Port"}, {"1026", "Manage Services"}, {"2", "Quit"}};
-    for (const auto& [id, text] : buttons)
-        EXPECT_EQ(child<QPushButton>(window.get(), id)->text(), text) << id;
-    EXPECT_EQ(window->findChild<QPushButton*>("1"), nullptr);  // no OK button
+    struct Button {
+        const char* name;
+        const char* controlId;
+        const char* text;
+    };
+    for (const Button& b : {Button{"addAllowed", "1017", "Add"}, Button{"deleteAllowed", "1019", "Delete"},
+                            Button{"addBanned", "1021", "Add"}, Button{"deleteBanned", "1024", "Delete"},
+                            Button{"changePort", "1025", "Change Port"},
+                            Button{"manageServices", "1026", "Manage Services"}, Button{"quit", "2", "Quit"}}) {
+        auto* button = child<QPushButton>(window.get(), b.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), b.text) << b.name;
+        EXPECT_EQ(button->property("controlId").toString(), b.controlId) << b.name;
+    }
+    for (const QPushButton* button : window->findChildren<QPushButton*>())
+        EXPECT_NE(button->property("controlId").toString(), "1");  // no OK button
 
-    const std::pair<const char*, const char*> labels[] = {{"1018", "Allowed Locations:"},
-                                                          {"1020", "Banned Locations:"},
-                                                          {"1015", "New Allowed Location:"},
-                                                          {"1016", "New Banned Location:"}};
-    for (const auto& [id, text] : labels) {
+    struct Labelled {
+        const char* name;
+        const char* controlId;
+        const char* text;
+    };
+    for (const auto& [id, controlId, text] :
+         {Labelled{"allowedList", "1018", "Allowed Locations:"}, Labelled{"bannedList", "1020", "Banned Locations:"},
+          Labelled{"newAllowed", "1015", "New Allowed Location:"},
+          Labelled{"newBanned", "1016", "New Banned Location:"}}) {
         QWidget* control = child(window.get(), id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->property("controlId").toString(), controlId) << id;
         bool labelled = false;
         for (QLabel* label : window->findChildren<QLabel*>())
             labelled |= label->buddy() == control && label->text() == text;
@@ -168,13 +200,13 @@ TEST_F(GatewayWindowTest, ListsShowTheFilesSortedAndQuitWritesThemBack)
     auto window = openWindow();
 
     const QStringList allowed{"", "  spaced  ", "*", "Alpha.example", "zulu.example"};
-    EXPECT_EQ(shown(window.get(), "1018"), allowed);
+    EXPECT_EQ(shown(window.get(), "allowedList"), allowed);
     EXPECT_EQ(held(runtime_.lists().allowed), allowed);
-    EXPECT_EQ(shown(window.get(), "1020"), QStringList({"a.example", "b.example"}));
+    EXPECT_EQ(shown(window.get(), "bannedList"), QStringList({"a.example", "b.example"}));
     EXPECT_TRUE(fileExists("services.txt"));  // created empty when missing
     EXPECT_EQ(readFile("services.txt"), "");
 
-    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "quit"), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(readFile("allowed.txt"), "\r\n  spaced  \r\n*\r\nAlpha.example\r\nzulu.example\r\n");
@@ -189,18 +221,18 @@ TEST_F(GatewayWindowTest, ListsShowTheFilesSortedAndQuitWritesThemBack)
 TEST_F(GatewayWindowTest, AddPutsEveryTextAtItsSortedPlaceAndEmptiesTheBox)
 {
     auto window = openWindow();
-    addEntry(window.get(), "1015", "1017", "mid.example");
-    addEntry(window.get(), "1015", "1017", "");
-    addEntry(window.get(), "1015", "1017", "mid.example");
-    addEntry(window.get(), "1015", "1017", " Blank ");
-    addEntry(window.get(), "1016", "1021", "bad.example");
+    addEntry(window.get(), "newAllowed", "addAllowed", "mid.example");
+    addEntry(window.get(), "newAllowed", "addAllowed", "");
+    addEntry(window.get(), "newAllowed", "addAllowed", "mid.example");
+    addEntry(window.get(), "newAllowed", "addAllowed", " Blank ");
+    addEntry(window.get(), "newBanned", "addBanned", "bad.example");
 
     const QStringList allowed{"", " Blank ", "mid.example", "mid.example"};
-    EXPECT_EQ(shown(window.get(), "1018"), allowed);
+    EXPECT_EQ(shown(window.get(), "allowedList"), allowed);
     EXPECT_EQ(held(runtime_.lists().allowed), allowed);  // the worker reads this same list
     EXPECT_EQ(held(runtime_.lists().banned), QStringList{"bad.example"});
-    EXPECT_EQ(child<QLineEdit>(window.get(), "1015")->text(), "");
-    EXPECT_EQ(child<QLineEdit>(window.get(), "1016")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(window.get(), "newAllowed")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(window.get(), "newBanned")->text(), "");
 
     window->close();  // the Close command saves like Quit
     EXPECT_FALSE(window->isVisible());
@@ -212,10 +244,10 @@ TEST_F(GatewayWindowTest, AddPutsEveryTextAtItsSortedPlaceAndEmptiesTheBox)
 TEST_F(GatewayWindowTest, APastedLineEndStaysOutOfTheEntry)
 {
     auto window = openWindow();
-    auto* box = child<QLineEdit>(window.get(), "1015");
+    auto* box = child<QLineEdit>(window.get(), "newAllowed");
     QGuiApplication::clipboard()->setText("copied.example\r\n");
     box->paste();
-    QTest::mouseClick(child<QPushButton>(window.get(), "1017"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "addAllowed"), Qt::LeftButton);
     EXPECT_EQ(held(runtime_.lists().allowed), QStringList{"copied.example"});
 }
 
@@ -224,25 +256,25 @@ TEST_F(GatewayWindowTest, DeleteRemovesTheSelectedEntryAndDoubleClickRemovesTheC
     writeFile("allowed.txt", "a\r\nb\r\nc\r\n");
     writeFile("banned.txt", "x\r\ny\r\n");
     auto window = openWindow();
-    auto* allowed = child<QListWidget>(window.get(), "1018");
+    auto* allowed = child<QListWidget>(window.get(), "allowedList");
 
-    QTest::mouseClick(child<QPushButton>(window.get(), "1019"), Qt::LeftButton);  // nothing selected
+    QTest::mouseClick(child<QPushButton>(window.get(), "deleteAllowed"), Qt::LeftButton);  // nothing selected
     EXPECT_EQ(held(runtime_.lists().allowed), QStringList({"a", "b", "c"}));
 
     allowed->setCurrentRow(1);
-    QTest::mouseClick(child<QPushButton>(window.get(), "1019"), Qt::LeftButton);
-    EXPECT_EQ(shown(window.get(), "1018"), QStringList({"a", "c"}));
+    QTest::mouseClick(child<QPushButton>(window.get(), "deleteAllowed"), Qt::LeftButton);
+    EXPECT_EQ(shown(window.get(), "allowedList"), QStringList({"a", "c"}));
     EXPECT_EQ(held(runtime_.lists().allowed), QStringList({"a", "c"}));
 
-    auto* banned = child<QListWidget>(window.get(), "1020");
+    auto* banned = child<QListWidget>(window.get(), "bannedList");
     const QPoint onY = banned->visualItemRect(banned->item(1)).center();
     QTest::mouseClick(banned->viewport(), Qt::LeftButton, {}, onY);
     QTest::mouseDClick(banned->viewport(), Qt::LeftButton, {}, onY);
-    EXPECT_EQ(shown(window.get(), "1020"), QStringList{"x"});
+    EXPECT_EQ(shown(window.get(), "bannedList"), QStringList{"x"});
     EXPECT_EQ(held(runtime_.lists().banned), QStringList{"x"});
 
-    child<QListWidget>(window.get(), "1020")->setCurrentRow(0);
-    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    child<QListWidget>(window.get(), "bannedList")->setCurrentRow(0);
+    QTest::mouseClick(child<QPushButton>(window.get(), "deleteBanned"), Qt::LeftButton);
     EXPECT_EQ(runtime_.lists().banned.count(), 0);
 }
 
@@ -252,13 +284,13 @@ TEST_F(GatewayWindowTest, AfterADeleteNothingIsSelectedSoASecondDeleteRemovesNot
 {
     writeFile("banned.txt", "x\r\ny\r\nz\r\n");
     auto window = openWindow();
-    auto* banned = child<QListWidget>(window.get(), "1020");
+    auto* banned = child<QListWidget>(window.get(), "bannedList");
     banned->setCurrentRow(0);
-    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "deleteBanned"), Qt::LeftButton);
     EXPECT_TRUE(banned->selectedItems().isEmpty());
-    QTest::mouseClick(child<QPushButton>(window.get(), "1024"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "deleteBanned"), Qt::LeftButton);
     EXPECT_EQ(held(runtime_.lists().banned), QStringList({"y", "z"}));
-    EXPECT_EQ(shown(window.get(), "1020"), QStringList({"y", "z"}));
+    EXPECT_EQ(shown(window.get(), "bannedList"), QStringList({"y", "z"}));
 }
 
 // Once a list that could not be read was shown empty and written back empty at Quit.
@@ -266,9 +298,9 @@ TEST_F(GatewayWindowTest, QuitLeavesAFileThatCouldNotBeReadAsItIsAndSaysSo)
 {
     ASSERT_EQ(::mkdir("banned.txt", 0755), 0);
     auto window = openWindow();
-    addEntry(window.get(), "1015", "1017", "kept.example");
-    addEntry(window.get(), "1016", "1021", "typed.example");
-    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    addEntry(window.get(), "newAllowed", "addAllowed", "kept.example");
+    addEntry(window.get(), "newBanned", "addBanned", "typed.example");
+    QTest::mouseClick(child<QPushButton>(window.get(), "quit"), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(notifier_.texts.size(), 1);
     EXPECT_TRUE(notifier_.texts[0].contains("banned.txt was left as it is and not saved: it could not be read "
@@ -281,11 +313,11 @@ TEST_F(GatewayWindowTest, QuitLeavesAFileThatCouldNotBeReadAsItIsAndSaysSo)
 TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
 {
     auto window = openWindow();
-    auto* box = child<QLineEdit>(window.get(), "1015");
+    auto* box = child<QLineEdit>(window.get(), "newAllowed");
     box->setFocus();
     QTest::keyClicks(box, "typed.example");
     QTest::keyClick(box, Qt::Key_Return);
-    auto* list = child<QListWidget>(window.get(), "1018");
+    auto* list = child<QListWidget>(window.get(), "allowedList");
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Enter);
     EXPECT_TRUE(window->isVisible());
@@ -293,7 +325,7 @@ TEST_F(GatewayWindowTest, EnterDoesNothingButOnAButtonAndEscapeSavesAndEnds)
     EXPECT_EQ(box->text(), "typed.example");
     EXPECT_EQ(readFile("allowed.txt"), "");  // nothing saved
 
-    auto* add = child<QPushButton>(window.get(), "1017");
+    auto* add = child<QPushButton>(window.get(), "addAllowed");
     add->setFocus();
     QTest::keyClick(add, Qt::Key_Return);
     EXPECT_EQ(held(runtime_.lists().allowed), QStringList{"typed.example"});
@@ -324,21 +356,21 @@ TEST_P(FailedSaveTest, KeepsTheWindowOpenAndLosesNothing)
     const BlockedSave& c = GetParam();
     writeFile("services.txt", "wx\r\nwx.example/%1\r\n");
     auto window = openWindow();
-    addEntry(window.get(), "1015", "1017", "kept.example");
-    addEntry(window.get(), "1016", "1021", "banned.example");
+    addEntry(window.get(), "newAllowed", "addAllowed", "kept.example");
+    addEntry(window.get(), "newBanned", "addBanned", "banned.example");
     c.block();
 
-    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "quit"), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(notifier_.texts.size(), 1);
     EXPECT_TRUE(notifier_.texts[0].contains(c.fileNamed)) << notifier_.texts[0].toStdString();
     EXPECT_TRUE(notifier_.texts[0].contains("press Quit again")) << notifier_.texts[0].toStdString();
     EXPECT_EQ(held(runtime_.lists().allowed), QStringList{"kept.example"});
-    EXPECT_EQ(shown(window.get(), "1020"), QStringList{"banned.example"});
+    EXPECT_EQ(shown(window.get(), "bannedList"), QStringList{"banned.example"});
     EXPECT_EQ(runtime_.services().row(0).urlTemplate, "wx.example/%1");
 
     c.unblock();
-    QTest::keyClick(child<QListWidget>(window.get(), "1018"), Qt::Key_Escape);
+    QTest::keyClick(child<QListWidget>(window.get(), "allowedList"), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(notifier_.texts.size(), 1);
     EXPECT_EQ(readFile("allowed.txt"), "kept.example\r\n");
@@ -368,15 +400,15 @@ TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)
     auto window = openWindow();
     onNextModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Change Port Parameters");
-        auto* callsign = child<QLineEdit>(dialog, "1015");
+        auto* callsign = child<QLineEdit>(dialog, "serverCallsign");
         callsign->clear();
         QTest::keyClicks(callsign, "n0gw");
-        auto* ssid = child<QLineEdit>(dialog, "1016");
+        auto* ssid = child<QLineEdit>(dialog, "serverSsid");
         ssid->clear();
         QTest::keyClicks(ssid, "5");
-        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "ok"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(window.get(), "1025"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "changePort"), Qt::LeftButton);
 
     EXPECT_EQ(notifier_.texts,
               QStringList{"Port Changes do Not Become Effective\nUntil the Next Time the Program is Run."});
@@ -389,10 +421,10 @@ TEST_F(GatewayWindowTest, ChangePortStoresTheSettingsReplacesTheStationAndWarns)
 
     // Cancel: nothing stored, nothing said.
     onNextModal([](QWidget* dialog) {
-        QTest::keyClicks(child<QLineEdit>(dialog, "1015"), "X");
-        QTest::mouseClick(child<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(dialog, "serverCallsign"), "X");
+        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(window.get(), "1025"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "changePort"), Qt::LeftButton);
     EXPECT_EQ(notifier_.texts.size(), 1);
     EXPECT_EQ(runtime_.settings().station().callsign, "N0GW");
     loadGatewaySettings(*profile_, stored);
@@ -430,15 +462,15 @@ TEST_F(GatewayWindowTest, ManageServicesEditsTheTableThatQuitSaves)
     onNextModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Services");
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        auto* url = child<QLineEdit>(dialog, "1015");
+        auto* url = child<QLineEdit>(dialog, "urlTemplate");
         url->setFocus();
         url->selectAll();
         QTest::keyClicks(url, "new.example");
-        QTest::mouseClick(child<QPushButton>(dialog, "1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "ok"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(window.get(), "1026"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "manageServices"), Qt::LeftButton);
     EXPECT_EQ(runtime_.services().row(0).urlTemplate, "new.example");
-    QTest::mouseClick(child<QPushButton>(window.get(), "2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "quit"), Qt::LeftButton);
     EXPECT_EQ(readFile("services.txt").substr(0, 17), "wx\r\nnew.example\r\n");
 }
 

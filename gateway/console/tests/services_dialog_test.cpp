@@ -32,8 +32,8 @@ QStringList items(QComboBox* list)
 
 struct Boxes {
     explicit Boxes(QWidget* dialog)
-        : keywords(child<QComboBox>(dialog, "1014")), url(child<QLineEdit>(dialog, "1015")),
-          after(child<QLineEdit>(dialog, "1028")), stop(child<QLineEdit>(dialog, "1029"))
+        : keywords(child<QComboBox>(dialog, "keyword")), url(child<QLineEdit>(dialog, "urlTemplate")),
+          after(child<QLineEdit>(dialog, "fetchAfter")), stop(child<QLineEdit>(dialog, "stopAt"))
     {
     }
     QStringList shown() const { return {url->text(), after->text(), stop->text()}; }
@@ -54,16 +54,40 @@ void retype(QLineEdit* box, const QString& text, QWidget* next)
 }
 
 // Opens "Add New Service" from the dialog, types the four texts, and presses Add or Cancel.
-void addThroughDialog(QWidget* services, const ServiceEntry& entry, const char* press = "1")
+void addThroughDialog(QWidget* services, const ServiceEntry& entry, const char* press = "add")
 {
     onNextModal([entry, press](QWidget* add) {
-        QTest::keyClicks(child<QLineEdit>(add, "1015"), QString::fromStdString(entry.keyword));
-        QTest::keyClicks(child<QLineEdit>(add, "1016"), QString::fromStdString(entry.urlTemplate));
-        QTest::keyClicks(child<QLineEdit>(add, "1030"), QString::fromStdString(entry.fetchAfter));
-        QTest::keyClicks(child<QLineEdit>(add, "1028"), QString::fromStdString(entry.stopAt));
+        QTest::keyClicks(child<QLineEdit>(add, "keyword"), QString::fromStdString(entry.keyword));
+        QTest::keyClicks(child<QLineEdit>(add, "urlTemplate"), QString::fromStdString(entry.urlTemplate));
+        QTest::keyClicks(child<QLineEdit>(add, "fetchAfter"), QString::fromStdString(entry.fetchAfter));
+        QTest::keyClicks(child<QLineEdit>(add, "stopAt"), QString::fromStdString(entry.stopAt));
         QTest::mouseClick(child<QPushButton>(add, press), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(services, "1017"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(services, "addService"), Qt::LeftButton);
+}
+
+// Each dialog's controls by name, with that dialog's template id: the same field has other ids in the two.
+TEST_F(ServicesDialogTest, ControlsKeepEachDialogsTemplateIds)
+{
+    ServiceTable table;
+    RecordingNotifier notifier;
+    ServicesDialog services(table, notifier);
+    AddServiceDialog add(table, notifier);
+    struct Control {
+        QWidget* dialog;
+        const char* name;
+        const char* controlId;
+    };
+    for (const Control& c : {Control{&services, "keyword", "1014"}, Control{&services, "urlTemplate", "1015"},
+                             Control{&services, "fetchAfter", "1028"}, Control{&services, "stopAt", "1029"},
+                             Control{&services, "addService", "1017"}, Control{&services, "deleteService", "1019"},
+                             Control{&services, "ok", "1"}, Control{&add, "keyword", "1015"},
+                             Control{&add, "urlTemplate", "1016"}, Control{&add, "fetchAfter", "1030"},
+                             Control{&add, "stopAt", "1028"}, Control{&add, "add", "1"}, Control{&add, "cancel", "2"}}) {
+        QWidget* control = child(c.dialog, c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->property("controlId").toString(), c.controlId) << c.name;
+    }
 }
 
 TEST_F(ServicesDialogTest, OpensOnTheAlphabeticallyFirstKeywordAndFollowsTheSelection)
@@ -211,13 +235,13 @@ TEST_F(ServicesDialogTest, AddWithNoFreeRowStoresNothingAndSaysWhy)
 
     bool stayedOpen = false;
     onNextModal([&](QWidget* add) {
-        QTest::keyClicks(child<QLineEdit>(add, "1015"), "extra");
-        QTest::keyClicks(child<QLineEdit>(add, "1016"), "extra.example");
-        QTest::mouseClick(child<QPushButton>(add, "1"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(add, "keyword"), "extra");
+        QTest::keyClicks(child<QLineEdit>(add, "urlTemplate"), "extra.example");
+        QTest::mouseClick(child<QPushButton>(add, "add"), Qt::LeftButton);
         stayedOpen = add->isVisible();
-        QTest::mouseClick(child<QPushButton>(add, "2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(add, "cancel"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(&dialog, "1017"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "addService"), Qt::LeftButton);
 
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(notifier.texts.size(), 1);
@@ -234,12 +258,12 @@ TEST_F(ServicesDialogTest, CancelAndEscapeStoreNothing)
     RecordingNotifier notifier;
     ServicesDialog dialog(table, notifier);
     showActive(&dialog);
-    addThroughDialog(&dialog, service("gone", "gone.example"), "2");
+    addThroughDialog(&dialog, service("gone", "gone.example"), "cancel");
 
     AddServiceDialog add(table, notifier);
     showActive(&add);
-    QTest::keyClicks(child<QLineEdit>(&add, "1016"), "also.gone");
-    QTest::keyClick(child<QLineEdit>(&add, "1016"), Qt::Key_Escape);
+    QTest::keyClicks(child<QLineEdit>(&add, "urlTemplate"), "also.gone");
+    QTest::keyClick(child<QLineEdit>(&add, "urlTemplate"), Qt::Key_Escape);
     EXPECT_FALSE(add.storedKeyword());
 
     EXPECT_EQ(table.rows(), before);
@@ -261,7 +285,7 @@ TEST_F(ServicesDialogTest, DeleteShiftsTheLaterRowsUpAndShowsTheFirstItem)
     boxes.keywords->setFocus();
     QTest::keyClick(boxes.keywords, Qt::Key_Down);  // bravo, row 1
     ASSERT_EQ(dialog.currentRow(), 1);
-    QTest::mouseClick(child<QPushButton>(&dialog, "1019"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "deleteService"), Qt::LeftButton);
 
     EXPECT_EQ(table.row(0).keyword, "delta");
     EXPECT_EQ(table.row(1).keyword, "charlie");
@@ -282,7 +306,7 @@ TEST_F(ServicesDialogTest, DeletingTheOnlyServiceLeavesEmptyBoxes)
     RecordingNotifier notifier;
     ServicesDialog dialog(table, notifier);
     Boxes boxes(&dialog);
-    QTest::mouseClick(child<QPushButton>(&dialog, "1019"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "deleteService"), Qt::LeftButton);
     EXPECT_EQ(boxes.keywords->count(), 0);
     EXPECT_EQ(boxes.shown(), QStringList({"", "", ""}));
     EXPECT_EQ(table.rows(), ServiceTable::Rows{});
@@ -311,7 +335,7 @@ TEST_F(ServicesDialogTest, AKeywordWithoutRowShowsNothingEditsNothingAndDeletesO
     EXPECT_FALSE(boxes.after->isEnabled());
     EXPECT_FALSE(boxes.stop->isEnabled());
 
-    QTest::mouseClick(child<QPushButton>(&dialog, "1019"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "deleteService"), Qt::LeftButton);
     EXPECT_EQ(table.rows(), before);
     EXPECT_EQ(items(boxes.keywords), QStringList({"fresh", "news"}));
     EXPECT_EQ(dialog.currentRow(), 0);
@@ -369,7 +393,7 @@ TEST_F(ServicesDialogTest, EveryServiceBoxHoldsAtMost127Characters)
     EXPECT_EQ(table.row(0).urlTemplate.size(), 126u);
 
     AddServiceDialog add(table, notifier);
-    for (const char* id : {"1015", "1016", "1030", "1028"}) {
+    for (const char* id : {"keyword", "urlTemplate", "fetchAfter", "stopAt"}) {
         auto* box = child<QLineEdit>(&add, id);
         QTest::keyClicks(box, typed);
         EXPECT_EQ(box->text().size(), 127) << id;
@@ -399,7 +423,7 @@ TEST_F(ServicesDialogTest, PastedLineEndsNeverReachTheTable)
     EXPECT_EQ(table.row(0).fetchAfter, "Forecast");
 
     AddServiceDialog add(table, notifier);
-    auto* keyword = child<QLineEdit>(&add, "1015");
+    auto* keyword = child<QLineEdit>(&add, "keyword");
     QGuiApplication::clipboard()->setText("metar\n");
     keyword->paste();
     EXPECT_EQ(keyword->text(), "metar");
