@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pacer.h"
 
+#include "fd_wait.h"
 #include "number_option.h"
-
-#include <algorithm>
-
-#include <poll.h>
 
 std::optional<PaceMode> paceModeNamed(std::string_view name)
 {
@@ -65,17 +62,7 @@ std::optional<PaceClock::TimePoint> AirPacer::quietAt()
 bool waitForQuietAir(ClockPacer& pacer, int stopFd)
 {
     const auto quiet = pacer.quietAt();
-    if (!quiet)
-        return true;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*quiet - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return true;
-        pollfd watched{stopFd, POLLIN, 0};
-        const int ready = ::poll(&watched, stopFd >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left.count(), 60'000)));
-        if (ready > 0)
-            return false;
-    }
+    return !quiet || waitForFd(-1, 0, *quiet, stopFd) != WaitEnd::Stopped;
 }
 
 std::string airSecondsText(std::chrono::microseconds time)

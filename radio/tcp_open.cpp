@@ -2,6 +2,7 @@
 // KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
 #include "tnc_open.h"
 
+#include "fd_wait.h"
 #include "number_option.h"
 #include "unique_fd.h"
 
@@ -25,26 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-enum class Wait { Ready, TimedOut, Stopped };
-
-// Waits for `events` on fd (or, with fd -1, for nothing but the stop) until the deadline.
-Wait waitFor(int fd, short events, int stopFd, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return Wait::TimedOut;
-        pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || fds[1].revents != 0)
-            return Wait::Stopped;
-        if (fds[0].revents != 0)
-            return Wait::Ready;
-    }
-}
 
 bool stopRaised(int stopFd)
 {
@@ -114,12 +95,12 @@ std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(lookup->doneFd.get(), &one, sizeof one);
     }).detach();
-    switch (waitFor(lookup->doneFd.get(), POLLIN, limits.stopFd, deadline)) {
-    case Wait::TimedOut:
+    switch (waitForFd(lookup->doneFd.get(), POLLIN, deadline, limits.stopFd)) {
+    case WaitEnd::TimedOut:
         return "no answer looking up TNC host " + address.host + " within " + timeLimitText(limits);
-    case Wait::Stopped:
+    case WaitEnd::Stopped:
         return "stopped while looking up TNC host " + address.host;
-    case Wait::Ready:
+    case WaitEnd::Ready:
         break;
     }
     std::lock_guard lock(lookup->mutex);
@@ -157,16 +138,16 @@ int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point
     if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            switch (waitFor(fd, POLLOUT, limits.stopFd, deadline)) {
-            case Wait::TimedOut:
+            switch (waitForFd(fd, POLLOUT, deadline, limits.stopFd)) {
+            case WaitEnd::TimedOut:
                 failure = "no answer from the TNC at " + where + " within " + timeLimitText(limits);
                 giveUp = true;
                 return -1;
-            case Wait::Stopped:
+            case WaitEnd::Stopped:
                 failure = "stopped while connecting to the TNC at " + where;
                 giveUp = true;
                 return -1;
-            case Wait::Ready:
+            case WaitEnd::Ready:
                 break;
             }
             socklen_t length = sizeof error;

@@ -2,6 +2,7 @@
 // corvterm --cli: standard input to frames, received lines to standard output, one loop for both.
 #include "line_mode.h"
 
+#include "deadline.h"
 #include "frame_sink.h"
 #include "line_output.h"
 #include "signal_watcher.h"
@@ -9,7 +10,6 @@
 #include "terminal_station.h"
 #include "unique_fd.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -59,15 +59,6 @@ private:
     std::mutex mutex_;
     std::deque<ReceivedFrame> frames_;
 };
-
-// Milliseconds for poll until the deadline: -1 without one, 0 once it has come.
-int pollTimeout(std::optional<Clock::time_point> deadline)
-{
-    if (!deadline)
-        return -1;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait, 0, 24LL * 3600 * 1000));
-}
 
 }  // namespace
 
@@ -173,7 +164,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     bool stopped = false;
     for (;;) {
         pollfd fds[3] = {{inputFd, POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}, {frames.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 3, pollTimeout(reception.nextDeadline()));
+        const int ready = ::poll(fds, 3, Deadline(reception.nextDeadline()).pollTimeout(Clock::now()));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;

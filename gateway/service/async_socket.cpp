@@ -72,7 +72,7 @@ AsyncSocket::LoopEnd AsyncSocket::runEventLoop(const std::chrono::steady_clock::
         if (stop && stop->raised())
             return LoopEnd::Stopped;
         // At the deadline the socket is still asked once, so what has already happened counts.
-        const int timeout = pollTimeoutUntil(deadline, now());
+        const int timeout = Deadline(deadline).pollTimeout(now());
         pollfd fds[2] = {{fd_.get(), static_cast<short>(connecting_ ? POLLOUT : POLLIN), 0},
                          {stop ? stop->fd() : -1, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);

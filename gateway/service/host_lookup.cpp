@@ -125,7 +125,7 @@ LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_cloc
         }
         if (stop && stop->raised())
             return LookupEnd::Stopped;
-        const int timeout = pollTimeoutUntil(deadline, now());
+        const int timeout = Deadline(deadline).pollTimeout(now());
         pollfd fds[2] = {{pending->fd.get(), POLLIN, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready == 0 && timeout == 0)

@@ -2,6 +2,7 @@
 #include "web_fetch.h"
 
 #include "ascii_case.h"
+#include "fd_wait.h"
 #include "fetch_socket.h"
 #include "host_check_form.h"
 #include "web_pin.h"
@@ -177,24 +178,23 @@ WebOutcome connectFailure(CURLcode code)
     }
 }
 
-// Waits for fd (or, with fd -1, only for the stop) until the deadline; Complete means ready.
-WebOutcome waitFor(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
+// Waits for fd until the deadline or the stop; Complete means ready.
+WebOutcome socketReady(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
 {
-    pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
-    int timeoutMs = -1;
-    if (deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-        if (left <= 0)
-            return WebOutcome::TimedOut;
-        timeoutMs = static_cast<int>(std::min<long long>(left, 60'000));
-    }
-    ::poll(fds, 2, timeoutMs);
-    if (stop && stop->raised())
+    switch (waitForFd(fd, events, deadline, stop ? stop->fd() : -1)) {
+    case WaitEnd::Ready:
+        return WebOutcome::Complete;
+    case WaitEnd::TimedOut:
+        return WebOutcome::TimedOut;
+    case WaitEnd::Stopped:
         return WebOutcome::Stopped;
-    return WebOutcome::Complete;
+    }
+    return WebOutcome::Stopped;
 }
 
 enum class Driven { Done, Stopped, TimedOut };
+
+constexpr std::chrono::milliseconds kCurlTurn{1000};
 
 // Runs one transfer to its end, waking at once on the stop and ending at the deadline once it is set.
 Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time_point>& deadline, CURLcode& code)
@@ -211,13 +211,12 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
         }
         if (stop && stop->raised())
             return Driven::Stopped;
-        int timeoutMs = 1000;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0)
-                return Driven::TimedOut;
-            timeoutMs = static_cast<int>(std::min<long long>(left, timeoutMs));
-        }
+        const Deadline end(deadline);
+        const auto now = Clock::now();
+        if (end.passed(now))
+            return Driven::TimedOut;
+        // libcurl's own timers want a turn at least once a second.
+        const int timeoutMs = end.has() ? end.pollTimeout(now, kCurlTurn) : static_cast<int>(kCurlTurn.count());
         curl_waitfd stopFd{stop ? stop->fd() : -1, CURL_WAIT_POLLIN, 0};
         curl_multi_poll(multi, stop ? &stopFd : nullptr, stop ? 1u : 0u, timeoutMs, nullptr);
     }
@@ -257,7 +256,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
         const CURLcode sending = curl_easy_send(easy.get(), request.data() + sent, request.size() - sent, &count);
         sent += count;
         if (sending == CURLE_AGAIN) {
-            result.outcome = waitFor(socket, POLLOUT, stop, transfer.deadline);
+            result.outcome = socketReady(socket, POLLOUT, stop, transfer.deadline);
             if (result.outcome != WebOutcome::Complete)
                 return;
         } else if (sending != CURLE_OK) {
@@ -284,7 +283,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
             page.append(buffer, count);
         } else if (receiving == CURLE_AGAIN) {
             // Only once the TLS layer has nothing buffered does waiting on the socket tell the truth.
-            result.outcome = waitFor(socket, POLLIN, stop, transfer.deadline);
+            result.outcome = socketReady(socket, POLLIN, stop, transfer.deadline);
             if (result.outcome != WebOutcome::Complete)
                 return;
         } else {
