@@ -2,7 +2,7 @@
 // KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
 #include "tnc_open.h"
 
-#include "fd_wait.h"
+#include "lookup_thread.h"
 #include "number_option.h"
 #include "unique_fd.h"
 
@@ -11,15 +11,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,32 +31,24 @@ bool stopRaised(int stopFd)
     return stopFd >= 0 && ::poll(&p, 1, 0) == 1;
 }
 
-// A lookup on a thread of its own, which getaddrinfo needs to be given up on. Whoever lets go last
-// (the waiter or the lookup) frees it, so a stop or a time limit never waits for the resolver.
-struct NameLookup {
-    UniqueFd doneFd{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-    std::mutex mutex;
-    int rc = EAI_SYSTEM;
-    addrinfo* found = nullptr;
-
-    ~NameLookup()
-    {
-        if (found)
-            ::freeaddrinfo(found);
-    }
-};
-
+// What getaddrinfo gave: its code and, when 0, the addresses.
 struct AddressList {
-    addrinfo* first = nullptr;
-    std::shared_ptr<NameLookup> owner;  // keeps a threaded lookup's result alive
-    addrinfo* numeric = nullptr;
-
-    ~AddressList()
-    {
-        if (numeric)
-            ::freeaddrinfo(numeric);
-    }
+    int rc = EAI_SYSTEM;
+    std::shared_ptr<addrinfo> first;  // freed with freeaddrinfo by whoever lets go last
 };
+
+AddressList addressInfo(const std::string& host, const std::string& port, int flags)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo* found = nullptr;
+    AddressList list;
+    list.rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (list.rc == 0)
+        list.first.reset(found, ::freeaddrinfo);
+    return list;
+}
 
 std::string timeLimitText(const TncOpenLimits& limits)
 {
@@ -70,44 +60,25 @@ std::string timeLimitText(const TncOpenLimits& limits)
 std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock::time_point deadline,
                    AddressList& list)
 {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     // A numeric address needs no resolver and no thread.
-    const int numeric = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &list.numeric);
-    if (numeric == 0) {
-        list.first = list.numeric;
+    list = addressInfo(address.host, address.port, AI_NUMERICHOST | AI_NUMERICSERV);
+    if (list.rc == 0)
         return {};
-    }
-    list.numeric = nullptr;
-    auto lookup = std::make_shared<NameLookup>();
-    if (!lookup->doneFd.valid())
+    std::optional<AddressList> found;
+    const auto lookup = [host = address.host, port = address.port] { return addressInfo(host, port, AI_NUMERICSERV); };
+    switch (lookUpOnThread<AddressList>(lookup, deadline, limits.stopFd, found)) {
+    case LookupWait::NoThread:
         return std::string("cannot look up TNC host ") + address.host + ": " + std::strerror(errno);
-    std::thread([lookup, host = address.host, port = address.port] {
-        addrinfo threadHints{};
-        threadHints.ai_socktype = SOCK_STREAM;
-        threadHints.ai_flags = AI_NUMERICSERV;
-        addrinfo* found = nullptr;
-        const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &threadHints, &found);
-        std::lock_guard lock(lookup->mutex);
-        lookup->rc = rc;
-        lookup->found = found;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(lookup->doneFd.get(), &one, sizeof one);
-    }).detach();
-    switch (waitForFd(lookup->doneFd.get(), POLLIN, deadline, limits.stopFd)) {
-    case WaitEnd::TimedOut:
+    case LookupWait::TimedOut:
         return "no answer looking up TNC host " + address.host + " within " + timeLimitText(limits);
-    case WaitEnd::Stopped:
+    case LookupWait::Stopped:
         return "stopped while looking up TNC host " + address.host;
-    case WaitEnd::Ready:
+    case LookupWait::Done:
         break;
     }
-    std::lock_guard lock(lookup->mutex);
-    if (lookup->rc != 0)
-        return "cannot find TNC host " + address.host + ": " + ::gai_strerror(lookup->rc);
-    list.first = lookup->found;
-    list.owner = lookup;
+    list = std::move(*found);
+    if (list.rc != 0)
+        return "cannot find TNC host " + address.host + ": " + ::gai_strerror(list.rc);
     return {};
 }
 
@@ -215,7 +186,7 @@ OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& li
         return {-1, std::move(failure), TncRefusal::None};
     const std::string where(hostPort);
     std::string failure = "cannot connect to TNC at " + where + ": no address found";
-    for (const addrinfo* a = list.first; a != nullptr; a = a->ai_next) {
+    for (const addrinfo* a = list.first.get(); a != nullptr; a = a->ai_next) {
         bool giveUp = false;
         if (const int fd = connectOne(*a, limits, deadline, where, failure, giveUp); fd >= 0)
             return {fd, {}, TncRefusal::None};
