@@ -3,6 +3,8 @@
 
 #include "unique_fd.h"
 
+#include "moved_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,12 +29,6 @@ struct Pipe {
             EXPECT_EQ(::write(write.get(), "x", 1), 1);
         }
     }
-};
-
-// A clock that stands where it is put, so a deadline is passed or not without waiting.
-struct StandingClock final : SteadyClock {
-    SteadyTime at = SteadyTime{} + 24h;
-    SteadyTime now() override { return at; }
 };
 
 TEST(FdWait, AStopWinsOverReadinessAndReadinessOverThePassedDeadline)

@@ -3,6 +3,8 @@
 
 #include "stop_flag.h"
 
+#include "moved_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -11,12 +13,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A clock that stands where it is put, so a deadline is passed or not without waiting.
-struct StandingClock final : SteadyClock {
-    SteadyTime at = SteadyTime{} + 24h;
-    SteadyTime now() override { return at; }
-};
 
 // Tells when it is freed, so a test sees what a lookup given up on does with its result.
 struct FreedProbe {

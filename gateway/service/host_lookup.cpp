@@ -69,26 +69,14 @@ std::string numericHostText(const HostAddress& address)
     return ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text) ? text : "";
 }
 
-// A clock read through a time source, for the wait's deadline.
-namespace {
-
-struct SourcedClock final : SteadyClock {
-    explicit SourcedClock(const TimeSource& source) : source(source) {}
-    SteadyTime now() override { return source(); }
-    const TimeSource& source;
-};
-
-}  // namespace
-
 LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
                      const StopFlag* stop, HostAddress& found, const HostResolver& resolver,
-                     const TimeSource& now)
+                     SteadyClock& clock)
 {
     if (host.empty() || port <= 0 || port > 65535)
         return LookupEnd::NotFound;
     if (stop && stop->raised())
         return LookupEnd::Stopped;
-    SourcedClock clock(now);
     std::optional<std::optional<HostAddress>> answer;
     const auto lookup = [host, port, resolver] { return resolver(host, port); };
     switch (lookUpOnThread<std::optional<HostAddress>>(lookup, deadline, stop ? stop->fd() : -1, answer, clock)) {

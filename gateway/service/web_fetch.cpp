@@ -17,8 +17,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void initialiseCurlOnce()
 {
     struct Global {
@@ -61,7 +59,7 @@ struct Transfer {
     const WebConnected& onConnected;
     const WebAddressCheck& addressCheck;
     WebResult& result;
-    std::optional<Clock::time_point> deadline{};  // set once the first request goes out
+    std::optional<SteadyTime> deadline{};         // set once the first request goes out
     bool requestOut = false;                      // this connection got as far as its request
     bool capped = false;
     std::string location{};                       // the last response's Location value, as sent
@@ -78,7 +76,7 @@ void requestGoesOut(Transfer& transfer)
             transfer.onConnected();
     }
     if (!transfer.deadline)
-        transfer.deadline = Clock::now() + transfer.options.timeLimit;
+        transfer.deadline = transfer.options.clock->now() + transfer.options.timeLimit;
 }
 
 int onPrerequest(void* user, char*, char*, int, int)
@@ -152,7 +150,7 @@ int portFor(const WebTarget& target, const FetchOptions& options)
 void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, Transfer& transfer,
                PinnedConnection& pin)
 {
-    usePinnedConnection(easy, pin, options.connectLimit);
+    usePinnedConnection(easy, pin, options);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
@@ -179,9 +177,9 @@ WebOutcome connectFailure(CURLcode code)
 }
 
 // Waits for fd until the deadline or the stop; Complete means ready.
-WebOutcome socketReady(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
+WebOutcome socketReady(int fd, short events, const StopFlag* stop, const Transfer& transfer)
 {
-    switch (waitForFd(fd, events, deadline, stop ? stop->fd() : -1)) {
+    switch (waitForFd(fd, events, transfer.deadline, stop ? stop->fd() : -1, *transfer.options.clock)) {
     case WaitEnd::Ready:
         return WebOutcome::Complete;
     case WaitEnd::TimedOut:
@@ -197,7 +195,7 @@ enum class Driven { Done, Stopped, TimedOut };
 constexpr std::chrono::milliseconds kCurlTurn{1000};
 
 // Runs one transfer to its end, waking at once on the stop and ending at the deadline once it is set.
-Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time_point>& deadline, CURLcode& code)
+Driven drive(CURLM* multi, const StopFlag* stop, const Transfer& transfer, CURLcode& code)
 {
     for (;;) {
         int running = 0;
@@ -211,8 +209,8 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
         }
         if (stop && stop->raised())
             return Driven::Stopped;
-        const Deadline end(deadline);
-        const auto now = Clock::now();
+        const Deadline end(transfer.deadline);
+        const auto now = transfer.options.clock->now();
         if (end.passed(now))
             return Driven::TimedOut;
         // libcurl's own timers want a turn at least once a second.
@@ -236,7 +234,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
     curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
     const Attached attached(multi.get(), easy.get());
     CURLcode code = CURLE_OK;
-    const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
+    const Driven driven = drive(multi.get(), stop, transfer, code);
     if (driven == Driven::Stopped) {
         result.outcome = WebOutcome::Stopped;
         return;
@@ -256,7 +254,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
         const CURLcode sending = curl_easy_send(easy.get(), request.data() + sent, request.size() - sent, &count);
         sent += count;
         if (sending == CURLE_AGAIN) {
-            result.outcome = socketReady(socket, POLLOUT, stop, transfer.deadline);
+            result.outcome = socketReady(socket, POLLOUT, stop, transfer);
             if (result.outcome != WebOutcome::Complete)
                 return;
         } else if (sending != CURLE_OK) {
@@ -283,7 +281,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
             page.append(buffer, count);
         } else if (receiving == CURLE_AGAIN) {
             // Only once the TLS layer has nothing buffered does waiting on the socket tell the truth.
-            result.outcome = socketReady(socket, POLLIN, stop, transfer.deadline);
+            result.outcome = socketReady(socket, POLLIN, stop, transfer);
             if (result.outcome != WebOutcome::Complete)
                 return;
         } else {
@@ -327,7 +325,7 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
     const Attached attached(multi.get(), easy.get());
     CURLcode code = CURLE_OK;
-    const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
+    const Driven driven = drive(multi.get(), stop, transfer, code);
 
     if (driven == Driven::Stopped) {
         result.outcome = WebOutcome::Stopped;
