@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pacer.h"
 
-#include "fd_wait.h"
 #include "number_option.h"
 
 std::optional<PaceMode> paceModeNamed(std::string_view name)
@@ -33,36 +32,36 @@ void AirPacer::pauseAfterFrame(std::span<const std::uint8_t> frame)
     // The next frame is counted as a full one: the relay's frames are, and a shorter one only
     // leaves the queue further within the bound. A frame heard meanwhile moves the moment on.
     for (;;) {
-        PaceClock::TimePoint next;
+        SteadyTime next;
         {
             std::lock_guard lock(mutex_);
             next = queue_.nextWriteAt(fullFrameBits(), queueBound_);
         }
-        const PaceClock::TimePoint now = clock().now();
-        if (next <= now || clock().interrupted())
+        const SteadyTime now = clock().now();
+        if (next <= now || stopped())
             return;
-        clock().waitFor(std::chrono::ceil<std::chrono::microseconds>(next - now));
+        pauseUntil(now + std::chrono::ceil<std::chrono::microseconds>(next - now));
     }
 }
 
 void AirPacer::heardFrame(std::string_view airFrame)
 {
     const std::size_t bits = hdlcBitCount(airFrame);
-    const PaceClock::TimePoint now = clock().now();
+    const SteadyTime now = clock().now();
     std::lock_guard lock(mutex_);
     queue_.heard(now, bits);
 }
 
-std::optional<PaceClock::TimePoint> AirPacer::quietAt()
+std::optional<SteadyTime> AirPacer::quietAt()
 {
     std::lock_guard lock(mutex_);
     return queue_.quietAt();
 }
 
-bool waitForQuietAir(ClockPacer& pacer, int stopFd)
+bool ClockPacer::waitForQuietAir(int stopFd)
 {
-    const auto quiet = pacer.quietAt();
-    return !quiet || waitForFd(-1, 0, *quiet, stopFd) != WaitEnd::Stopped;
+    const auto quiet = quietAt();
+    return !quiet || clock_->waitUntil(*quiet, stopFd);
 }
 
 std::string airSecondsText(std::chrono::microseconds time)
@@ -106,11 +105,11 @@ std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing)
     return fullFrameAirTime(timing);
 }
 
-std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing)
+std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing, const StopFlag* stop)
 {
     if (pacing.mode == PaceMode::Fixed)
-        return std::make_unique<SleepPacer>(pacing.pause);
+        return std::make_unique<SleepPacer>(pacing.pause, std::make_unique<SteadyClock>(), stop);
     timing.bitRate = pacing.airRate;
     timing.lookAhead = pacing.lookAhead;
-    return std::make_unique<AirPacer>(timing, pacing.airQueue);
+    return std::make_unique<AirPacer>(timing, pacing.airQueue, std::make_unique<SteadyClock>(), stop);
 }

@@ -34,9 +34,10 @@ Pacing terminalPacing(const PaceOptions& options, const TerminalSettings& settin
 
 }  // namespace
 
-std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
+std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings,
+                                              const StopFlag* stop)
 {
-    return makePacer(terminalPacing(options, settings), airTimingFor(settings.kiss));
+    return makePacer(terminalPacing(options, settings), airTimingFor(settings.kiss), stop);
 }
 
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings)
@@ -54,7 +55,7 @@ std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const Te
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,
                                  const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
-    : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
+    : settings_(settings), pacer_(makeTerminalPacer(pace, settings, &pacingStop_))
 {
     settings_.server = asciiUpperCased(settings_.server);
     settings_.callsign = asciiUpperCased(settings_.callsign);
@@ -107,7 +108,7 @@ int TerminalStation::portTriedFd() const
 
 bool TerminalStation::waitForQuietAir(int stopFd)
 {
-    return ::waitForQuietAir(*pacer_, stopFd);
+    return pacer_->waitForQuietAir(stopFd);
 }
 
 void TerminalStation::shutDown()

@@ -20,10 +20,11 @@
 #include <optional>
 #include <thread>
 
-std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings,
+                                             const StopFlag* stop)
 {
     return makePacer(choosePacing(options.pace, settings.pace, settings.airRate, settings.airQueue, settings.airLookAhead),
-                     airTimingFor(settings.kiss));
+                     airTimingFor(settings.kiss), stop);
 }
 
 struct GatewayRuntime::State {
@@ -229,8 +230,10 @@ void GatewayRuntime::startRadio()
     if (s.running)
         return;
     s.services.clear();
-    s.pacer = makeGatewayPacer(s.options, s.settings);
-    s.stop = std::make_unique<StopFlag>();
+    // The pacer's waits end on this start's stop; the one before goes with the pacer that used it.
+    auto stop = std::make_unique<StopFlag>();
+    s.pacer = makeGatewayPacer(s.options, s.settings, stop.get());
+    s.stop = std::move(stop);
     s.running = true;
     const auto comName = comPortName(s.settings.portIndex);
     if (!comName) {
@@ -284,13 +287,13 @@ void GatewayRuntime::stopRadioWhenAirQuiet(std::optional<int> hurryFd)
     if (!s.running)
         return;
     s.running = false;
-    // A fetch or a relay under way ends at once; then the return frame goes out and closing the
-    // port ends the worker's wait for the next frame (or its wait to open the port again).
+    // A fetch, a relay and the pacer's pause under way end at once; then the return frame goes out
+    // and closing the port ends the worker's wait for the next frame (or its wait to open the port
+    // again).
     s.stop->raise();
-    s.pacer->interrupt();
     s.leftKissMode = false;
     if (hurryFd)
-        waitForQuietAir(*s.pacer, *hurryFd);
+        s.pacer->waitForQuietAir(*hurryFd);
     if (s.keeper) {
         s.leftKissMode = s.keeper->stop();
         s.worker.join();
