@@ -71,7 +71,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
         [device = device_, speed = terminalSpeedForIndex(settings_.baudrate)](const TncOpenLimits& limits) {
             return openTncDevice(device, speed, limits);
         },
-        TncSetup{TncCommandTable::byIndex(settings_.tnc), settings_.kiss}, retryClock_, std::move(onPort));
+        TncSetup{TncCommandTable::byIndex(settings_.tnc), settings_.kiss}, realClock(), std::move(onPort));
     worker_ = std::make_unique<ReceiveThread>(*keeper_, sink, pacer_.get());
 }
 

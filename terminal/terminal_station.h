@@ -80,7 +80,6 @@ private:
     std::string device_;
     StopFlag pacingStop_;  // ends the pacer's waits
     std::unique_ptr<ClockPacer> pacer_;
-    SystemRetryClock retryClock_;
     std::unique_ptr<TncKeeper> keeper_;  // none when the index names no port
     std::unique_ptr<TncPort> noPort_;    // then lines go here, that is nowhere
     std::unique_ptr<ReceiveThread> worker_;

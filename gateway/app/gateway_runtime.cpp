@@ -37,7 +37,6 @@ struct GatewayRuntime::State {
 
     // The radio of one start; replaced only by a start after a stop. No keeper when the port
     // setting names no port.
-    SystemRetryClock retryClock;
     std::unique_ptr<TncKeeper> keeper;
     CallerMemory callers;  // used by the worker alone; kept across the ports it opens
     std::unique_ptr<ClockPacer> pacer;
@@ -250,7 +249,7 @@ void GatewayRuntime::startRadio()
     s.keeper = std::make_unique<TncKeeper>(
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
-        TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, s.retryClock,
+        TncSetup{TncCommandTable::byName(s.settings.tncText), s.settings.kiss}, realClock(),
         // The profile's name is taken here: the events come on the worker, and a profile opened
         // there would race the window's own openings inside the C library's time-zone set-up.
         [&s, comName = *comName, profile = openGatewayProfile()->fileName().toStdString()](const TncPortEvent& event) {
