@@ -23,8 +23,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 bool stopRaised(int stopFd)
 {
     pollfd p{stopFd, POLLIN, 0};
@@ -57,7 +55,7 @@ std::string timeLimitText(const TncOpenLimits& limits)
 }
 
 // Fills `list`; "" on success, else the failure.
-std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock::time_point deadline,
+std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, SteadyTime deadline,
                    AddressList& list)
 {
     // A numeric address needs no resolver and no thread.
@@ -96,7 +94,7 @@ void keepWatchOnThePeer(int fd)
 }
 
 // One connect attempt; the fd, or -1 with `failure` set.
-int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point deadline, const std::string& where,
+int connectOne(const addrinfo& a, const TncOpenLimits& limits, SteadyTime deadline, const std::string& where,
                std::string& failure, bool& giveUp)
 {
     UniqueFd owned(::socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol));
@@ -178,7 +176,7 @@ OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& li
     const TcpAddress address = parseTcpAddress(hostPort);
     if (!address.error.empty())
         return {-1, address.error, TncRefusal::Device};
-    const auto deadline = Clock::now() + limits.tcpLimit;
+    const auto deadline = realClock().now() + limits.tcpLimit;
     if (stopRaised(limits.stopFd))
         return {-1, "stopped before connecting to the TNC at " + std::string(hostPort), TncRefusal::None};
     AddressList list;

@@ -160,7 +160,7 @@ TerminalWindow::TerminalWindow(const TerminalSettings& settings, Options options
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
-            [this] { CarryOut(reception_->tick(std::chrono::steady_clock::now())); });
+            [this] { CarryOut(reception_->tick(options_.clock->now())); });
     view_ = loadTerminalViewSettings();
     reception_->showHeadings(view_.showStations, view_.timeStamps);
     reception_->setCompress(compressOn);
@@ -274,7 +274,7 @@ void TerminalWindow::OnSend()
         // Typing then replaces the line sent, and Enter alone sends it again.
         textToSend_->selectAll();
         showStatus(portStatus_);
-        CarryOut(reception_->sent(line, std::chrono::steady_clock::now()));
+        CarryOut(reception_->sent(line, options_.clock->now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the status line says why), so nothing "
@@ -327,7 +327,7 @@ void TerminalWindow::OnCompressToggled(bool on)
 
 void TerminalWindow::OnFrame(const ReceivedFrame& frame)
 {
-    CarryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
+    CarryOut(reception_->frame(frame, options_.clock->now()));
 }
 
 void TerminalWindow::CarryOut(ReceptionStep step)
@@ -338,8 +338,7 @@ void TerminalWindow::CarryOut(ReceptionStep step)
     if (step.noAnswer)
         showStatus(QStringLiteral("No answer from ") + QString::fromStdString(station_->settings().server));
     if (const auto due = reception_->nextDeadline()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-        repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));
+        repairTimer_->start(Deadline(*due).pollTimeout(options_.clock->now()));
     } else {
         repairTimer_->stop();
     }
