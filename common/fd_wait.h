@@ -6,6 +6,8 @@
 #include "steady_clock.h"
 #include "deadline.h"
 
+#include <poll.h>  // the events: POLLIN, POLLOUT
+
 enum class WaitEnd { Ready, TimedOut, Stopped };
 
 // Waits for `events` on fd (fd -1: for nothing but the deadline or the stop), the deadline as
