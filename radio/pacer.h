@@ -45,9 +45,9 @@ public:
     virtual void heardFrame(std::string_view airFrame) = 0;
 };
 
-// A pacer that owns the clock it waits on, and whose waits end at once once `stop` (when given) is
-// raised, that wait and every later one, so a program stops promptly in the middle of a long relay:
-// raising the flag is the whole stop. A test gives a clock of its own to read and move.
+// A pacer that owns the clock it waits on. Its waits end as soon as `stop` (when given; it must
+// outlive the pacer) is raised, that wait and every later one, so a program stops promptly in the
+// middle of a long relay: raising the flag is the whole stop. A test gives a clock of its own.
 class ClockPacer : public Pacer, public ChannelHeard {
 public:
     ClockPacer(std::unique_ptr<SteadyClock> clock, const StopFlag* stop) : clock_(std::move(clock)), stop_(stop) {}
@@ -173,5 +173,6 @@ Pacing choosePacing(const PaceOptions& options, std::string_view profilePace, in
 std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing = {});
 
 // The one way both programs build their pacer. `timing` gives TXDELAY, TX tail and channel access;
-// its rate and look-ahead are replaced by the pacing's. `stop` (when given) ends its waits.
+// its rate and look-ahead are replaced by the pacing's. `stop` (when given) ends its waits and must
+// outlive the pacer.
 std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing = {}, const StopFlag* stop = nullptr);
