@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "signal_watcher.h"
 
+#include "fd_wait.h"
+
 #include <cerrno>
 
-#include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -43,11 +44,8 @@ SignalWatcher::Event SignalWatcher::next() const
             return info.ssi_signo == SIGHUP && hangUp_ == HangUp::Reload ? Event::Reload : Event::Stop;
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 && errno == EAGAIN) {
-            pollfd wait{fd_.get(), POLLIN, 0};
-            if (::poll(&wait, 1, -1) >= 0 || errno == EINTR)
-                continue;
-        }
+        if (got < 0 && errno == EAGAIN && waitForFd(fd_.get(), POLLIN, Deadline(), -1) == WaitEnd::Ready)
+            continue;
         return Event::Failed;
     }
 }

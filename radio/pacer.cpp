@@ -3,10 +3,6 @@
 
 #include "number_option.h"
 
-#include <algorithm>
-
-#include <poll.h>
-
 std::optional<PaceMode> paceModeNamed(std::string_view name)
 {
     return kPaceModeNames.parse(name);
@@ -32,46 +28,36 @@ void AirPacer::pauseAfterFrame(std::span<const std::uint8_t> frame)
     // The next frame is counted as a full one: the relay's frames are, and a shorter one only
     // leaves the queue further within the bound. A frame heard meanwhile moves the moment on.
     for (;;) {
-        PaceClock::TimePoint next;
+        SteadyTime next;
         {
             std::lock_guard lock(mutex_);
             next = queue_.nextWriteAt(fullFrameBits(), queueBound_);
         }
-        const PaceClock::TimePoint now = clock().now();
-        if (next <= now || clock().interrupted())
+        const SteadyTime now = clock().now();
+        if (next <= now || stopped())
             return;
-        clock().waitFor(std::chrono::ceil<std::chrono::microseconds>(next - now));
+        pauseUntil(now + std::chrono::ceil<std::chrono::microseconds>(next - now));
     }
 }
 
 void AirPacer::heardFrame(std::string_view airFrame)
 {
     const std::size_t bits = hdlcBitCount(airFrame);
-    const PaceClock::TimePoint now = clock().now();
+    const SteadyTime now = clock().now();
     std::lock_guard lock(mutex_);
     queue_.heard(now, bits);
 }
 
-std::optional<PaceClock::TimePoint> AirPacer::quietAt()
+std::optional<SteadyTime> AirPacer::quietAt()
 {
     std::lock_guard lock(mutex_);
     return queue_.quietAt();
 }
 
-bool waitForQuietAir(ClockPacer& pacer, int stopFd)
+bool ClockPacer::waitForQuietAir(int stopFd)
 {
-    const auto quiet = pacer.quietAt();
-    if (!quiet)
-        return true;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*quiet - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return true;
-        pollfd watched{stopFd, POLLIN, 0};
-        const int ready = ::poll(&watched, stopFd >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left.count(), 60'000)));
-        if (ready > 0)
-            return false;
-    }
+    const auto quiet = quietAt();
+    return !quiet || clock_->waitUntil(*quiet, stopFd);
 }
 
 std::string airSecondsText(std::chrono::microseconds time)
@@ -125,15 +111,15 @@ std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing)
     return fullFrameAirTime(timing);
 }
 
-std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing)
+std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing, const StopFlag* stop)
 {
     switch (pacing.mode) {
     case PaceMode::Fixed:
-        return std::make_unique<SleepPacer>(pacing.pause);
+        return std::make_unique<SleepPacer>(pacing.pause, std::make_unique<SteadyClock>(), stop);
     case PaceMode::Air:
         break;
     }
     timing.bitRate = pacing.airRate;
     timing.lookAhead = pacing.lookAhead;
-    return std::make_unique<AirPacer>(timing, pacing.airQueue);
+    return std::make_unique<AirPacer>(timing, pacing.airQueue, std::make_unique<SteadyClock>(), stop);
 }

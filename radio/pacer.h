@@ -6,9 +6,10 @@
 #include "air_queue.h"
 #include "air_time.h"
 #include "name_table.h"
+#include "steady_clock.h"
+#include "stop_flag.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,39 +26,6 @@ public:
     virtual void pauseAfterFrame(std::span<const std::uint8_t> frame) = 0;
 };
 
-// The time a pacer reads and waits on: the steady clock and a wait that interrupt() ends at once,
-// that wait and every later one, so a program can stop promptly in the middle of a long relay.
-// A test derives from it to read and move a clock of its own.
-class PaceClock {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
-    virtual ~PaceClock() = default;
-    virtual TimePoint now() { return std::chrono::steady_clock::now(); }
-    virtual void waitFor(std::chrono::microseconds time)
-    {
-        std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, time, [this] { return interrupted_; });
-    }
-    void interrupt()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            interrupted_ = true;
-        }
-        wake_.notify_all();
-    }
-    bool interrupted()
-    {
-        std::lock_guard lock(mutex_);
-        return interrupted_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool interrupted_ = false;
-};
 
 // The receive side's word to the pacer: a frame another station sent was heard on the channel,
 // given as its AX.25 bytes (address field to the end of the information). Any thread.
@@ -67,11 +35,12 @@ public:
     virtual void heardFrame(std::string_view airFrame) = 0;
 };
 
-// A pacer that owns the clock it waits on; interrupt() ends its waits (see PaceClock).
+// A pacer that owns the clock it waits on. Its waits end as soon as `stop` (when given; it must
+// outlive the pacer) is raised, that wait and every later one, so a program stops promptly in the
+// middle of a long relay: raising the flag is the whole stop. A test gives a clock of its own.
 class ClockPacer : public Pacer, public ChannelHeard {
 public:
-    explicit ClockPacer(std::unique_ptr<PaceClock> clock) : clock_(std::move(clock)) {}
-    void interrupt() { clock_->interrupt(); }
+    ClockPacer(std::unique_ptr<SteadyClock> clock, const StopFlag* stop) : clock_(std::move(clock)), stop_(stop) {}
 
     // Whether it counts air time, and so wants to hear the channel's other frames.
     virtual bool countsAirTime() const { return false; }
@@ -79,13 +48,26 @@ public:
     void heardFrame(std::string_view) override {}
     // When the frames written have left the air and the transmitter has dropped, as far as the
     // pacer knows; empty when it does not count air time.
-    virtual std::optional<PaceClock::TimePoint> quietAt() { return std::nullopt; }
+    virtual std::optional<SteadyTime> quietAt() { return std::nullopt; }
+
+    // Waits until quietAt() on the pacer's clock, or less once stopFd (if any) is readable; false
+    // then. At once for a pacer that does not count air time. The pacer's own stop does not end
+    // it: a program that has stopped may still wait for the air to fall quiet.
+    bool waitForQuietAir(int stopFd);
 
 protected:
-    PaceClock& clock() { return *clock_; }
+    SteadyClock& clock() { return *clock_; }
+    bool stopped() const { return stop_ && stop_->raised(); }
+    // Until `until`, unless stopped first.
+    void pauseUntil(SteadyTime until)
+    {
+        if (!stopped())
+            clock_->waitUntil(until, stop_ ? stop_->fd() : -1);
+    }
 
 private:
-    std::unique_ptr<PaceClock> clock_;
+    std::unique_ptr<SteadyClock> clock_;
+    const StopFlag* stop_;
 };
 
 // The fixed pause: holds the writing thread for the same time after every frame (2000 ms unless
@@ -95,12 +77,13 @@ public:
     static constexpr std::chrono::milliseconds kDefaultPause{2000};
 
     explicit SleepPacer(std::chrono::milliseconds pause = kDefaultPause,
-                        std::unique_ptr<PaceClock> clock = std::make_unique<PaceClock>())
-        : ClockPacer(std::move(clock)), pause_(pause)
+                        std::unique_ptr<SteadyClock> clock = std::make_unique<SteadyClock>(),
+                        const StopFlag* stop = nullptr)
+        : ClockPacer(std::move(clock), stop), pause_(pause)
     {
     }
 
-    void pauseAfterFrame(std::span<const std::uint8_t>) override { clock().waitFor(pause_); }
+    void pauseAfterFrame(std::span<const std::uint8_t>) override { pauseUntil(clock().now() + pause_); }
 
     std::chrono::milliseconds pause() const { return pause_; }
 
@@ -110,21 +93,22 @@ private:
 
 // Pacing by air time: after each frame it waits until one more full frame fits within the bound
 // on the air time its model counts as still queued in the modem (AirQueue). Any thread may tell it
-// of frames heard; a stop (interrupt) ends its waits.
+// of frames heard; a stop ends its waits.
 class AirPacer final : public ClockPacer {
 public:
     static constexpr std::chrono::microseconds kDefaultQueueBound{14'000'000};
 
     explicit AirPacer(AirTiming timing, std::chrono::microseconds queueBound = kDefaultQueueBound,
-                      std::unique_ptr<PaceClock> clock = std::make_unique<PaceClock>())
-        : ClockPacer(std::move(clock)), queue_(timing), queueBound_(queueBound)
+                      std::unique_ptr<SteadyClock> clock = std::make_unique<SteadyClock>(),
+                      const StopFlag* stop = nullptr)
+        : ClockPacer(std::move(clock), stop), queue_(timing), queueBound_(queueBound)
     {
     }
 
     void pauseAfterFrame(std::span<const std::uint8_t> frame) override;
     bool countsAirTime() const override { return true; }
     void heardFrame(std::string_view airFrame) override;
-    std::optional<PaceClock::TimePoint> quietAt() override;
+    std::optional<SteadyTime> quietAt() override;
 
     const AirTiming& timing() const { return queue_.timing(); }
     std::chrono::microseconds queueBound() const { return queueBound_; }
@@ -134,10 +118,6 @@ private:
     AirQueue queue_;
     const std::chrono::microseconds queueBound_;
 };
-
-// Waits until the pacer says the air is quiet, or less once stopFd (if any) is readable; false
-// then. At once for a pacer that does not count air time.
-bool waitForQuietAir(ClockPacer& pacer, int stopFd);
 
 enum class PaceMode { Fixed, Air };
 
@@ -202,5 +182,6 @@ Pacing choosePacing(const PaceOptions& options, const ProfilePacing& profile = {
 std::chrono::microseconds frameTimeOf(const Pacing& pacing, AirTiming timing = {});
 
 // The one way both programs build their pacer. `timing` gives TXDELAY, TX tail and channel access;
-// its rate and look-ahead are replaced by the pacing's.
-std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing = {});
+// its rate and look-ahead are replaced by the pacing's. `stop` (when given) ends its waits and must
+// outlive the pacer.
+std::unique_ptr<ClockPacer> makePacer(const Pacing& pacing, AirTiming timing = {}, const StopFlag* stop = nullptr);

@@ -2,6 +2,7 @@
 // KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
 #include "tnc_open.h"
 
+#include "lookup_thread.h"
 #include "number_option.h"
 #include "unique_fd.h"
 
@@ -10,41 +11,17 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-enum class Wait { Ready, TimedOut, Stopped };
-
-// Waits for `events` on fd (or, with fd -1, for nothing but the stop) until the deadline.
-Wait waitFor(int fd, short events, int stopFd, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return Wait::TimedOut;
-        pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || fds[1].revents != 0)
-            return Wait::Stopped;
-        if (fds[0].revents != 0)
-            return Wait::Ready;
-    }
-}
 
 bool stopRaised(int stopFd)
 {
@@ -52,32 +29,24 @@ bool stopRaised(int stopFd)
     return stopFd >= 0 && ::poll(&p, 1, 0) == 1;
 }
 
-// A lookup on a thread of its own, which getaddrinfo needs to be given up on. Whoever lets go last
-// (the waiter or the lookup) frees it, so a stop or a time limit never waits for the resolver.
-struct NameLookup {
-    UniqueFd doneFd{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-    std::mutex mutex;
-    int rc = EAI_SYSTEM;
-    addrinfo* found = nullptr;
-
-    ~NameLookup()
-    {
-        if (found)
-            ::freeaddrinfo(found);
-    }
-};
-
+// What getaddrinfo gave: its code and, when 0, the addresses.
 struct AddressList {
-    addrinfo* first = nullptr;
-    std::shared_ptr<NameLookup> owner;  // keeps a threaded lookup's result alive
-    addrinfo* numeric = nullptr;
-
-    ~AddressList()
-    {
-        if (numeric)
-            ::freeaddrinfo(numeric);
-    }
+    int rc = EAI_SYSTEM;
+    std::shared_ptr<addrinfo> first;  // freed with freeaddrinfo by whoever lets go last
 };
+
+AddressList addressInfo(const std::string& host, const std::string& port, int flags)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo* found = nullptr;
+    AddressList list;
+    list.rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (list.rc == 0)
+        list.first.reset(found, ::freeaddrinfo);
+    return list;
+}
 
 std::string timeLimitText(const TncOpenLimits& limits)
 {
@@ -86,47 +55,28 @@ std::string timeLimitText(const TncOpenLimits& limits)
 }
 
 // Fills `list`; "" on success, else the failure.
-std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, Clock::time_point deadline,
+std::string lookUp(const TcpAddress& address, const TncOpenLimits& limits, SteadyTime deadline,
                    AddressList& list)
 {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     // A numeric address needs no resolver and no thread.
-    const int numeric = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &list.numeric);
-    if (numeric == 0) {
-        list.first = list.numeric;
+    list = addressInfo(address.host, address.port, AI_NUMERICHOST | AI_NUMERICSERV);
+    if (list.rc == 0)
         return {};
-    }
-    list.numeric = nullptr;
-    auto lookup = std::make_shared<NameLookup>();
-    if (!lookup->doneFd.valid())
+    std::optional<AddressList> found;
+    const auto lookup = [host = address.host, port = address.port] { return addressInfo(host, port, AI_NUMERICSERV); };
+    switch (lookUpOnThread<AddressList>(lookup, deadline, limits.stopFd, found)) {
+    case LookupWait::NoThread:
         return std::string("cannot look up TNC host ") + address.host + ": " + std::strerror(errno);
-    std::thread([lookup, host = address.host, port = address.port] {
-        addrinfo threadHints{};
-        threadHints.ai_socktype = SOCK_STREAM;
-        threadHints.ai_flags = AI_NUMERICSERV;
-        addrinfo* found = nullptr;
-        const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &threadHints, &found);
-        std::lock_guard lock(lookup->mutex);
-        lookup->rc = rc;
-        lookup->found = found;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(lookup->doneFd.get(), &one, sizeof one);
-    }).detach();
-    switch (waitFor(lookup->doneFd.get(), POLLIN, limits.stopFd, deadline)) {
-    case Wait::TimedOut:
+    case LookupWait::TimedOut:
         return "no answer looking up TNC host " + address.host + " within " + timeLimitText(limits);
-    case Wait::Stopped:
+    case LookupWait::Stopped:
         return "stopped while looking up TNC host " + address.host;
-    case Wait::Ready:
+    case LookupWait::Done:
         break;
     }
-    std::lock_guard lock(lookup->mutex);
-    if (lookup->rc != 0)
-        return "cannot find TNC host " + address.host + ": " + ::gai_strerror(lookup->rc);
-    list.first = lookup->found;
-    list.owner = lookup;
+    list = std::move(*found);
+    if (list.rc != 0)
+        return "cannot find TNC host " + address.host + ": " + ::gai_strerror(list.rc);
     return {};
 }
 
@@ -144,7 +94,7 @@ void keepWatchOnThePeer(int fd)
 }
 
 // One connect attempt; the fd, or -1 with `failure` set.
-int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point deadline, const std::string& where,
+int connectOne(const addrinfo& a, const TncOpenLimits& limits, SteadyTime deadline, const std::string& where,
                std::string& failure, bool& giveUp)
 {
     UniqueFd owned(::socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol));
@@ -157,16 +107,16 @@ int connectOne(const addrinfo& a, const TncOpenLimits& limits, Clock::time_point
     if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            switch (waitFor(fd, POLLOUT, limits.stopFd, deadline)) {
-            case Wait::TimedOut:
+            switch (waitForFd(fd, POLLOUT, deadline, limits.stopFd)) {
+            case WaitEnd::TimedOut:
                 failure = "no answer from the TNC at " + where + " within " + timeLimitText(limits);
                 giveUp = true;
                 return -1;
-            case Wait::Stopped:
+            case WaitEnd::Stopped:
                 failure = "stopped while connecting to the TNC at " + where;
                 giveUp = true;
                 return -1;
-            case Wait::Ready:
+            case WaitEnd::Ready:
                 break;
             }
             socklen_t length = sizeof error;
@@ -226,7 +176,7 @@ OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& li
     const TcpAddress address = parseTcpAddress(hostPort);
     if (!address.error.empty())
         return {-1, address.error, TncRefusal::Device};
-    const auto deadline = Clock::now() + limits.tcpLimit;
+    const auto deadline = realClock().now() + limits.tcpLimit;
     if (stopRaised(limits.stopFd))
         return {-1, "stopped before connecting to the TNC at " + std::string(hostPort), TncRefusal::None};
     AddressList list;
@@ -234,7 +184,7 @@ OpenedDevice connectTcpDevice(std::string_view hostPort, const TncOpenLimits& li
         return {-1, std::move(failure), TncRefusal::None};
     const std::string where(hostPort);
     std::string failure = "cannot connect to TNC at " + where + ": no address found";
-    for (const addrinfo* a = list.first; a != nullptr; a = a->ai_next) {
+    for (const addrinfo* a = list.first.get(); a != nullptr; a = a->ai_next) {
         bool giveUp = false;
         if (const int fd = connectOne(*a, limits, deadline, where, failure, giveUp); fd >= 0)
             return {fd, {}, TncRefusal::None};

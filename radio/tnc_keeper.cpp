@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tnc_keeper.h"
 
+#include "fd_wait.h"
 #include "retry_schedule.h"
 #include "tnc_setup.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include <poll.h>
@@ -13,16 +13,10 @@
 
 namespace {
 
-// Waits for fd to become readable (or the delay, -1 for none); false when it timed out.
-bool waitReadable(int fd, int timeoutMs)
+// Until the stop, which a signal (EINTR) is not.
+void waitForStop(int stopFd)
 {
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, timeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;  // a signal is no stop: stops come through the fd alone
-        return ready != 0;
-    }
+    waitForFd(stopFd, POLLIN, Deadline(), -1);
 }
 
 std::string seconds(std::chrono::seconds s)
@@ -31,12 +25,6 @@ std::string seconds(std::chrono::seconds s)
 }
 
 }  // namespace
-
-bool SystemRetryClock::wait(std::chrono::seconds delay, int stopFd)
-{
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(delay).count();
-    return !waitReadable(stopFd, static_cast<int>(ms));
-}
 
 std::string describeTncPortEvent(const TncPortEvent& event)
 {
@@ -56,7 +44,7 @@ std::string describeTncPortEvent(const TncPortEvent& event)
     return event.device;
 }
 
-TncKeeper::TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock& clock, Reporter report)
+TncKeeper::TncKeeper(std::string device, Opener open, TncSetup setup, SteadyClock& clock, Reporter report)
     : device_(std::move(device)),
       open_(std::move(open)),
       setup_(std::move(setup)),
@@ -97,7 +85,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             firstTryDone();
             serve(*port);
             if (port->isOpen()) {
-                waitReadable(stop_.fd(), -1);
+                waitForStop(stop_.fd());
                 return;
             }
             {
@@ -111,7 +99,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
             port->close();
             failedBefore = true;
             lastReason.clear();
-            if (!clock_.wait(delay, stop_.fd()))
+            if (!clock_.waitUntil(clock_.now() + delay, stop_.fd()))
                 return;
             continue;
         }
@@ -124,7 +112,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         if (port->refused()) {
             report(TncPortEvent::Kind::Refused, port->failure(), {}, port->refusal());
             firstTryDone();
-            waitReadable(stop_.fd(), -1);
+            waitForStop(stop_.fd());
             return;
         }
         const auto delay = schedule.next();
@@ -134,7 +122,7 @@ void TncKeeper::run(const std::function<void(ByteChannel& port)>& serve)
         firstTryDone();
         lastReason = port->failure();
         failedBefore = true;
-        if (!clock_.wait(delay, stop_.fd()))
+        if (!clock_.waitUntil(clock_.now() + delay, stop_.fd()))
             return;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "steady_clock.h"
 #include "stop_flag.h"
 #include "tnc_port.h"
 #include "tnc_setup.h"
@@ -15,19 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-// The wait between two tries, injected so tests never sleep.
-class RetryClock {
-public:
-    virtual ~RetryClock() = default;
-    // Waits `delay`, or less once stopFd is readable; false when it was. Uses no CPU meanwhile.
-    virtual bool wait(std::chrono::seconds delay, int stopFd) = 0;
-};
-
-class SystemRetryClock final : public RetryClock {
-public:
-    bool wait(std::chrono::seconds delay, int stopFd) override;
-};
 
 // What happened to the port, for the operator.
 struct TncPortEvent {
@@ -54,7 +42,8 @@ public:
     using Reporter = std::function<void(const TncPortEvent&)>;
 
     // `device` names the port in reports; `open` opens it once (openTncDevice in the programs).
-    TncKeeper(std::string device, Opener open, TncSetup setup, RetryClock& clock, Reporter report);
+    // `clock` is what the waits between tries wait on (realClock() in the programs; tests never sleep).
+    TncKeeper(std::string device, Opener open, TncSetup setup, SteadyClock& clock, Reporter report);
     ~TncKeeper();  // stop()
     TncKeeper(const TncKeeper&) = delete;
     TncKeeper& operator=(const TncKeeper&) = delete;
@@ -96,7 +85,7 @@ private:
     const std::string device_;
     const Opener open_;
     const TncSetup setup_;
-    RetryClock& clock_;
+    SteadyClock& clock_;
     const Reporter report_;
     StopFlag stop_;  // raised by stop()
     const UniqueFd firstTryFd_;

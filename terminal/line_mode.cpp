@@ -2,6 +2,7 @@
 // corvterm --cli: standard input to frames, received lines to standard output, one loop for both.
 #include "line_mode.h"
 
+#include "fd_wait.h"
 #include "frame_sink.h"
 #include "line_output.h"
 #include "signal_watcher.h"
@@ -9,7 +10,6 @@
 #include "terminal_station.h"
 #include "unique_fd.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -26,8 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The receive worker's frames, queued for the main loop; an eventfd tells the loop they are there.
 class FrameQueue final : public FrameSink {
@@ -60,18 +58,9 @@ private:
     std::deque<ReceivedFrame> frames_;
 };
 
-// Milliseconds for poll until the deadline: -1 without one, 0 once it has come.
-int pollTimeout(std::optional<Clock::time_point> deadline)
-{
-    if (!deadline)
-        return -1;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait, 0, 24LL * 3600 * 1000));
-}
-
 }  // namespace
 
-int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err)
+int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err, SteadyClock& clock)
 {
     ProfileWarnings warnings;
     const TerminalSettings settings = loadTerminalSettings(&warnings);
@@ -112,11 +101,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
 
     // A script's first lines come at once: they wait for the port's first try (at most the TCP
     // limit), not go nowhere while it is being opened. A stop signal ends the wait.
-    for (;;) {
-        pollfd fds[2] = {{station.portTriedFd(), POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) >= 0 || errno != EINTR)
-            break;
-    }
+    waitForFd(station.portTriedFd(), POLLIN, Deadline(), stopSignals.fd());
 
     TerminalReception reception(station.settings().server, station.settings().callsign,
                                 terminalFrameTime(options.pace, station.settings()),
@@ -140,7 +125,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
         const std::string line = reception.outgoing(typed);
         switch (station.sendLine(line)) {
         case TerminalSendResult::Sent:
-            carryOut(reception.sent(line, Clock::now()));
+            carryOut(reception.sent(line, clock.now()));
             return;
         case TerminalSendResult::TooLong:
             std::fputs("corvterm: A line was too long to go out in one frame and was not sent; at most 199 "
@@ -161,10 +146,8 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     // at once. It leaves the signal for the loop to read.
     const UniqueFd loopDone(::eventfd(0, EFD_CLOEXEC));
     std::thread stopWatch([&] {
-        pollfd fds[2] = {{stopSignals.fd(), POLLIN, 0}, {loopDone.get(), POLLIN, 0}};
-        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
-        }
-        if (fds[0].revents != 0)
+        // A signal wins over the loop's end, as the loop's own wait for the quiet air may be under way.
+        if (waitForFd(loopDone.get(), POLLIN, Deadline(), stopSignals.fd()) == WaitEnd::Stopped)
             station.interruptPacing();
     });
 
@@ -173,7 +156,7 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
     bool stopped = false;
     for (;;) {
         pollfd fds[3] = {{inputFd, POLLIN, 0}, {stopSignals.fd(), POLLIN, 0}, {frames.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 3, pollTimeout(reception.nextDeadline()));
+        const int ready = ::poll(fds, 3, Deadline(reception.nextDeadline()).pollTimeout(clock.now()));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -185,10 +168,10 @@ int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std
         }
         if (fds[2].revents != 0) {
             for (const ReceivedFrame& frame : frames.take())
-                carryOut(reception.frame(frame, Clock::now()));
+                carryOut(reception.frame(frame, clock.now()));
         }
         if (ready == 0)
-            carryOut(reception.tick(Clock::now()));
+            carryOut(reception.tick(clock.now()));
         if (fds[0].revents == 0)
             continue;
         char chunk[4096];

@@ -2,6 +2,7 @@
 // corvterm --cli: the terminal without a window, for SSH sessions and scripts.
 #pragma once
 
+#include "steady_clock.h"
 #include "terminal_options.h"
 
 #include <cstdio>
@@ -10,5 +11,7 @@
 // At end of input, SIGINT, SIGTERM or SIGHUP: KISS mode left, port closed, 0. Unconfigured profile
 // or no COM port chosen: a sentence on `err`, 2. A TNC that does not open or is lost: a line on `err`,
 // and it is opened again. A line refused as too long, or not sent while the TNC is not open, is
-// reported on `err` and the run goes on; the status is then 1.
-int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+// reported on `err` and the run goes on; the status is then 1. `clock` is where the reply repair's
+// deadlines are read.
+int runLineMode(const TerminalOptions& options, int inputFd, std::FILE* out, std::FILE* err,
+                SteadyClock& clock = realClock());

@@ -39,9 +39,10 @@ Pacing terminalPacing(const PaceOptions& options, const TerminalSettings& settin
 
 }  // namespace
 
-std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings)
+std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings,
+                                              const StopFlag* stop)
 {
-    return makePacer(terminalPacing(options, settings), airTimingFor(settings.kiss));
+    return makePacer(terminalPacing(options, settings), airTimingFor(settings.kiss), stop);
 }
 
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings)
@@ -58,7 +59,7 @@ std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const Te
 
 TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& sink,
                                  const PaceOptions& pace, const DeviceLookup& devices, PortReporter onPort)
-    : settings_(settings), pacer_(makeTerminalPacer(pace, settings))
+    : settings_(settings), pacer_(makeTerminalPacer(pace, settings, &pacingStop_))
 {
     setStations(settings.server, settings.callsign, settings.via);
 
@@ -73,7 +74,7 @@ TerminalStation::TerminalStation(const TerminalSettings& settings, FrameSink& si
         [device = device_, speed = terminalSpeedForIndex(settings_.baudrate)](const TncOpenLimits& limits) {
             return openTncDevice(device, speed, limits);
         },
-        TncSetup{TncCommandTable::byIndex(settings_.tnc), settings_.kiss}, retryClock_, std::move(onPort));
+        TncSetup{TncCommandTable::byIndex(settings_.tnc), settings_.kiss}, realClock(), std::move(onPort));
     worker_ = std::make_unique<ReceiveThread>(*keeper_, sink, pacer_.get());
 }
 
@@ -110,7 +111,7 @@ int TerminalStation::portTriedFd() const
 
 bool TerminalStation::waitForQuietAir(int stopFd)
 {
-    return ::waitForQuietAir(*pacer_, stopFd);
+    return pacer_->waitForQuietAir(stopFd);
 }
 
 void TerminalStation::shutDown()

@@ -8,6 +8,7 @@
 #include "frame_sink.h"
 #include "pacer.h"
 #include "receive_thread.h"
+#include "stop_flag.h"
 #include "terminal_settings.h"
 #include "terminal_line.h"
 #include "tnc_keeper.h"
@@ -27,7 +28,8 @@ std::string terminalPortStatus(const TncPortEvent& event);
 
 // The one place the terminal's pacer is built: its options over the profile's pace, airRate,
 // airQueue and airLookAhead.
-std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings);
+std::unique_ptr<ClockPacer> makeTerminalPacer(const PaceOptions& options, const TerminalSettings& settings,
+                                              const StopFlag* stop = nullptr);
 // One frame's time under that pacing, for the reply repair's deadlines, never shorter than a full
 // frame's time on the link (at the profile's air rate, else 1200 bit/s).
 std::chrono::milliseconds terminalFrameTime(const PaceOptions& options, const TerminalSettings& settings);
@@ -66,7 +68,7 @@ public:
     // holds when told to leave KISS mode), or sooner once stopFd (if any) is readable: false then.
     bool waitForQuietAir(int stopFd);
     // Any thread: the pause under way after a frame, and every later one, ends at once (a stop).
-    void interruptPacing() { pacer_->interrupt(); }
+    void interruptPacing() { pacingStop_.raise(); }
 
     // Sends the KISS return frame, closes the port (or ends an open or a wait to open it again) and
     // waits for the worker to end. The sink must not be waiting on the calling thread: cut it off
@@ -79,8 +81,8 @@ private:
     StationId own_;
     RepeaterPath via_;
     std::string device_;
+    StopFlag pacingStop_;  // ends the pacer's waits
     std::unique_ptr<ClockPacer> pacer_;
-    SystemRetryClock retryClock_;
     std::unique_ptr<TncKeeper> keeper_;  // none when the index names no port
     std::unique_ptr<TncPort> noPort_;    // then lines go here, that is nowhere
     std::unique_ptr<ReceiveThread> worker_;

@@ -117,7 +117,7 @@ void TerminalWindow::startStation(const TerminalSettings& settings)
     repairTimer_ = new QTimer(this);
     repairTimer_->setSingleShot(true);
     connect(repairTimer_, &QTimer::timeout, this,
-            [this] { carryOut(reception_->tick(std::chrono::steady_clock::now())); });
+            [this] { carryOut(reception_->tick(options_.clock->now())); });
     view_ = loadTerminalViewSettings();
     reception_->showHeadings(view_.showStations, view_.timeStamps);
     reception_->setCompress(compress_->isChecked());
@@ -231,7 +231,7 @@ void TerminalWindow::sendTypedLine()
         // Typing then replaces the line sent, and Enter alone sends it again.
         textToSend_->selectAll();
         showStatus(portStatus_);
-        carryOut(reception_->sent(line, std::chrono::steady_clock::now()));
+        carryOut(reception_->sent(line, options_.clock->now()));
     }
     if (result == TerminalSendResult::NotSent && options_.notifier) {
         options_.notifier->warn(this, QStringLiteral("The TNC is not open now (the status line says why), so nothing "
@@ -284,7 +284,7 @@ void TerminalWindow::setCompress(bool on)
 
 void TerminalWindow::takeFrame(const ReceivedFrame& frame)
 {
-    carryOut(reception_->frame(frame, std::chrono::steady_clock::now()));
+    carryOut(reception_->frame(frame, options_.clock->now()));
 }
 
 void TerminalWindow::carryOut(ReceptionStep step)
@@ -295,8 +295,7 @@ void TerminalWindow::carryOut(ReceptionStep step)
     if (step.noAnswer)
         showStatus(QStringLiteral("No answer from ") + QString::fromStdString(station_->settings().server));
     if (const auto due = reception_->nextDeadline()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-        repairTimer_->start(std::max(wait, std::chrono::milliseconds(0)));
+        repairTimer_->start(Deadline(*due).pollTimeout(options_.clock->now()));
     } else {
         repairTimer_->stop();
     }

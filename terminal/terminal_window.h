@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pacer.h"
+#include "steady_clock.h"
 #include "terminal_settings.h"
 #include "thread_mailbox.h"
 #include "tnc_keeper.h"
@@ -46,6 +47,8 @@ public:
         // Readable once a stop signal came: the window's end then leaves KISS mode without waiting
         // for the frames sent to leave the air.
         int stopSignalFd = -1;
+        // Where the reply repair's deadlines are read; must outlive the window.
+        SteadyClock* clock = &realClock();
     };
 
     // Sets the port and the TNC up from `settings` and starts the receive worker, whose lines go to

@@ -102,7 +102,7 @@ public:
     // Serves on its own thread until the air is closed.
     void startGateway(GatewayService& service)
     {
-        gateway_ = std::thread([this, &service] { runReceiveLoop(service, [this] { return now(); }); });
+        gateway_ = std::thread([this, &service] { runReceiveLoop(service, airClock_); });
     }
 
     ~LossyAir() { close(); }
@@ -199,6 +199,12 @@ private:
     bool gatewayWaiting_ = false;
     bool ended_ = false;
     Clock::time_point now_{};
+    // The air's time, as the gateway's caller memory reads it.
+    struct AirClock final : SteadyClock {
+        explicit AirClock(const LossyAir& air) : air(air) {}
+        SteadyTime now() override { return air.now(); }
+        const LossyAir& air;
+    } airClock_{*this};
     std::chrono::microseconds airTime_{0};
     std::size_t index_ = 0;
     std::size_t lost_ = 0;

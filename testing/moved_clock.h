@@ -1,24 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Test support: the steady clock moved on at will, so a time limit can pass without a test waiting
-// for it. Real time still runs underneath.
+// Test support: clocks a test moves, so a time limit can pass without a test waiting for it.
 #pragma once
+
+#include "steady_clock.h"
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 
-class MovedClock {
+// The steady clock moved on at will; real time still runs underneath. Any thread.
+class MovedClock final : public SteadyClock {
 public:
-    std::chrono::steady_clock::time_point now() const
+    SteadyTime now() override
     {
         return std::chrono::steady_clock::now() + std::chrono::nanoseconds(offset_.load());
     }
     void advance(std::chrono::nanoseconds by) { offset_ += by.count(); }
-    std::function<std::chrono::steady_clock::time_point()> source()
-    {
-        return [this] { return now(); };
-    }
 
 private:
     std::atomic<std::chrono::nanoseconds::rep> offset_{0};
+};
+
+// A clock that stands where the test puts it: time does not run. One thread at a time.
+struct StandingClock final : SteadyClock {
+    SteadyTime at{};
+    SteadyTime now() override { return at; }
 };

@@ -20,9 +20,10 @@
 #include <optional>
 #include <thread>
 
-std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings)
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings,
+                                             const StopFlag* stop)
 {
-    return makePacer(choosePacing(options.pace, settings.pace), airTimingFor(settings.kiss));
+    return makePacer(choosePacing(options.pace, settings.pace), airTimingFor(settings.kiss), stop);
 }
 
 struct GatewayRuntime::State {
@@ -35,7 +36,6 @@ struct GatewayRuntime::State {
 
     // The radio of one start; replaced only by a start after a stop. No keeper when the port
     // setting names no port.
-    SystemRetryClock retryClock;
     std::unique_ptr<TncKeeper> keeper;
     CallerMemory callers;  // used by the worker alone; kept across the ports it opens
     std::unique_ptr<ClockPacer> pacer;
@@ -230,8 +230,10 @@ void GatewayRuntime::startRadio()
     if (s.running)
         return;
     s.services.clear();
-    s.pacer = makeGatewayPacer(s.options, s.settings);
-    s.stop = std::make_unique<StopFlag>();
+    // The pacer's waits end on this start's stop; the one before goes with the pacer that used it.
+    auto stop = std::make_unique<StopFlag>();
+    s.pacer = makeGatewayPacer(s.options, s.settings, stop.get());
+    s.stop = std::move(stop);
     s.running = true;
     const auto comName = comPortName(s.settings.portIndex);
     if (!comName) {
@@ -248,7 +250,7 @@ void GatewayRuntime::startRadio()
     s.keeper = std::make_unique<TncKeeper>(
         label,
         [device, speed = s.settings.speed](const TncOpenLimits& limits) { return openTncDevice(device, speed, limits); },
-        TncSetup{TncCommandTable::commandOf(s.settings.tnc), s.settings.kiss}, s.retryClock,
+        TncSetup{TncCommandTable::commandOf(s.settings.tnc), s.settings.kiss}, realClock(),
         // The profile's name is taken here: the events come on the worker, and a profile opened
         // there would race the window's own openings inside the C library's time-zone set-up.
         [&s, comName = *comName, profile = openGatewayProfile()->fileName().toStdString()](const TncPortEvent& event) {
@@ -283,13 +285,13 @@ void GatewayRuntime::stopRadioWhenAirQuiet(std::optional<int> hurryFd)
     if (!s.running)
         return;
     s.running = false;
-    // A fetch or a relay under way ends at once; then the return frame goes out and closing the
-    // port ends the worker's wait for the next frame (or its wait to open the port again).
+    // A fetch, a relay and the pacer's pause under way end at once; then the return frame goes out
+    // and closing the port ends the worker's wait for the next frame (or its wait to open the port
+    // again).
     s.stop->raise();
-    s.pacer->interrupt();
     s.leftKissMode = false;
     if (hurryFd)
-        waitForQuietAir(*s.pacer, *hurryFd);
+        s.pacer->waitForQuietAir(*hurryFd);
     if (s.keeper) {
         s.leftKissMode = s.keeper->stop();
         s.worker.join();

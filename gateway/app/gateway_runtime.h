@@ -46,7 +46,8 @@ struct GatewayOptions {
 // The one place the gateway's pacer is built: its options over the profile's pace, airRate,
 // airQueue and airLookAhead.
 // Interruptible, so a stop ends a long relay at once.
-std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings);
+std::unique_ptr<ClockPacer> makeGatewayPacer(const GatewayOptions& options, const GatewayRadioSettings& settings,
+                                             const StopFlag* stop = nullptr);
 
 class GatewayRuntime {
 public:

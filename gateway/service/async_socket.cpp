@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "async_socket.h"
 
-#include "poll_timeout.h"
+#include "deadline.h"
 #include "stop_flag.h"
 
 #include <cerrno>
@@ -63,7 +63,7 @@ void AsyncSocket::close()
 }
 
 AsyncSocket::LoopEnd AsyncSocket::runEventLoop(const std::chrono::steady_clock::time_point& deadline,
-                                               const StopFlag* stop, const TimeSource& now)
+                                               const StopFlag* stop, SteadyClock& clock)
 {
     loopEnded_ = false;
     while (!loopEnded_) {
@@ -72,7 +72,7 @@ AsyncSocket::LoopEnd AsyncSocket::runEventLoop(const std::chrono::steady_clock::
         if (stop && stop->raised())
             return LoopEnd::Stopped;
         // At the deadline the socket is still asked once, so what has already happened counts.
-        const int timeout = pollTimeoutUntil(deadline, now());
+        const int timeout = Deadline(deadline).pollTimeout(clock.now());
         pollfd fds[2] = {{fd_.get(), static_cast<short>(connecting_ ? POLLOUT : POLLIN), 0},
                          {stop ? stop->fd() : -1, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);

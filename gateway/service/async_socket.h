@@ -40,7 +40,7 @@ public:
     // Waits for the socket's events and calls the handlers until one of them ends the loop. The
     // deadline is read afresh on every turn, so a handler may move it.
     LoopEnd runEventLoop(const std::chrono::steady_clock::time_point& deadline, const StopFlag* stop,
-                         const TimeSource& now = steadyNow);
+                         SteadyClock& clock = realClock());
     void endEventLoop() { loopEnded_ = true; }
 
 protected:

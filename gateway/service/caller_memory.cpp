@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
-CallerMemory::CallerMemory(Clock now) : now_(std::move(now)) {}
+CallerMemory::CallerMemory(SteadyClock& clock) : clock_(clock) {}
 
 const CallerRecall* CallerMemory::recall(const StationId& caller)
 {
-    forgetExpired(now_());
+    forgetExpired(clock_.now());
     return bringToFront(caller) ? &entries_.front().recall : nullptr;
 }
 
 CallerRecall& CallerMemory::keep(const StationId& caller)
 {
-    const auto now = now_();
+    const auto now = clock_.now();
     forgetExpired(now);
     if (!bringToFront(caller)) {
         if (entries_.size() == kCallers)
@@ -26,7 +26,7 @@ CallerRecall& CallerMemory::keep(const StationId& caller)
 
 std::size_t CallerMemory::size()
 {
-    forgetExpired(now_());
+    forgetExpired(clock_.now());
     return entries_.size();
 }
 

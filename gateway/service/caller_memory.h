@@ -7,6 +7,7 @@
 
 #include "page_parts.h"
 #include "station_id.h"
+#include "steady_clock.h"
 
 #include <chrono>
 #include <cstddef>
@@ -33,11 +34,10 @@ struct CallerRecall {
 
 class CallerMemory {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::size_t kCallers = 100;
     static constexpr std::chrono::hours kLifetime{1};
 
-    explicit CallerMemory(Clock now = [] { return std::chrono::steady_clock::now(); });
+    explicit CallerMemory(SteadyClock& clock = realClock());
 
     // What is kept for the station, or null when nothing is (never kept, expired or evicted). A recall
     // counts as use for the eviction order but does not renew the hour. The pointer holds until the
@@ -50,7 +50,7 @@ public:
 
     std::size_t size();  // callers remembered now
 
-    std::chrono::steady_clock::time_point now() const { return now_(); }
+    std::chrono::steady_clock::time_point now() const { return clock_.now(); }
 
 private:
     struct Entry {
@@ -63,6 +63,6 @@ private:
     // Moves the station's entry to the front (most recently used); false when there is none.
     bool bringToFront(const StationId& caller);
 
-    Clock now_;
+    SteadyClock& clock_;
     std::list<Entry> entries_;  // most recently used first
 };

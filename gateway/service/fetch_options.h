@@ -5,6 +5,7 @@
 
 #include "host_lookup.h"
 #include "name_table.h"
+#include "steady_clock.h"
 
 #include <chrono>
 #include <cstddef>
@@ -53,4 +54,6 @@ struct FetchOptions {
     std::chrono::milliseconds connectLimit{10'000};
     // How a host is looked up before the connection to the address it gives; a test names its own.
     HostResolver resolver = resolveHost;
+    // Where every limit above reads the time; a test moves a clock of its own. Outlives the fetch.
+    SteadyClock* clock = &realClock();
 };

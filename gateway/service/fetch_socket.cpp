@@ -29,9 +29,8 @@ std::string httpRequestText(std::string_view host, std::string_view path)
     return text;
 }
 
-FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop,
-                         TimeSource now)
-    : path_(path), options_(options), stop_(stop), now_(std::move(now)),
+FetchSocket::FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop)
+    : path_(path), options_(options), stop_(stop),
       receiveBuffer_(new char[kPageBufferSize])
 {
     page_.reserve(kPageBufferSize);
@@ -41,9 +40,9 @@ bool FetchSocket::open(const std::string& host, const std::function<bool(const s
 {
     requestText_ = httpRequestText(host, path_);
     // Until the request is sent, the connect limit runs; from then on, the fetch's own.
-    deadline_ = now_() + options_.connectLimit;
+    deadline_ = options_.clock->now() + options_.connectLimit;
     HostAddress address;
-    if (lookUpHost(host, options_.port, deadline_, stop_, address, options_.resolver, now_) != LookupEnd::Found)
+    if (lookUpHost(host, options_.port, deadline_, stop_, address, options_.resolver, *options_.clock) != LookupEnd::Found)
         return false;
     if (addressAllowed && !addressAllowed(numericHostText(address))) {
         addressRefused_ = true;
@@ -54,7 +53,7 @@ bool FetchSocket::open(const std::string& host, const std::function<bool(const s
 
 FetchEnd FetchSocket::waitUntilDone()
 {
-    switch (runEventLoop(deadline_, stop_, now_)) {
+    switch (runEventLoop(deadline_, stop_, *options_.clock)) {
     case LoopEnd::Ended: break;
     case LoopEnd::TimedOut: end_ = connected_ ? FetchEnd::TimedOut : FetchEnd::ConnectFailed; break;
     case LoopEnd::Stopped: end_ = FetchEnd::Stopped; break;
@@ -71,7 +70,7 @@ void FetchSocket::OnConnect(int errorCode)
     }
     connected_ = true;
     send(requestText_);  // a few hundred bytes at most: one send on a fresh socket takes them all
-    deadline_ = now_() + options_.timeLimit;
+    deadline_ = options_.clock->now() + options_.timeLimit;
     page_.clear();
 }
 

@@ -30,9 +30,7 @@ enum class FetchEnd {
 
 class FetchSocket final : private AsyncSocket {
 public:
-    // `now` is where the limits read the time.
-    FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop = nullptr,
-                TimeSource now = steadyNow);
+    FetchSocket(std::string_view path, const FetchOptions& options, const StopFlag* stop = nullptr);
 
     // Looks the host up and starts the connection to it on the options' port, within the connect
     // limit; true while it is under way. False when the name does not resolve in time, or when
@@ -56,7 +54,6 @@ private:
     std::string requestText_;
     FetchOptions options_;
     const StopFlag* stop_;
-    TimeSource now_;
     std::chrono::steady_clock::time_point deadline_{};
     bool connected_ = false;
     bool addressRefused_ = false;

@@ -1,23 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host_lookup.h"
 
+#include "lookup_thread.h"
 #include "stop_flag.h"
-#include "unique_fd.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 std::optional<HostAddress> resolveHost(const std::string& host, int port)
 {
@@ -77,60 +69,28 @@ std::string numericHostText(const HostAddress& address)
     return ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text) ? text : "";
 }
 
-namespace {
-
-// Shared by the waiter and the lookup thread; the last of the two to let go frees it.
-struct PendingLookup {
-    PendingLookup() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    std::mutex mutex;
-    bool done = false;
-    std::optional<HostAddress> result;
-    const UniqueFd fd;  // readable once done
-};
-
-}  // namespace
-
 LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
                      const StopFlag* stop, HostAddress& found, const HostResolver& resolver,
-                     const TimeSource& now)
+                     SteadyClock& clock)
 {
     if (host.empty() || port <= 0 || port > 65535)
         return LookupEnd::NotFound;
-    auto pending = std::make_shared<PendingLookup>();
-    if (!pending->fd.valid())
-        return LookupEnd::NotFound;
-    try {
-        std::thread([pending, host, port, resolver] {
-            auto result = resolver(host, port);
-            {
-                std::lock_guard lock(pending->mutex);
-                pending->result = std::move(result);
-                pending->done = true;
-            }
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(pending->fd.get(), &one, sizeof one);
-        }).detach();
-    } catch (const std::system_error&) {
+    if (stop && stop->raised())
+        return LookupEnd::Stopped;
+    std::optional<std::optional<HostAddress>> answer;
+    const auto lookup = [host, port, resolver] { return resolver(host, port); };
+    switch (lookUpOnThread<std::optional<HostAddress>>(lookup, deadline, stop ? stop->fd() : -1, answer, clock)) {
+    case LookupWait::NoThread:
         return LookupEnd::NotFound;  // no thread to be had: as if the name gave nothing
+    case LookupWait::TimedOut:
+        return LookupEnd::TimedOut;
+    case LookupWait::Stopped:
+        return LookupEnd::Stopped;
+    case LookupWait::Done:
+        break;
     }
-    for (;;) {
-        {
-            std::lock_guard lock(pending->mutex);
-            if (pending->done) {
-                if (!pending->result)
-                    return LookupEnd::NotFound;
-                found = *pending->result;
-                return LookupEnd::Found;
-            }
-        }
-        if (stop && stop->raised())
-            return LookupEnd::Stopped;
-        const int timeout = pollTimeoutUntil(deadline, now());
-        pollfd fds[2] = {{pending->fd.get(), POLLIN, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout);
-        if (ready == 0 && timeout == 0)
-            return LookupEnd::TimedOut;
-        if (ready > 0 && (fds[1].revents & POLLIN))
-            return LookupEnd::Stopped;
-    }
+    if (!*answer)
+        return LookupEnd::NotFound;
+    found = **answer;
+    return LookupEnd::Found;
 }

@@ -3,7 +3,7 @@
 // is looked up on a thread of its own, so a name server that never answers holds no one.
 #pragma once
 
-#include "poll_timeout.h"
+#include "steady_clock.h"
 
 #include <chrono>
 #include <functional>
@@ -32,8 +32,8 @@ using HostResolver = std::function<std::optional<HostAddress>(const std::string&
 
 enum class LookupEnd { Found, NotFound, TimedOut, Stopped };
 
-// Runs `resolver` on a thread of its own and waits for it until `deadline` (read on `now`) or
+// Runs `resolver` on a thread of its own and waits for it until `deadline` (read on `clock`) or
 // `stop` (may be null); a lookup given up on ends by itself later, holding nothing of the caller's.
 LookupEnd lookUpHost(const std::string& host, int port, std::chrono::steady_clock::time_point deadline,
                      const StopFlag* stop, HostAddress& found, const HostResolver& resolver = resolveHost,
-                     const TimeSource& now = steadyNow);
+                     SteadyClock& clock = realClock());

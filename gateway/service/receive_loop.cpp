@@ -233,7 +233,7 @@ private:
     // The description's fetch on our own socket: the OK line goes out once the connection is begun.
     bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
     {
-        FetchSocket socket(plan.path, service_.fetch, service_.stop, service_.now);
+        FetchSocket socket(plan.path, service_.fetch, service_.stop);
         const auto addressAllowed = [&](const std::string& address) {
             return isLookedUpAddressAllowed(service_.lists, address);
         };
@@ -525,9 +525,9 @@ bool hear(GatewayService& service, UiFrameReader& reader, HeardRequests& heard, 
 
 }  // namespace
 
-void runReceiveLoop(GatewayService& service, std::function<std::chrono::steady_clock::time_point()> clock)
+void runReceiveLoop(GatewayService& service, SteadyClock& clock)
 {
-    CallerMemory memory(std::move(clock));
+    CallerMemory memory(clock);
     runReceiveLoop(service, memory);
 }
 

@@ -8,7 +8,7 @@
 #include "gateway_settings.h"
 #include "location_list.h"
 #include "pacer.h"
-#include "poll_timeout.h"
+#include "steady_clock.h"
 #include "service_table.h"
 
 #include <chrono>
@@ -50,7 +50,6 @@ struct GatewayService {
     StopFlag* stop = nullptr;                                // may be null
     std::function<void(const RequestRecord&)> onRequestServed;  // may be empty
     std::function<void(const RequestProgress&)> onRequestProgress = {};  // may be empty
-    TimeSource now = steadyNow;                                 // where the fetch's limits read the time
 };
 
 // Serves one request at a time until the channel ends (the port was closed or lost) or `stop` is
@@ -65,10 +64,7 @@ struct GatewayService {
 // A raised stop ends a fetch under way at once, without its closing frames, and a relay after the
 // frame being written: no data frame goes out after it.
 // `clock`: the time the caller memory keeps by (an hour per caller, the 60 s of a kept reply).
-void runReceiveLoop(GatewayService& service,
-                    std::function<std::chrono::steady_clock::time_point()> clock = [] {
-                        return std::chrono::steady_clock::now();
-                    });
+void runReceiveLoop(GatewayService& service, SteadyClock& clock = realClock());
 // The same with a memory the caller keeps: the program's outlives each port opened, so a caller's
 // links and last reply survive a TNC that went away and came back.
 void runReceiveLoop(GatewayService& service, CallerMemory& memory);

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-RepeatedRequest repeatedRequest(RepeatClock::time_point heard, RepeatClock::time_point leftAir)
+RepeatedRequest repeatedRequest(SteadyTime heard, SteadyTime leftAir)
 {
     if (heard < leftAir)
         return RepeatedRequest::Copy;
     return heard - leftAir < kKeptReplyServes ? RepeatedRequest::FromKept : RepeatedRequest::FetchAnew;
 }
 
-bool answeredAlready(const std::vector<std::size_t>& asked, RepeatClock::time_point heard,
-                     const std::vector<std::size_t>& lastAnswer, RepeatClock::time_point answerLeftAir)
+bool answeredAlready(const std::vector<std::size_t>& asked, SteadyTime heard,
+                     const std::vector<std::size_t>& lastAnswer, SteadyTime answerLeftAir)
 {
     if (asked.empty() || heard >= answerLeftAir)
         return false;

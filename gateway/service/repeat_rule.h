@@ -4,11 +4,11 @@
 // gets the kept reply, and later a fresh fetch. Pure: every moment is passed in.
 #pragma once
 
+#include "deadline.h"
+
 #include <chrono>
 #include <cstddef>
 #include <vector>
-
-using RepeatClock = std::chrono::steady_clock;
 
 // A kept reply answers the same request again for this long after its last frame left the air.
 inline constexpr std::chrono::seconds kKeptReplyServes{60};
@@ -21,11 +21,11 @@ enum class RepeatedRequest {
 
 // A page request equal to the one the caller's kept reply answered, heard at `heard`; that reply's
 // last frame left the air at `leftAir`.
-RepeatedRequest repeatedRequest(RepeatClock::time_point heard, RepeatClock::time_point leftAir);
+RepeatedRequest repeatedRequest(SteadyTime heard, SteadyTime leftAir);
 
 // An `#again` heard by `heard` at the latest, before the caller's last answer had left the air
 // (`answerLeftAir`), asking only for pieces (`asked`, as the kept reply numbers them) that answer
 // sent: an ask that queued up while that answer went out (a fade hid it from the caller, who asked
 // again), answered by it already. An ask that names no piece is never answered already.
-bool answeredAlready(const std::vector<std::size_t>& asked, RepeatClock::time_point heard,
-                     const std::vector<std::size_t>& lastAnswer, RepeatClock::time_point answerLeftAir);
+bool answeredAlready(const std::vector<std::size_t>& asked, SteadyTime heard,
+                     const std::vector<std::size_t>& lastAnswer, SteadyTime answerLeftAir);

@@ -2,6 +2,7 @@
 #include "web_fetch.h"
 
 #include "ascii_case.h"
+#include "fd_wait.h"
 #include "fetch_socket.h"
 #include "host_check_form.h"
 #include "web_pin.h"
@@ -15,8 +16,6 @@
 #include <poll.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 void initialiseCurlOnce()
 {
@@ -60,7 +59,7 @@ struct Transfer {
     const WebConnected& onConnected;
     const WebAddressCheck& addressCheck;
     WebResult& result;
-    std::optional<Clock::time_point> deadline{};  // set once the first request goes out
+    std::optional<SteadyTime> deadline{};         // set once the first request goes out
     bool requestOut = false;                      // this connection got as far as its request
     bool capped = false;
     std::string location{};                       // the last response's Location value, as sent
@@ -77,7 +76,7 @@ void requestGoesOut(Transfer& transfer)
             transfer.onConnected();
     }
     if (!transfer.deadline)
-        transfer.deadline = Clock::now() + transfer.options.timeLimit;
+        transfer.deadline = transfer.options.clock->now() + transfer.options.timeLimit;
 }
 
 int onPrerequest(void* user, char*, char*, int, int)
@@ -151,7 +150,7 @@ int portFor(const WebTarget& target, const FetchOptions& options)
 void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, Transfer& transfer,
                PinnedConnection& pin)
 {
-    usePinnedConnection(easy, pin, options.connectLimit);
+    usePinnedConnection(easy, pin, options);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
@@ -177,27 +176,26 @@ WebOutcome connectFailure(CURLcode code)
     }
 }
 
-// Waits for fd (or, with fd -1, only for the stop) until the deadline; Complete means ready.
-WebOutcome waitFor(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
+// Waits for fd until the deadline or the stop; Complete means ready.
+WebOutcome socketReady(int fd, short events, const StopFlag* stop, const Transfer& transfer)
 {
-    pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
-    int timeoutMs = -1;
-    if (deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-        if (left <= 0)
-            return WebOutcome::TimedOut;
-        timeoutMs = static_cast<int>(std::min<long long>(left, 60'000));
-    }
-    ::poll(fds, 2, timeoutMs);
-    if (stop && stop->raised())
+    switch (waitForFd(fd, events, transfer.deadline, stop ? stop->fd() : -1, *transfer.options.clock)) {
+    case WaitEnd::Ready:
+        return WebOutcome::Complete;
+    case WaitEnd::TimedOut:
+        return WebOutcome::TimedOut;
+    case WaitEnd::Stopped:
         return WebOutcome::Stopped;
-    return WebOutcome::Complete;
+    }
+    return WebOutcome::Stopped;
 }
 
 enum class Driven { Done, Stopped, TimedOut };
 
+constexpr std::chrono::milliseconds kCurlTurn{1000};
+
 // Runs one transfer to its end, waking at once on the stop and ending at the deadline once it is set.
-Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time_point>& deadline, CURLcode& code)
+Driven drive(CURLM* multi, const StopFlag* stop, const Transfer& transfer, CURLcode& code)
 {
     for (;;) {
         int running = 0;
@@ -211,13 +209,12 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
         }
         if (stop && stop->raised())
             return Driven::Stopped;
-        int timeoutMs = 1000;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0)
-                return Driven::TimedOut;
-            timeoutMs = static_cast<int>(std::min<long long>(left, timeoutMs));
-        }
+        const Deadline end(transfer.deadline);
+        const auto now = transfer.options.clock->now();
+        if (end.passed(now))
+            return Driven::TimedOut;
+        // libcurl's own timers want a turn at least once a second.
+        const int timeoutMs = end.has() ? end.pollTimeout(now, kCurlTurn) : static_cast<int>(kCurlTurn.count());
         curl_waitfd stopFd{stop ? stop->fd() : -1, CURL_WAIT_POLLIN, 0};
         curl_multi_poll(multi, stop ? &stopFd : nullptr, stop ? 1u : 0u, timeoutMs, nullptr);
     }
@@ -237,7 +234,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
     curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
     const Attached attached(multi.get(), easy.get());
     CURLcode code = CURLE_OK;
-    const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
+    const Driven driven = drive(multi.get(), stop, transfer, code);
     if (driven == Driven::Stopped) {
         result.outcome = WebOutcome::Stopped;
         return;
@@ -257,7 +254,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
         const CURLcode sending = curl_easy_send(easy.get(), request.data() + sent, request.size() - sent, &count);
         sent += count;
         if (sending == CURLE_AGAIN) {
-            result.outcome = waitFor(socket, POLLOUT, stop, transfer.deadline);
+            result.outcome = socketReady(socket, POLLOUT, stop, transfer);
             if (result.outcome != WebOutcome::Complete)
                 return;
         } else if (sending != CURLE_OK) {
@@ -284,7 +281,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
             page.append(buffer, count);
         } else if (receiving == CURLE_AGAIN) {
             // Only once the TLS layer has nothing buffered does waiting on the socket tell the truth.
-            result.outcome = waitFor(socket, POLLIN, stop, transfer.deadline);
+            result.outcome = socketReady(socket, POLLIN, stop, transfer);
             if (result.outcome != WebOutcome::Complete)
                 return;
         } else {
@@ -328,7 +325,7 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
     const Attached attached(multi.get(), easy.get());
     CURLcode code = CURLE_OK;
-    const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
+    const Driven driven = drive(multi.get(), stop, transfer, code);
 
     if (driven == Driven::Stopped) {
         result.outcome = WebOutcome::Stopped;

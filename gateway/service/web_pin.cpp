@@ -63,6 +63,7 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
                    WebResult& result)
 {
+    pin.start = options.clock->now();
     const std::optional<std::string> url = fetchUrl(target.scheme, target.host, port, target.path);
     const std::optional<std::string> host = connectHost(target.host);
     if (!url || !host) {
@@ -74,7 +75,8 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
         pin.proxied = true;
         return true;
     }
-    switch (lookUpHost(*host, port, pin.start + options.connectLimit, stop, pin.address, options.resolver)) {
+    switch (lookUpHost(*host, port, pin.start + options.connectLimit, stop, pin.address, options.resolver,
+                       *options.clock)) {
     case LookupEnd::Found:
         break;
     case LookupEnd::Stopped:
@@ -102,7 +104,7 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
     return true;
 }
 
-void usePinnedConnection(CURL* easy, PinnedConnection& pin, std::chrono::milliseconds connectLimit)
+void usePinnedConnection(CURL* easy, PinnedConnection& pin, const FetchOptions& options)
 {
     curl_easy_setopt(easy, CURLOPT_URL, pin.url.c_str());
     if (pin.proxied) {
@@ -114,6 +116,6 @@ void usePinnedConnection(CURL* easy, PinnedConnection& pin, std::chrono::millise
     }
     // The lookup here counts against the connect limit too.
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(pin.start + connectLimit - std::chrono::steady_clock::now());
+        std::chrono::duration_cast<std::chrono::milliseconds>(pin.start + options.connectLimit - options.clock->now());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
 }

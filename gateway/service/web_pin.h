@@ -23,7 +23,7 @@ struct PinnedConnection {
     bool proxied = false;                              // a proxy variable for the scheme is set
     HostAddress address{};                             // the address checked and connected to
     std::unique_ptr<curl_slist, ListFree> resolve{};   // "HOST:PORT:ADDRESS" for a name
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start{};     // when the connect limit began
 };
 
 // The URL of `target` on `port` and, unless `mayUseProxy` and a proxy variable is set, its host
@@ -34,5 +34,5 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
                    WebResult& result);
 
 // Hands the easy handle the URL, the address (or the proxy, with no host exempted from it) and
-// what is left of the connect limit. `pin` must outlive the handle's transfer.
-void usePinnedConnection(CURL* easy, PinnedConnection& pin, std::chrono::milliseconds connectLimit);
+// what is left of the options' connect limit. `pin` must outlive the handle's transfer.
+void usePinnedConnection(CURL* easy, PinnedConnection& pin, const FetchOptions& options);

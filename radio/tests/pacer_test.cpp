@@ -14,9 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(SleepPacer, InterruptEndsThePauseUnderWayAndEveryLaterOne)
+TEST(SleepPacer, AStopEndsThePauseUnderWayAndEveryLaterOne)
 {
-    SleepPacer pacer(std::chrono::minutes(10));
+    StopFlag stop;
+    SleepPacer pacer(std::chrono::minutes(10), std::make_unique<SteadyClock>(), &stop);
     EXPECT_EQ(pacer.pause(), std::chrono::minutes(10));
     std::promise<void> pausing;
     auto relay = std::async(std::launch::async, [&] {
@@ -25,7 +26,7 @@ TEST(SleepPacer, InterruptEndsThePauseUnderWayAndEveryLaterOne)
         pacer.pauseAfterFrame({});  // a later frame of the same relay
     });
     pausing.get_future().wait();
-    pacer.interrupt();
+    stop.raise();
     // Bounded only so a lost wake-up fails the test instead of holding it for ten minutes.
     ASSERT_EQ(relay.wait_for(10s), std::future_status::ready);
     relay.get();
@@ -44,15 +45,16 @@ namespace {
 using namespace std::chrono_literals;
 
 // A clock the test moves: every wait is recorded and takes exactly as long on this clock.
-struct StepClock final : PaceClock {
-    TimePoint at = TimePoint{} + 1h;
+struct StepClock final : SteadyClock {
+    SteadyTime at = SteadyTime{} + 1h;
     std::vector<std::chrono::microseconds>* waits;
     explicit StepClock(std::vector<std::chrono::microseconds>& w) : waits(&w) {}
-    TimePoint now() override { return at; }
-    void waitFor(std::chrono::microseconds time) override
+    SteadyTime now() override { return at; }
+    bool waitUntil(SteadyTime until, int) override
     {
-        waits->push_back(time);
-        at += time;
+        waits->push_back(std::chrono::duration_cast<std::chrono::microseconds>(until - at));
+        at = until;
+        return true;
     }
 };
 
@@ -148,12 +150,13 @@ TEST(AirPacer, AStopAnywhereLeavesAtMostTheBoundAndTheTailToGoOut)
         std::vector<std::chrono::microseconds> waits;
         auto clock = std::make_unique<StepClock>(waits);
         StepClock& steps = *clock;
-        AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 4s, std::move(clock));
+        StopFlag stop;
+        AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 4s, std::move(clock), &stop);
         const std::string frame = uiFrame(255);
         for (int n = 1; n < stopAfter; ++n)
             pacer.pauseAfterFrame(asBytes(frame));
         // The stop comes as the last frame is written: its pause does not wait.
-        pacer.interrupt();
+        stop.raise();
         const std::size_t waited = waits.size();
         pacer.pauseAfterFrame(asBytes(frame));
         EXPECT_EQ(waits.size(), waited);
@@ -164,12 +167,14 @@ TEST(AirPacer, AStopAnywhereLeavesAtMostTheBoundAndTheTailToGoOut)
     }
 }
 
-TEST(AirPacer, InterruptEndsItsWaitsAsTheFixedPauseDoes)
+TEST(AirPacer, AStopEndsItsWaitsAsTheFixedPauseDoes)
 {
-    AirPacer pacer(AirTiming{50, std::chrono::hours(1), 0us});
+    StopFlag stop;
+    AirPacer pacer(AirTiming{50, std::chrono::hours(1), 0us}, AirPacer::kDefaultQueueBound,
+                   std::make_unique<SteadyClock>(), &stop);
     const std::string frame = uiFrame(255);
-    pacer.interrupt();
-    // Without the interrupt the third frame would wait an hour for the first to leave the air.
+    stop.raise();
+    // Without the stop the third frame would wait an hour for the first to leave the air.
     auto relay = std::async(std::launch::async, [&] {
         for (int n = 0; n < 3; ++n)
             pacer.pauseAfterFrame(asBytes(frame));
@@ -252,17 +257,57 @@ TEST(PaceChoice, TheBoundAndTheLookAheadFromOptionOrProfileInSeconds)
 TEST(QuietAir, AFixedPauseDoesNotWaitAndAStopEndsTheWaitAtOnce)
 {
     const auto fixed = makePacer({PaceMode::Fixed, 750ms, 0});
-    EXPECT_TRUE(waitForQuietAir(*fixed, -1));
+    EXPECT_TRUE(fixed->waitForQuietAir(-1));
     // An hour of TXDELAY queued: only the stop's descriptor, readable already, ends the wait.
-    AirPacer air(AirTiming{1200, std::chrono::hours(1), 100ms});
-    air.interrupt();  // a stop, so the frame's own pause does not wait either
+    StopFlag stop;
+    AirPacer air(AirTiming{1200, std::chrono::hours(1), 100ms}, AirPacer::kDefaultQueueBound,
+                 std::make_unique<SteadyClock>(), &stop);
+    stop.raise();  // so the frame's own pause does not wait either
     air.pauseAfterFrame(asBytes(uiFrame(10)));
-    int stop[2];
-    ASSERT_EQ(::pipe(stop), 0);
-    ASSERT_EQ(::write(stop[1], "x", 1), 1);
-    EXPECT_FALSE(waitForQuietAir(air, stop[0]));
-    ::close(stop[0]);
-    ::close(stop[1]);
+    int hurry[2];
+    ASSERT_EQ(::pipe(hurry), 0);
+    ASSERT_EQ(::write(hurry[1], "x", 1), 1);
+    EXPECT_FALSE(air.waitForQuietAir(hurry[0]));
+    ::close(hurry[0]);
+    ::close(hurry[1]);
+}
+
+// The programs build their pacers with makePacer and stop them by raising the flag alone.
+TEST(QuietAir, BothPacingsMadeWithAStopEndTheirPausesOnItAlone)
+{
+    const Pacing pacings[] = {{PaceMode::Fixed, std::chrono::minutes(10), 0}, {PaceMode::Air, 0ms, 50}};
+    for (const Pacing& pacing : pacings) {
+        SCOPED_TRACE(pacing.mode == PaceMode::Air ? "air" : "fixed");
+        StopFlag stop;
+        // At 50 bit/s with an hour of TXDELAY the second frame would wait an hour.
+        const auto pacer = makePacer(pacing, AirTiming{50, std::chrono::hours(1), 0us}, &stop);
+        std::promise<void> pausing;
+        auto relay = std::async(std::launch::async, [&] {
+            pausing.set_value();
+            for (int n = 0; n < 3; ++n)
+                pacer->pauseAfterFrame(asBytes(uiFrame(255)));
+        });
+        pausing.get_future().wait();
+        stop.raise();
+        ASSERT_EQ(relay.wait_for(10s), std::future_status::ready);
+        relay.get();
+    }
+}
+
+// A program that has stopped still lets what it sent leave the air before the TNC leaves KISS mode.
+TEST(QuietAir, ThePacersOwnStopDoesNotEndTheWaitForQuietAir)
+{
+    std::vector<std::chrono::microseconds> waits;
+    auto clock = std::make_unique<StepClock>(waits);
+    StepClock& steps = *clock;
+    StopFlag stop;
+    AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 4s, std::move(clock), &stop);
+    stop.raise();
+    pacer.pauseAfterFrame(asBytes(uiFrame(255)));
+    EXPECT_TRUE(waits.empty());
+    const auto quiet = *pacer.quietAt();
+    EXPECT_TRUE(pacer.waitForQuietAir(-1));
+    EXPECT_EQ(steps.at, quiet);
 }
 
 TEST(PaceChoice, AirWithoutARateIsABadUse)

@@ -29,13 +29,14 @@ const std::string kSetup = "KISS ON\r";
 const std::string kSetupBytes = kissCommandBlock(kSetup) + bytes({0xC0, 0x02, 0xFF, 0x03, 0x00, 0xC0});
 
 // Time passes at once; every wait asked for is kept.
-struct RecordingClock final : RetryClock {
+struct RecordingClock final : SteadyClock {
     std::mutex mutex;
     std::vector<long> waits;
-    bool wait(std::chrono::seconds delay, int stopFd) override
+    SteadyTime now() override { return SteadyTime{}; }
+    bool waitUntil(SteadyTime until, int stopFd) override
     {
         std::lock_guard lock(mutex);
-        waits.push_back(static_cast<long>(delay.count()));
+        waits.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(until - now()).count()));
         pollfd p{stopFd, POLLIN, 0};
         return ::poll(&p, 1, 0) == 0;
     }
@@ -199,9 +200,9 @@ TEST(TncKeeper, ARefusedSettingIsToldOnceAndNeverTriedAgain)
 // A stop ends each phase at once: the real clock's 30 s wait, and a run that was never started.
 TEST(TncKeeper, AStopEndsTheWaitBetweenTriesAtOnce)
 {
-    SystemRetryClock clock;
+    SteadyClock& clock = realClock();
     const int stop = ::eventfd(0, EFD_CLOEXEC);
-    auto waiting = std::async(std::launch::async, [&] { return clock.wait(30s, stop); });
+    auto waiting = std::async(std::launch::async, [&] { return clock.waitUntil(clock.now() + 30s, stop); });
     EXPECT_EQ(waiting.wait_for(20ms), std::future_status::timeout);
     const std::uint64_t one = 1;
     ASSERT_EQ(::write(stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));

@@ -2,6 +2,8 @@
 // The per-caller memory: keyed by callsign and SSID, an hour's life on a test clock, 100 callers.
 #include "caller_memory.h"
 
+#include "moved_clock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,8 +13,9 @@ using V = std::vector<std::string>;
 
 class CallerMemoryTest : public testing::Test {
 protected:
-    std::chrono::steady_clock::time_point now{};
-    CallerMemory memory{[this] { return now; }};
+    StandingClock clock;
+    SteadyTime& now = clock.at;
+    CallerMemory memory{clock};
 };
 
 TEST_F(CallerMemoryTest, KeyedByCallsignAndSsid)

@@ -190,7 +190,7 @@ TEST(HostLookup, ANameServerThatDoesNotAnswerEndsAtTheDeadlineOrAtAStop)
     MovedClock clock;
     const auto deadline = clock.now() + 10s;
     clock.advance(10s);
-    EXPECT_EQ(lookUpHost("quiet.example", 80, deadline, nullptr, found, silent.resolver(), clock.source()),
+    EXPECT_EQ(lookUpHost("quiet.example", 80, deadline, nullptr, found, silent.resolver(), clock),
               LookupEnd::TimedOut);
     StopFlag stop;
     stop.raise();
@@ -225,7 +225,8 @@ TEST(FetchLimits, ASilentHostEndsAtTheConnectLimitAsConnectFailed)
     MovedClock clock;
     FetchOptions options = optionsFor(silent.port(), 60s);
     options.connectLimit = 10s;
-    FetchSocket socket("/", options, nullptr, clock.source());
+    options.clock = &clock;
+    FetchSocket socket("/", options, nullptr);
     ASSERT_TRUE(socket.open("127.0.0.1"));
     clock.advance(10s);
     EXPECT_EQ(socket.waitUntilDone(), FetchEnd::ConnectFailed);
@@ -239,7 +240,9 @@ TEST(FetchLimits, TheTimeLimitRunsFromTheRequestSentNotFromTheConnect)
 {
     HttpTestServer server({Behaviour::Respond, "HTTP/1.0 200 OK\r\n\r\nwhole"});
     MovedClock clock;
-    FetchSocket socket("/", optionsFor(server.port(), 1s), nullptr, clock.source());
+    FetchOptions options = optionsFor(server.port(), 1s);
+    options.clock = &clock;
+    FetchSocket socket("/", options, nullptr);
     ASSERT_TRUE(socket.open("127.0.0.1"));
     clock.advance(2s);  // the pause after the "OK" line
     EXPECT_EQ(socket.waitUntilDone(), FetchEnd::Closed);

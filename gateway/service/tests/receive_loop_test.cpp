@@ -5,6 +5,7 @@
 #include "kiss_frame.h"
 #include "loopback_port.h"
 #include "memory_channel.h"
+#include "moved_clock.h"
 #include "compressed_reply.h"
 #include "gateway_text.h"
 #include "page_text.h"
@@ -660,9 +661,9 @@ Numbered numberedIn(const std::string& output, const Requests& requests)
 // Each frame moves a test clock on by a fixed time, as the real pause would.
 struct ClockPacer final : Pacer {
     explicit ClockPacer(std::chrono::seconds perFrame) : perFrame(perFrame) {}
-    void pauseAfterFrame(std::span<const std::uint8_t>) override { now += perFrame; }
+    void pauseAfterFrame(std::span<const std::uint8_t>) override { clock.at += perFrame; }
     std::chrono::seconds perFrame;
-    std::chrono::steady_clock::time_point now{};
+    StandingClock clock;
 };
 
 // Frames fed at once, every one of them waiting before the loop comes to read it: all were heard
@@ -685,7 +686,7 @@ protected:
         ClockPacer clock(perFrame);
         MemoryChannel channel(framesOf(requests));
         GatewayService service = serviceFor(channel, port, 10s, &clock);
-        runReceiveLoop(service, [&clock] { return clock.now; });
+        runReceiveLoop(service, clock.clock);
         return numberedIn(channel.output(), requests);
     }
 
@@ -728,7 +729,7 @@ TEST_F(NumberedPieces, TheDestinationIsTheCheckWithTheNumberModulo16AsItsSsid)
     MemoryChannel channel(frameTo(kGate, "http://127.0.0.1/a\r"));
     ClockPacer clock(0s);
     GatewayService service = serviceFor(channel, server.port(), 10s, &clock);
-    runReceiveLoop(service, [&clock] { return clock.now; });
+    runReceiveLoop(service, clock.clock);
     MemoryChannel written(channel.output());
     UiFrameReader reader(KissCommandRule::TakeOne);
     const PieceIdentity identity("N0CAL", "http://127.0.0.1/a\r");
@@ -821,7 +822,7 @@ TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksA
                             {"N0CAL", "#again 2\r"},           {"N0CAL", "#again 1-2\r"}};
     WaitingChannel channel(framesOf(requests));
     GatewayService service = serviceFor(channel, server.port(), 10s, &clock);
-    runReceiveLoop(service, [&clock] { return clock.now; });
+    runReceiveLoop(service, clock.clock);
     const std::string ok = "OK N0CAL: 127.0.0.1/a/\r";
     EXPECT_EQ(numberedIn(channel.inner.output(), requests), (Numbered{{0, ok},
                                                             {1, page.substr(0, 255)},

@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const RepeatClock::time_point kLeftAir = RepeatClock::time_point{} + 1h;
+const SteadyTime kLeftAir = SteadyTime{} + 1h;
 
 TEST(RepeatRule, ARequestAskedAgainIsACopyWhileItsReplyIsOnTheAirThenTheKeptReplyThenAFetch)
 {
