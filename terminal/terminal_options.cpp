@@ -28,7 +28,7 @@ std::string setPace(TerminalCommandLine& line, const Value& text)
 {
     const auto mode = text ? paceModeNamed(*text) : std::nullopt;
     if (!mode)
-        return "The option --pace needs fixed or air, for example --pace air --air-rate 1200.";
+        return "The option --pace needs " + kPaceModeNames.alternatives() + ", for example --pace air --air-rate 1200.";
     line.options.pace.mode = mode;
     return {};
 }

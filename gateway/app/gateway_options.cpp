@@ -111,7 +111,7 @@ std::string setPace(GatewayParse& p, const Value& text)
 {
     const std::optional<PaceMode> mode = text ? paceModeNamed(*text) : std::nullopt;
     if (!mode)
-        return needs("--pace", "fixed or air, for example --pace air --air-rate 1200", text);
+        return needs("--pace", kPaceModeNames.alternatives() + ", for example --pace air --air-rate 1200", text);
     p.line.options.pace.mode = mode;
     return {};
 }
@@ -120,7 +120,7 @@ std::string setWeb(GatewayParse& p, const Value& text)
 {
     const std::optional<WebMode> mode = text ? webModeNamed(*text) : std::nullopt;
     if (!mode)
-        return needs("--web", "1.0 or today, for example --web today", text);
+        return needs("--web", kWebModeNames.alternatives() + ", for example --web today", text);
     p.line.options.web = *mode;
     return {};
 }
@@ -129,7 +129,7 @@ std::string setTextMode(GatewayParse& p, const Value& text)
 {
     const auto mode = text ? textModeFromName(*text) : std::nullopt;
     if (!mode)
-        return needs("--text", "1.0 or readable", text);
+        return needs("--text", kTextModeNames.alternatives(), text);
     p.line.options.textMode = mode;
     return {};
 }
@@ -138,7 +138,7 @@ std::string setAirCharset(GatewayParse& p, const Value& text)
 {
     const auto charset = text ? airCharsetFromName(*text) : std::nullopt;
     if (!charset)
-        return needs("--air-charset", "ascii, latin1 or utf8", text);
+        return needs("--air-charset", kAirCharsetNames.alternatives(), text);
     p.line.options.airCharset = charset;
     return {};
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm's command line: what each use means, and a sentence for every bad one.
 #include "terminal_options.h"
+#include "pacer.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,17 @@ Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvte
 set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand
 for: a path such as /dev/ttyUSB0, or tcp:HOST:PORT for a KISS-over-TCP TNC.
 )");
+}
+
+TEST(TerminalOptions, PaceCompletesEveryNameOfItsTable)
+{
+    std::string words;
+    for (const auto& row : kPaceModeNames.rows())
+        words += (words.empty() ? "" : " ") + std::string(row.name);
+    const std::vector<OptionSpec> specs = terminalOptionSpecs();
+    const auto pace = std::find_if(specs.begin(), specs.end(), [](const OptionSpec& s) { return s.name == "--pace"; });
+    ASSERT_NE(pace, specs.end());
+    EXPECT_EQ(pace->completion, words);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate's command line: every option, their defaults and the bad uses that must exit 2.
 #include "gateway_options.h"
+#include "air_charset.h"
+#include "fetch_options.h"
+#include "page_text_mode.h"
+#include "pacer.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -329,4 +335,31 @@ The packet-radio web gateway: serves web pages to stations that ask for them ove
   -h, --help               show this text
   -V, --version            show the version
 )");
+}
+
+// The completion's words for an option of named values are its table's names, each one, in order:
+// the completion is written from the option rows at build time, apart from the tables.
+template <class Table>
+std::string spacedNames(const Table& table)
+{
+    std::string words;
+    for (const auto& row : table.rows())
+        words += (words.empty() ? "" : " ") + std::string(row.name);
+    return words;
+}
+
+TEST(GatewayCommandLine, NamedValueOptionsCompleteEveryNameOfTheirTable)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--pace", spacedNames(kPaceModeNames)},
+        {"--web", spacedNames(kWebModeNames)},
+        {"--text", spacedNames(kTextModeNames)},
+        {"--air-charset", spacedNames(kAirCharsetNames)},
+    };
+    const std::vector<OptionSpec> specs = gatewayOptionSpecs();
+    for (const auto& [name, words] : cases) {
+        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        ASSERT_NE(spec, specs.end()) << name;
+        EXPECT_EQ(spec->completion, words) << name;
+    }
 }
