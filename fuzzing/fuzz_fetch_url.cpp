@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::optional<std::string> judged = hostCheckForm(plan->host);
     FUZZ_CHECK(judged);
-    const std::optional<std::string> url = fetchUrl(plan->scheme, plan->host, port, plan->path);
+    const std::optional<std::string> url = fetchUrl({plan->scheme, plan->host, plan->path}, port);
     FUZZ_CHECK(url);
 
     const std::unique_ptr<CURLU, UrlFree> parsed(curl_url());

@@ -1,24 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetch_socket.h"
 
-std::string requestTarget(std::string_view path)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    // What follows a "#" names a part of the page, never anything the server is asked for.
-    for (const char c : path.substr(0, path.find('#'))) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            text += '%';
-            text += kHex[b >> 4];
-            text += kHex[b & 0x0F];
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 std::string httpRequestText(std::string_view host, std::string_view path)
 {
     std::string text = "GET " + requestTarget(path);

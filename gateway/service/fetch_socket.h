@@ -5,15 +5,12 @@
 
 #include "async_socket.h"
 #include "fetch_options.h"
+#include "web_address.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-// The path up to its first "#", with every byte that cannot stand in a request target (0x00-0x20,
-// 0x7F, 0x80-0xFF) as %XX.
-std::string requestTarget(std::string_view path);
 
 // "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", the path as requestTarget writes it, so
 // a parameter can never add a header line. The host is the one the lists checked, which never holds such bytes.

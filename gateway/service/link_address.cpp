@@ -2,6 +2,7 @@
 #include "link_address.h"
 
 #include "ascii_case.h"
+#include "web_address.h"
 
 #include <vector>
 
@@ -62,23 +63,6 @@ std::pair<std::string_view, std::string_view> splitAddress(std::string_view addr
     return {address.substr(0, pathAt), address.substr(pathAt)};
 }
 
-std::string encoded(std::string_view s)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string_view trimmed(std::string_view s)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
@@ -90,11 +74,6 @@ std::string_view trimmed(std::string_view s)
 }
 
 }  // namespace
-
-std::string addressText(const PageAddress& address)
-{
-    return address.scheme + "://" + address.host + (address.path.starts_with('/') ? "" : "/") + address.path;
-}
 
 std::optional<std::string> linkAddress(std::string_view base, std::string_view href)
 {
@@ -138,8 +117,8 @@ std::optional<std::string> linkAddress(std::string_view base, std::string_view h
         const std::size_t query = std::min(path.find('?'), path.size());
         resolved = std::string(origin) + withoutDotSegments(std::string_view(path).substr(0, query)) + path.substr(query);
     }
-    resolved = encoded(resolved);
-    if (resolved == encoded(base) || resolved.size() > kLinkAddressCap)
+    resolved = percentEncoded(resolved);
+    if (resolved == percentEncoded(base) || resolved.size() > kLinkAddressCap)
         return std::nullopt;
     return resolved;
 }

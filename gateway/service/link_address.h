@@ -6,17 +6,6 @@
 #include <string>
 #include <string_view>
 
-// Where a page came from: scheme "http" or "https", host (with ":port" when not the default) and
-// path (from "/" on, query included).
-struct PageAddress {
-    std::string scheme = "http";
-    std::string host;
-    std::string path = "/";
-};
-
-// "scheme://host/path".
-std::string addressText(const PageAddress& address);
-
 // Addresses longer than this are not offered to follow.
 inline constexpr std::size_t kLinkAddressCap = 2048;
 

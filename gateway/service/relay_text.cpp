@@ -79,7 +79,7 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
         return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size(), {},
                 std::nullopt};
     }
-    const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
+    const WebAddress address{plan.scheme, plan.host, plan.path};
     const ResponseParts parts =
         bodyContentType ? ResponseParts{*bodyContentType, response} : splitResponse(response);
     const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);

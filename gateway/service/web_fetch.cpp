@@ -142,13 +142,13 @@ std::size_t onHeader(char* data, std::size_t, std::size_t size, void* user)
     return size;
 }
 
-int portFor(const WebTarget& target, const FetchOptions& options)
+int portFor(const WebAddress& target, const FetchOptions& options)
 {
     return target.scheme == WebScheme::Https ? options.httpsPort : options.port;
 }
 
 // Options every connection has, in both modes.
-void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, Transfer& transfer,
+void setCommon(CURL* easy, const WebAddress& target, const FetchOptions& options, Transfer& transfer,
                PinnedConnection& pin)
 {
     usePinnedConnection(easy, pin, options.connectLimit);
@@ -224,7 +224,7 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
 }
 
 // `1.0`: today's HTTP/1.0 request on a connection libcurl makes (TLS too), read raw to the close.
-void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
+void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
     PinnedConnection pin;
@@ -300,7 +300,7 @@ bool isRedirect(int status)
 }
 
 // `today`: one HTTP/1.1 request; a redirect's Location stays in transfer.location.
-void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
+void fetchOnce(const WebAddress& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
     WebResult& result = transfer.result;
     result.page.clear();
@@ -350,7 +350,7 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
 // (no port: the ports are ours, not the address's); nullopt for a scheme other than http and https,
 // or an address that does not parse (not followed). `port` gets a port the address names, and
 // `elsewhere` the address of another scheme ("ftp://HOST/PATH").
-std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port,
+std::optional<WebAddress> redirectTarget(const WebAddress& from, const std::string& location, std::string& port,
                                         std::string& elsewhere)
 {
     struct UrlFree {
@@ -378,7 +378,7 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
         elsewhere = scheme + "://" + part(CURLUPART_HOST) + path;
         return std::nullopt;
     }
-    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST), path};
+    WebAddress target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST), path};
     if (target.path.empty())
         target.path = "/";
     port = part(CURLUPART_PORT);
@@ -387,7 +387,7 @@ std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string
 
 }  // namespace
 
-WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
+WebResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected, const WebAddressCheck& addressCheck)
 {
     initialiseCurlOnce();
@@ -399,14 +399,14 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
     }
 
     constexpr std::size_t kMostRedirects = 5;
-    WebTarget current = target;
+    WebAddress current = target;
     for (;;) {
         fetchOnce(current, options, stop, transfer);
         if (result.outcome != WebOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
             return result;
         std::string port;
         std::string elsewhere;
-        std::optional<WebTarget> next = redirectTarget(current, transfer.location, port, elsewhere);
+        std::optional<WebAddress> next = redirectTarget(current, transfer.location, port, elsewhere);
         if (!next && !elsewhere.empty()) {
             result.outcome = WebOutcome::NotFollowed;
             result.notFollowed = std::move(elsewhere);

@@ -7,6 +7,7 @@
 
 #include "fetch_options.h"
 #include "stop_flag.h"
+#include "web_address.h"
 
 #include <chrono>
 #include <cstddef>
@@ -15,12 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct WebTarget {
-    WebScheme scheme = WebScheme::Http;
-    std::string host;  // ASCII, as the request wrote it: the one checked against the lists and sent as Host
-    std::string path;  // beginning with "/"; bytes that cannot stand in a request target are %-encoded
-};
 
 enum class WebOutcome {
     Complete,          // the server closed (1.0) or the body ended (today)
@@ -37,7 +32,7 @@ enum class WebOutcome {
 };
 
 struct WebRedirect {
-    WebTarget to;
+    WebAddress to;
     int status = 0;
 };
 
@@ -67,6 +62,8 @@ using WebConnected = std::function<void()>;
 // connection's URL is built by fetchUrl; its host is looked up here and the address passed to
 // `addressCheck` (when given), and the library connects to that address alone. Through a proxy of
 // the environment (the today mode only) the proxy looks names up, and every host goes through it.
-WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
+// `target`: its host ASCII, as the request wrote it (the one checked against the lists and sent as
+// Host); bytes of its path that cannot stand in a request target are %-encoded on the way.
+WebResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected,
                    const WebAddressCheck& addressCheck = {});

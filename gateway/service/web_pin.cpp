@@ -51,7 +51,7 @@ curl_socket_t openPinnedSocket(void* user, curlsocktype, curl_sockaddr* address)
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-void cannotConnect(const WebTarget& target, WebResult& result)
+void cannotConnect(const WebAddress& target, WebResult& result)
 {
     result.outcome = WebOutcome::CantConnect;
     result.failedAt = target.host;
@@ -59,11 +59,11 @@ void cannotConnect(const WebTarget& target, WebResult& result)
 
 }  // namespace
 
-bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const FetchOptions& options,
+bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const FetchOptions& options,
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
                    WebResult& result)
 {
-    const std::optional<std::string> url = fetchUrl(target.scheme, target.host, port, target.path);
+    const std::optional<std::string> url = fetchUrl(target, port);
     const std::optional<std::string> host = connectHost(target.host);
     if (!url || !host) {
         cannotConnect(target, result);

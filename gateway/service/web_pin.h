@@ -29,7 +29,7 @@ struct PinnedConnection {
 // The URL of `target` on `port` and, unless `mayUseProxy` and a proxy variable is set, its host
 // looked up within the connect limit and the address given to `addressCheck` (when set). False,
 // with `result` telling why (CantConnect, Stopped or Refused), when the connection is not to be made.
-bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const FetchOptions& options,
+bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const FetchOptions& options,
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
                    WebResult& result);
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const PageAddress kPage{"http", "example.org", "/docs/page.html"};
+const WebAddress kPage{WebScheme::Http, "example.org", "/docs/page.html"};
 
 // The whole path with no markers, line ends shown as "\n" for reading.
 std::string readable(std::string_view body, std::string_view contentType = {}, AirCharset air = AirCharset::Ascii,
