@@ -34,12 +34,12 @@ bool FetchSocket::open(const std::string& host, const std::function<bool(const s
     return connect(address);
 }
 
-FetchEnd FetchSocket::waitUntilDone()
+FetchOutcome FetchSocket::waitUntilDone()
 {
     switch (runEventLoop(deadline_, stop_, now_)) {
     case LoopEnd::Ended: break;
-    case LoopEnd::TimedOut: end_ = connected_ ? FetchEnd::TimedOut : FetchEnd::ConnectFailed; break;
-    case LoopEnd::Stopped: end_ = FetchEnd::Stopped; break;
+    case LoopEnd::TimedOut: end_ = connected_ ? FetchOutcome::TimedOut : FetchOutcome::CantConnect; break;
+    case LoopEnd::Stopped: end_ = FetchOutcome::Stopped; break;
     }
     close();
     return end_;
@@ -48,7 +48,7 @@ FetchEnd FetchSocket::waitUntilDone()
 void FetchSocket::OnConnect(int errorCode)
 {
     if (errorCode != 0) {
-        finish(FetchEnd::ConnectFailed);
+        finish(FetchOutcome::CantConnect);
         return;
     }
     connected_ = true;
@@ -63,17 +63,41 @@ void FetchSocket::OnReceive(int)
     if (count > 0)
         page_.append(receiveBuffer_.get(), static_cast<std::size_t>(count));
     if (page_.size() == kPageBufferSize)
-        finish(FetchEnd::PageFull);
+        finish(FetchOutcome::Cut);
 }
 
 void FetchSocket::OnClose(int errorCode)
 {
-    finish(errorCode == 0 ? FetchEnd::Closed : FetchEnd::Broken);
+    finish(errorCode == 0 ? FetchOutcome::Complete : FetchOutcome::Broken);
 }
 
-void FetchSocket::finish(FetchEnd end)
+void FetchSocket::finish(FetchOutcome end)
 {
     end_ = end;
     endEventLoop();
     close();
+}
+
+FetchResult plainFetch(const WebAddress& address, const FetchOptions& options, const StopFlag* stop,
+                       const TimeSource& now, const WebAddressCheck& addressCheck, const WebConnected& onConnected)
+{
+    FetchResult result;
+    result.failedAt = address.host;
+    FetchSocket socket(address.path, options, stop, now);
+    std::optional<std::string> refusal;
+    const auto addressAllowed = [&](const std::string& found) {
+        refusal = addressCheck ? addressCheck(found) : std::nullopt;
+        return !refusal;
+    };
+    if (!socket.open(address.host, addressAllowed)) {
+        result.outcome = socket.addressRefused() ? FetchOutcome::Refused : FetchOutcome::CantConnect;
+        result.refusal = refusal.value_or(std::string{});
+        return result;
+    }
+    result.connected = true;
+    if (onConnected)
+        onConnected();
+    result.outcome = socket.waitUntilDone();
+    result.page = socket.page();
+    return result;
 }

@@ -59,7 +59,7 @@ struct Transfer {
     const FetchOptions& options;
     const WebConnected& onConnected;
     const WebAddressCheck& addressCheck;
-    WebResult& result;
+    FetchResult& result;
     std::optional<Clock::time_point> deadline{};  // set once the first request goes out
     bool requestOut = false;                      // this connection got as far as its request
     bool capped = false;
@@ -165,33 +165,33 @@ void setCommon(CURL* easy, const WebAddress& target, const FetchOptions& options
 }
 
 // A failure before the request went out: the certificate, or no connection at all.
-WebOutcome connectFailure(CURLcode code)
+FetchOutcome connectFailure(CURLcode code)
 {
     switch (code) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-        return WebOutcome::CantVerify;
+        return FetchOutcome::CantVerify;
     default:
-        return WebOutcome::CantConnect;
+        return FetchOutcome::CantConnect;
     }
 }
 
 // Waits for fd (or, with fd -1, only for the stop) until the deadline; Complete means ready.
-WebOutcome waitFor(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
+FetchOutcome waitFor(int fd, short events, const StopFlag* stop, const std::optional<Clock::time_point>& deadline)
 {
     pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
     int timeoutMs = -1;
     if (deadline) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
         if (left <= 0)
-            return WebOutcome::TimedOut;
+            return FetchOutcome::TimedOut;
         timeoutMs = static_cast<int>(std::min<long long>(left, 60'000));
     }
     ::poll(fds, 2, timeoutMs);
     if (stop && stop->raised())
-        return WebOutcome::Stopped;
-    return WebOutcome::Complete;
+        return FetchOutcome::Stopped;
+    return FetchOutcome::Complete;
 }
 
 enum class Driven { Done, Stopped, TimedOut };
@@ -226,7 +226,7 @@ Driven drive(CURLM* multi, const StopFlag* stop, const std::optional<Clock::time
 // `1.0`: today's HTTP/1.0 request on a connection libcurl makes (TLS too), read raw to the close.
 void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
-    WebResult& result = transfer.result;
+    FetchResult& result = transfer.result;
     PinnedConnection pin;
     if (!pinConnection(target, portFor(target, options), false, options, stop, transfer.addressCheck, pin, result))
         return;
@@ -239,7 +239,7 @@ void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopF
     CURLcode code = CURLE_OK;
     const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
     if (driven == Driven::Stopped) {
-        result.outcome = WebOutcome::Stopped;
+        result.outcome = FetchOutcome::Stopped;
         return;
     }
     if (code != CURLE_OK) {
@@ -258,10 +258,10 @@ void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopF
         sent += count;
         if (sending == CURLE_AGAIN) {
             result.outcome = waitFor(socket, POLLOUT, stop, transfer.deadline);
-            if (result.outcome != WebOutcome::Complete)
+            if (result.outcome != FetchOutcome::Complete)
                 return;
         } else if (sending != CURLE_OK) {
-            result.outcome = WebOutcome::Broken;
+            result.outcome = FetchOutcome::Broken;
             return;
         }
     }
@@ -270,14 +270,14 @@ void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopF
     char buffer[16'384];
     for (;;) {
         if (page.size() >= kPageBufferSize) {
-            result.outcome = WebOutcome::Cut;
+            result.outcome = FetchOutcome::Cut;
             return;
         }
         std::size_t count = 0;
         const CURLcode receiving =
             curl_easy_recv(easy.get(), buffer, std::min(sizeof buffer, kPageBufferSize - page.size()), &count);
         if (receiving == CURLE_OK && count == 0) {
-            result.outcome = WebOutcome::Complete;
+            result.outcome = FetchOutcome::Complete;
             return;
         }
         if (receiving == CURLE_OK) {
@@ -285,10 +285,10 @@ void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopF
         } else if (receiving == CURLE_AGAIN) {
             // Only once the TLS layer has nothing buffered does waiting on the socket tell the truth.
             result.outcome = waitFor(socket, POLLIN, stop, transfer.deadline);
-            if (result.outcome != WebOutcome::Complete)
+            if (result.outcome != FetchOutcome::Complete)
                 return;
         } else {
-            result.outcome = WebOutcome::Broken;
+            result.outcome = FetchOutcome::Broken;
             return;
         }
     }
@@ -302,7 +302,7 @@ bool isRedirect(int status)
 // `today`: one HTTP/1.1 request; a redirect's Location stays in transfer.location.
 void fetchOnce(const WebAddress& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
-    WebResult& result = transfer.result;
+    FetchResult& result = transfer.result;
     result.page.clear();
     result.status = 0;
     result.reason.clear();
@@ -331,18 +331,18 @@ void fetchOnce(const WebAddress& target, const FetchOptions& options, const Stop
     const Driven driven = drive(multi.get(), stop, transfer.deadline, code);
 
     if (driven == Driven::Stopped) {
-        result.outcome = WebOutcome::Stopped;
+        result.outcome = FetchOutcome::Stopped;
     } else if (driven == Driven::TimedOut) {
-        result.outcome = WebOutcome::TimedOut;
+        result.outcome = FetchOutcome::TimedOut;
     } else if (code == CURLE_OK) {
-        result.outcome = WebOutcome::Complete;
+        result.outcome = FetchOutcome::Complete;
     } else if (transfer.capped) {
-        result.outcome = WebOutcome::Cut;
+        result.outcome = FetchOutcome::Cut;
     } else if (!transfer.requestOut) {
         result.outcome = connectFailure(code);
         result.failedAt = target.host;
     } else {
-        result.outcome = WebOutcome::Broken;
+        result.outcome = FetchOutcome::Broken;
     }
 }
 
@@ -387,11 +387,11 @@ std::optional<WebAddress> redirectTarget(const WebAddress& from, const std::stri
 
 }  // namespace
 
-WebResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
+FetchResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected, const WebAddressCheck& addressCheck)
 {
     initialiseCurlOnce();
-    WebResult result;
+    FetchResult result;
     Transfer transfer{options, onConnected, addressCheck, result};
     if (mode == WebMode::Http10) {
         fetchRaw(target, options, stop, transfer);
@@ -402,25 +402,25 @@ WebResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& o
     WebAddress current = target;
     for (;;) {
         fetchOnce(current, options, stop, transfer);
-        if (result.outcome != WebOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
+        if (result.outcome != FetchOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
             return result;
         std::string port;
         std::string elsewhere;
         std::optional<WebAddress> next = redirectTarget(current, transfer.location, port, elsewhere);
         if (!next && !elsewhere.empty()) {
-            result.outcome = WebOutcome::NotFollowed;
+            result.outcome = FetchOutcome::NotFollowed;
             result.notFollowed = std::move(elsewhere);
             return result;
         }
         if (!next)
             return result;  // a Location that does not parse: the redirect's own page is the answer
         if (result.redirects.size() == kMostRedirects) {
-            result.outcome = WebOutcome::TooManyRedirects;
+            result.outcome = FetchOutcome::TooManyRedirects;
             return result;
         }
         if (hostCheck) {
             if (std::optional<std::string> refusal = hostCheck(next->host)) {
-                result.outcome = WebOutcome::Refused;
+                result.outcome = FetchOutcome::Refused;
                 result.refusal = std::move(*refusal);
                 return result;
             }
@@ -428,7 +428,7 @@ WebResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& o
         // What the check passed has an ASCII form: the name the next connection and its Host line use.
         const std::optional<std::string> ascii = asciiHost(next->host);
         if (!ascii || (!port.empty() && port != std::to_string(defaultPortOf(next->scheme)))) {
-            result.outcome = WebOutcome::CantConnect;
+            result.outcome = FetchOutcome::CantConnect;
             result.failedAt = next->host + (port.empty() ? "" : ":" + port);
             return result;
         }

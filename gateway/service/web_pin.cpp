@@ -51,9 +51,9 @@ curl_socket_t openPinnedSocket(void* user, curlsocktype, curl_sockaddr* address)
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-void cannotConnect(const WebAddress& target, WebResult& result)
+void cannotConnect(const WebAddress& target, FetchResult& result)
 {
-    result.outcome = WebOutcome::CantConnect;
+    result.outcome = FetchOutcome::CantConnect;
     result.failedAt = target.host;
 }
 
@@ -61,7 +61,7 @@ void cannotConnect(const WebAddress& target, WebResult& result)
 
 bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const FetchOptions& options,
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
-                   WebResult& result)
+                   FetchResult& result)
 {
     const std::optional<std::string> url = fetchUrl(target, port);
     const std::optional<std::string> host = connectHost(target.host);
@@ -78,7 +78,7 @@ bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const F
     case LookupEnd::Found:
         break;
     case LookupEnd::Stopped:
-        result.outcome = WebOutcome::Stopped;
+        result.outcome = FetchOutcome::Stopped;
         return false;
     case LookupEnd::NotFound:
     case LookupEnd::TimedOut:
@@ -88,7 +88,7 @@ bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const F
     const std::string address = numericHostText(pin.address);
     if (addressCheck) {
         if (std::optional<std::string> refusal = addressCheck(address)) {
-            result.outcome = WebOutcome::Refused;
+            result.outcome = FetchOutcome::Refused;
             result.refusal = std::move(*refusal);
             return false;
         }

@@ -31,7 +31,7 @@ struct PinnedConnection {
 // with `result` telling why (CantConnect, Stopped or Refused), when the connection is not to be made.
 bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const FetchOptions& options,
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
-                   WebResult& result);
+                   FetchResult& result);
 
 // Hands the easy handle the URL, the address (or the proxy, with no host exempted from it) and
 // what is left of the connect limit. `pin` must outlive the handle's transfer.
