@@ -221,7 +221,7 @@ private:
     bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
     {
         if (!plan.namedPort.empty()) {
-            reply(web_reply::cantConnect(plan.host + ":" + plan.namedPort));
+            reply(web_reply::cantConnect(plan.address.host + ":" + plan.namedPort));
             return true;
         }
         const WebMode mode = service_.settings.webMode();
@@ -231,19 +231,18 @@ private:
             return notAllowed(request);
         };
         const WebConnected onConnected = [&] { okLine(request, plan); };
-        const WebAddress address{plan.scheme, plan.host, plan.path};
         // The plain 1.0 fetch runs on our own socket, whose OK line goes out once the connection is
         // begun; TLS in either mode, and every fetch of the today mode, go through the web library,
         // whose OK line waits for the connection (with TLS, the handshake) to be made.
-        if (mode == WebMode::Http10 && plan.scheme == WebScheme::Http)
-            return tellFetched(plan, mode, plainFetch(address, service_.fetch, service_.stop, service_.now,
+        if (mode == WebMode::Http10 && plan.address.scheme == WebScheme::Http)
+            return tellFetched(plan, mode, plainFetch(plan.address, service_.fetch, service_.stop, service_.now,
                                                       addressCheck, onConnected));
         const WebHostCheck hostCheck = [&](const std::string& host) -> std::optional<std::string> {
             const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
             return refusal ? std::optional(refusal->reply) : std::nullopt;
         };
         return tellFetched(plan, mode,
-                           webFetch(address, mode, service_.fetch, service_.stop, hostCheck, onConnected, addressCheck));
+                           webFetch(plan.address, mode, service_.fetch, service_.stop, hostCheck, onConnected, addressCheck));
     }
 
     // The station's lines for how the fetch ended, the page relayed when one came. A failure before
@@ -251,7 +250,7 @@ private:
     bool tellFetched(const FetchPlan& plan, WebMode mode, const FetchResult& result)
     {
         const auto failure = [&](const std::string& line) { result.connected ? failureAfterOk(line) : reply(line); };
-        const std::string& finalHost = result.redirects.empty() ? plan.host : result.redirects.back().to.host;
+        const std::string& finalHost = result.redirects.empty() ? plan.address.host : result.redirects.back().to.host;
         switch (result.outcome) {
         case FetchOutcome::Complete:
         case FetchOutcome::Cut:
@@ -265,11 +264,8 @@ private:
             } else {
                 // Links are read against the address the page came from.
                 FetchPlan landed = plan;
-                if (!result.redirects.empty()) {
-                    landed.scheme = result.redirects.back().to.scheme;
-                    landed.host = result.redirects.back().to.host;
-                    landed.path = result.redirects.back().to.path;
-                }
+                if (!result.redirects.empty())
+                    landed.address = result.redirects.back().to;
                 cutShort(result.outcome, relay(result.page, landed, result.contentType));
             }
             return true;
@@ -306,7 +302,7 @@ private:
 
     void okLine(const GatewayRequest& request, const FetchPlan& plan)
     {
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path +
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.address.host + plan.address.path +
               (compressed_ ? compressedMark() : std::string{}) + "\r");
     }
 

@@ -79,10 +79,9 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
         return {whole.substr(span.begin, span.end - span.begin), std::nullopt, span.end < whole.size(), {},
                 std::nullopt};
     }
-    const WebAddress address{plan.scheme, plan.host, plan.path};
     const ResponseParts parts =
         bodyContentType ? ResponseParts{*bodyContentType, response} : splitResponse(response);
-    const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);
+    const ReadablePage page = readablePage(parts.body, plan.address, parts.contentType, settings.air);
     const bool endsEarly = markerCutSpan(page.text, plan.fetchAfter, plan.stopAt).end < page.text.size();
     ReadableText readable = finishReadable(page, plan.fetchAfter, plan.stopAt);
     std::string wrapped = wrapForAir(readable.text, readable.pre, settings.air);

@@ -70,18 +70,18 @@ std::string percentDecoded(std::string_view text)
 }
 
 // An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
-FetchPlan linkFetch(std::string_view address)
+WebAddress linkFetch(std::string_view text)
 {
-    FetchPlan plan;
-    if (address.starts_with("https:"))
-        plan.scheme = WebScheme::Https;
-    const std::size_t authority = address.find("//");
-    address.remove_prefix(authority == std::string_view::npos ? address.size() : authority + 2);
-    const std::size_t slash = std::min(address.find_first_of("/?"), address.size());
-    plan.host = percentDecoded(address.substr(0, slash));
-    plan.path = address.substr(slash).starts_with('/') ? std::string(address.substr(slash))
-                                                       : "/" + std::string(address.substr(slash));
-    return plan;
+    WebAddress address;
+    if (text.starts_with("https:"))
+        address.scheme = WebScheme::Https;
+    const std::size_t authority = text.find("//");
+    text.remove_prefix(authority == std::string_view::npos ? text.size() : authority + 2);
+    const std::size_t slash = std::min(text.find_first_of("/?"), text.size());
+    address.host = percentDecoded(text.substr(0, slash));
+    address.path = text.substr(slash).starts_with('/') ? std::string(text.substr(slash))
+                                                       : "/" + std::string(text.substr(slash));
+    return address;
 }
 
 // A refused "#n" says which n, but no more of it than fits a short line.
@@ -95,14 +95,14 @@ std::string echoedLinkNumber(std::string_view digits)
 // and a port other than the scheme's own is kept to be told, never used.
 RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
 {
-    const HostAndPort written = splitHostPort(plan.host);
+    const HostAndPort written = splitHostPort(plan.address.host);
     const std::optional<std::string> ascii = asciiHost(written.host);
     if (!ascii)
         return Refusal{request.caller + ": That page not allowed.\r"};
-    plan.host = *ascii;
-    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
+    plan.address.host = *ascii;
+    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.address.host))
         return std::move(*refusal);
-    if (!written.port.empty() && std::stoi(written.port) != defaultPortOf(plan.scheme))
+    if (!written.port.empty() && std::stoi(written.port) != defaultPortOf(plan.address.scheme))
         plan.namedPort = written.port;
     return plan;
 }
@@ -123,7 +123,9 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         const auto link = listedLink(*digits, callerLinks);
         if (!link)
             return Refusal{request.caller + ": No link " + echoedLinkNumber(*digits) + ".\r"};
-        return allowedOrRefused(linkFetch(*link), request, lists);
+        FetchPlan plan;
+        plan.address = linkFetch(*link);
+        return allowedOrRefused(std::move(plan), request, lists);
     }
     const auto match = services.findService(request.text);
     if (!match && !isDirectAddress(request.text))
@@ -134,24 +136,19 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
     std::string rest = request.text;
     if (match) {
         ServiceExpansion expansion = expandService(match->entry, request.text);
-        plan.host = std::move(expansion.host);
-        plan.path = std::move(expansion.path);
+        plan.address = std::move(expansion.address);
         plan.fetchAfter = std::move(expansion.fetchAfter);
         plan.stopAt = std::move(expansion.stopAt);
         plan.serviceIndex = match->index;
-        plan.scheme = expansion.scheme;
         plan.htmlMode = plan.htmlMode || expansion.htmlMode;
         rest = std::move(expansion.text);
     }
     // An address the expansion left in place wins: the request is then no service request.
     if (isDirectAddress(rest)) {
-        DirectAddress address = parseDirectAddress(rest);
-        plan.host = std::move(address.host);
-        plan.path = std::move(address.path);
+        plan.address = parseDirectAddress(rest);
         plan.fetchAfter.clear();
         plan.stopAt.clear();
         plan.serviceIndex = -1;
-        plan.scheme = address.scheme;
         plan.htmlMode = isHtmlMode(request.text);
     }
 

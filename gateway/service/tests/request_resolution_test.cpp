@@ -15,9 +15,9 @@ void PrintTo(const Refusal& refusal, std::ostream* os)
 
 void PrintTo(const FetchPlan& plan, std::ostream* os)
 {
-    *os << "fetch " << testing::PrintToString(plan.host) << " " << testing::PrintToString(plan.path) << " after "
+    *os << "fetch " << testing::PrintToString(plan.address.host) << " " << testing::PrintToString(plan.address.path) << " after "
         << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
-        << (plan.htmlMode ? " html" : "") << (plan.scheme == WebScheme::Https ? " tls" : "") << " row "
+        << (plan.htmlMode ? " html" : "") << (plan.address.scheme == WebScheme::Https ? " tls" : "") << " row "
         << plan.serviceIndex << (plan.namedPort.empty() ? "" : " port " + plan.namedPort);
 }
 
@@ -55,12 +55,12 @@ const Refusal kNotAllowed{"N0CAL : That page not allowed.\r"};
 
 FetchPlan direct(std::string host, std::string path, bool htmlMode = false)
 {
-    return {std::move(host), std::move(path), "", "", htmlMode, -1};
+    return {{WebScheme::Http, std::move(host), std::move(path)}, "", "", htmlMode, -1};
 }
 
 FetchPlan overTls(FetchPlan plan)
 {
-    plan.scheme = WebScheme::Https;
+    plan.address.scheme = WebScheme::Https;
     return plan;
 }
 
@@ -73,7 +73,7 @@ FetchPlan namingPort(FetchPlan plan, std::string port)
 FetchPlan service(int row, std::string host, std::string path, std::string after = "", std::string stop = "",
                   bool htmlMode = false)
 {
-    return {std::move(host), std::move(path), std::move(after), std::move(stop), htmlMode, row};
+    return {{WebScheme::Http, std::move(host), std::move(path)}, std::move(after), std::move(stop), htmlMode, row};
 }
 
 INSTANTIATE_TEST_SUITE_P(
