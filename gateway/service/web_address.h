@@ -5,6 +5,7 @@
 
 #include "fetch_options.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,3 +28,16 @@ std::string percentEncoded(std::string_view text);
 
 // The path up to its first "#", percent-encoded.
 std::string requestTarget(std::string_view path);
+
+// An address as the web library's URL parser reads it, each part as the parser writes it.
+struct ParsedUrl {
+    std::string scheme;  // lower case, any scheme
+    std::string host;
+    std::string port;    // empty when the address names none
+    std::string path;    // from "/" on, a query after "?" (an empty one left out)
+    std::string url;     // the whole address, without its fragment
+};
+
+// `reference` taken against `base`, both read by the web library's URL parser (RFC 3986 resolution,
+// dot segments removed); none when either does not parse.
+std::optional<ParsedUrl> resolvedUrl(std::string_view base, std::string_view reference);

@@ -351,37 +351,20 @@ void fetchOnce(const WebAddress& target, const FetchOptions& options, const Stop
 // or an address that does not parse (not followed). `port` gets a port the address names, and
 // `elsewhere` the address of another scheme ("ftp://HOST/PATH").
 std::optional<WebAddress> redirectTarget(const WebAddress& from, const std::string& location, std::string& port,
-                                        std::string& elsewhere)
+                                         std::string& elsewhere)
 {
-    struct UrlFree {
-        void operator()(CURLU* url) const { curl_url_cleanup(url); }
-    };
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    const std::string base =
-        std::string(from.scheme == WebScheme::Https ? "https://" : "http://") + from.host + requestTarget(from.path);
-    if (curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    const std::string base = std::string(schemeName(from.scheme)) + "://" + from.host + requestTarget(from.path);
+    const std::optional<ParsedUrl> url = resolvedUrl(base, location);
+    if (!url)
         return std::nullopt;
-    const auto part = [&](CURLUPart which) {
-        char* text = nullptr;
-        std::string value;
-        if (curl_url_get(url.get(), which, &text, 0) == CURLUE_OK && text)
-            value = text;
-        curl_free(text);
-        return value;
-    };
-    const std::string scheme = part(CURLUPART_SCHEME);
-    std::string path = part(CURLUPART_PATH);
-    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
-        path += "?" + query;
-    if (scheme != "http" && scheme != "https") {
-        elsewhere = scheme + "://" + part(CURLUPART_HOST) + path;
+    if (url->scheme != "http" && url->scheme != "https") {
+        elsewhere = url->scheme + "://" + url->host + url->path;
         return std::nullopt;
     }
-    WebAddress target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST), path};
+    WebAddress target{url->scheme == "https" ? WebScheme::Https : WebScheme::Http, url->host, url->path};
     if (target.path.empty())
         target.path = "/";
-    port = part(CURLUPART_PORT);
+    port = url->port;
     return target;
 }
 
