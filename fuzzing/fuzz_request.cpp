@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(plan && plan->address.host == *ascii);
     FUZZ_CHECK(plan->serviceIndex == (direct ? -1 : rowIndex));
-    const bool ownPort = written.port.empty() || std::stoi(written.port) == (plan->address.scheme == WebScheme::Https ? 443 : 80);
+    const bool ownPort =
+        written.port.empty() || std::stoi(written.port) == (plan->address.scheme == WebScheme::Https ? 443 : 80);
     FUZZ_CHECK(plan->namedPort == (ownPort ? "" : written.port));
     return 0;
 }

@@ -242,7 +242,8 @@ private:
             return refusal ? std::optional(refusal->reply) : std::nullopt;
         };
         return tellFetched(plan, mode,
-                           webFetch(plan.address, mode, service_.fetch, service_.stop, hostCheck, onConnected, addressCheck));
+                           webFetch(plan.address, mode, service_.fetch, service_.stop, hostCheck, onConnected,
+                                    addressCheck));
     }
 
     // The station's lines for how the fetch ended, the page relayed when one came. A failure before

@@ -71,7 +71,8 @@ TEST(WrapForAir, BreaksAtBlanksAndCutsOnlyOverLongWords)
 
 const PageTextSettings kReadable{TextMode::Readable, AirCharset::Ascii};
 
-RelayText relayed(const std::string& body, const FetchPlan& plan = {{WebScheme::Http, "example.org", "/"}, "", "", false, -1})
+RelayText relayed(const std::string& body,
+                  const FetchPlan& plan = {{WebScheme::Http, "example.org", "/"}, "", "", false, -1})
 {
     return relayText("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body, plan, kReadable);
 }

@@ -15,8 +15,8 @@ void PrintTo(const Refusal& refusal, std::ostream* os)
 
 void PrintTo(const FetchPlan& plan, std::ostream* os)
 {
-    *os << "fetch " << testing::PrintToString(plan.address.host) << " " << testing::PrintToString(plan.address.path) << " after "
-        << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
+    *os << "fetch " << testing::PrintToString(plan.address.host) << " " << testing::PrintToString(plan.address.path)
+        << " after " << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
         << (plan.htmlMode ? " html" : "") << (plan.address.scheme == WebScheme::Https ? " tls" : "") << " row "
         << plan.serviceIndex << (plan.namedPort.empty() ? "" : " port " + plan.namedPort);
 }

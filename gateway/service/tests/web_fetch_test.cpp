@@ -35,7 +35,8 @@ struct Fetcher {
     std::vector<std::string> checkedHosts;
     std::string bannedHost = "banned.invalid";
 
-    FetchResult fetch(WebScheme scheme, const std::string& host, const std::string& path, const StopFlag* stop = nullptr)
+    FetchResult fetch(WebScheme scheme, const std::string& host, const std::string& path,
+                      const StopFlag* stop = nullptr)
     {
         return webFetch({scheme, host, path}, mode, options, stop,
                         [this](const std::string& checked) -> std::optional<std::string> {
