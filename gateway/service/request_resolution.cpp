@@ -42,46 +42,18 @@ std::optional<std::string> listedLink(std::string_view digits, const std::vector
     return (*links)[number - 1];
 }
 
-int hexValue(char c)
+// A kept link as a fetch, read by the parser that resolved it; none when it no longer parses, or
+// names a user (or password) before its host, which the host rule would refuse as a host.
+std::optional<WebAddress> linkFetch(std::string_view text)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = asciiLower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// A link's address has its bytes outside printable ASCII %-encoded; its host is read as the bytes
-// they stand for, so an international name is a name again (and "%2f" a "/", which the host rule
-// refuses).
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() && text[i] == '%' ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
-WebAddress linkFetch(std::string_view text)
-{
-    WebAddress address;
-    if (text.starts_with("https:"))
-        address.scheme = WebScheme::Https;
-    const std::size_t authority = text.find("//");
-    text.remove_prefix(authority == std::string_view::npos ? text.size() : authority + 2);
-    const std::size_t slash = std::min(text.find_first_of("/?"), text.size());
-    address.host = percentDecoded(text.substr(0, slash));
-    address.path = text.substr(slash).starts_with('/') ? std::string(text.substr(slash))
-                                                       : "/" + std::string(text.substr(slash));
-    return address;
+    const std::optional<ParsedUrl> url = parsedUrl(text);
+    if (!url || url->namesAUser || (url->scheme != "http" && url->scheme != "https"))
+        return std::nullopt;
+    // The parser gives an international name as the bytes its %-escapes stand for: a name again,
+    // which the host rule then writes in its ASCII form.
+    return WebAddress{url->scheme == "https" ? WebScheme::Https : WebScheme::Http,
+                      url->port.empty() ? url->host : url->host + ":" + url->port,
+                      url->path.empty() ? "/" : url->path};
 }
 
 // A refused "#n" says which n, but no more of it than fits a short line.
@@ -123,8 +95,11 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         const auto link = listedLink(*digits, callerLinks);
         if (!link)
             return Refusal{request.caller + ": No link " + echoedLinkNumber(*digits) + ".\r"};
+        std::optional<WebAddress> address = linkFetch(*link);
+        if (!address)
+            return Refusal{request.caller + ": That page not allowed.\r"};
         FetchPlan plan;
-        plan.address = linkFetch(*link);
+        plan.address = std::move(*address);
         return allowedOrRefused(std::move(plan), request, lists);
     }
     const auto match = services.findService(request.text);

@@ -63,5 +63,12 @@ std::optional<ParsedUrl> resolvedUrl(std::string_view base, std::string_view ref
                      part(CURLUPART_URL)};
     if (const std::string query = part(CURLUPART_QUERY); !query.empty())
         parsed.path += "?" + query;
+    parsed.namesAUser = !part(CURLUPART_USER).empty() || !part(CURLUPART_PASSWORD).empty() ||
+                        !part(CURLUPART_OPTIONS).empty();
     return parsed;
+}
+
+std::optional<ParsedUrl> parsedUrl(std::string_view address)
+{
+    return resolvedUrl(address, address);
 }

@@ -36,8 +36,12 @@ struct ParsedUrl {
     std::string port;    // empty when the address names none
     std::string path;    // from "/" on, a query after "?" (an empty one left out)
     std::string url;     // the whole address, without its fragment
+    bool namesAUser = false;  // a user, a password or login options before the host
 };
 
 // `reference` taken against `base`, both read by the web library's URL parser (RFC 3986 resolution,
 // dot segments removed); none when either does not parse.
 std::optional<ParsedUrl> resolvedUrl(std::string_view base, std::string_view reference);
+
+// An absolute address read by the same parser; none when it does not parse.
+std::optional<ParsedUrl> parsedUrl(std::string_view address);
