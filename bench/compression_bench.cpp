@@ -46,8 +46,8 @@ std::vector<std::string> listedPages(const std::string& list)
 std::string readableText(const std::string& path)
 {
     FetchPlan plan;
-    plan.host = "127.0.0.1";
-    plan.path = path;
+    plan.address.host = "127.0.0.1";
+    plan.address.path = path;
     const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + readFile(path);
     return relayText(response, plan, {TextMode::Readable, AirCharset::Ascii}).text;
 }

@@ -236,8 +236,8 @@ int main(int argc, char** argv)
         const std::string response = fetched(server.port(), page);
         const std::string body = response.substr(std::min(response.find("\r\n\r\n") + 4, response.size()));
         FetchPlan plan;
-        plan.host = "127.0.0.1";
-        plan.path = page;
+        plan.address.host = "127.0.0.1";
+        plan.address.path = page;
         const RelayText classic = relayText(response, plan, {TextMode::Classic, AirCharset::Ascii});
         const RelayText readable = relayText(response, plan, {TextMode::Readable, AirCharset::Ascii});
         // Words are compared in UTF-8 on both sides, so a transliterated letter is no lost word.

@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lists.allowed.add("*");
     const RequestResolution resolution = resolveRequest({"N0CAL ", text}, table, lists, &links);
     const auto* plan = std::get_if<FetchPlan>(&resolution);
-    if (!plan || plan->host.empty() || !plan->namedPort.empty())
+    if (!plan || plan->address.host.empty() || !plan->namedPort.empty())
         return 0;
-    const std::optional<std::string> judged = hostCheckForm(plan->host);
+    const std::optional<std::string> judged = hostCheckForm(plan->address.host);
     FUZZ_CHECK(judged);
-    const std::optional<std::string> url = fetchUrl(plan->scheme, plan->host, port, plan->path);
+    const std::optional<std::string> url = fetchUrl(plan->address, port);
     FUZZ_CHECK(url);
 
     const std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string host = judged->find(':') != std::string::npos ? "[" + *judged + "]" : *judged;
     FUZZ_CHECK(part(parsed.get(), CURLUPART_HOST) == host);
     FUZZ_CHECK(part(parsed.get(), CURLUPART_PORT) == std::to_string(port));
-    FUZZ_CHECK(part(parsed.get(), CURLUPART_SCHEME) == (plan->scheme == WebScheme::Https ? "https" : "http"));
+    FUZZ_CHECK(part(parsed.get(), CURLUPART_SCHEME) == (plan->address.scheme == WebScheme::Https ? "https" : "http"));
     FUZZ_CHECK(!part(parsed.get(), CURLUPART_USER));
     FUZZ_CHECK(!part(parsed.get(), CURLUPART_PASSWORD));
     FUZZ_CHECK(!part(parsed.get(), CURLUPART_OPTIONS));

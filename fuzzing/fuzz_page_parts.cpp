@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf8 = in.ConsumeBool();
     const std::size_t partSize = in.ConsumeIntegralInRange<std::size_t>(1, 9000);
     const std::string body = in.ConsumeRemainingBytesAsString();
-    const ReadablePage readable = readablePage(body, {"http", "example.org", "/"}, "text/html; charset=utf-8",
+    const ReadablePage readable = readablePage(body, {WebScheme::Http, "example.org", "/"}, "text/html; charset=utf-8",
                                                utf8 ? AirCharset::Utf8 : AirCharset::Latin1);
     const ReadableText sent = finishReadable(readable, {}, {});
 

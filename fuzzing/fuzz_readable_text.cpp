@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         body = big;
     }
 
-    const ReadablePage page = readablePage(body, {"http", "example.org", "/a/b.html"}, contentType, air);
+    const ReadablePage page = readablePage(body, {WebScheme::Http, "example.org", "/a/b.html"}, contentType, air);
     FUZZ_CHECK(page.text.size() <= kReadableTextCap);
     for (const auto& link : page.links)
         FUZZ_CHECK(link.end <= page.text.size() && link.address.size() <= kLinkAddressCap);

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string rest = text;
     if (match) {
         const ServiceExpansion expansion = expandService(match->entry, text);
-        FUZZ_CHECK(expansion.host.find('/') == std::string::npos);
+        FUZZ_CHECK(expansion.address.host.find('/') == std::string::npos);
         FUZZ_CHECK(expansion.fetchAfter == row.fetchAfter && expansion.stopAt == row.stopAt);
         FUZZ_CHECK(expansion.text.size() <= text.size());
         // A TLS template's scheme is no part of its host and path.
@@ -111,13 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (hostAndPath.starts_with("https://") || hostAndPath.starts_with("htmls://"))
             hostAndPath.remove_prefix(8);
         if (hostAndPath.find('/') != std::string::npos)
-            FUZZ_CHECK(!expansion.path.empty() && expansion.path[0] == '/');
-        host = expansion.host;
+            FUZZ_CHECK(!expansion.address.path.empty() && expansion.address.path[0] == '/');
+        host = expansion.address.host;
         rest = expansion.text;
     }
     const bool direct = isDirectAddress(rest);
     if (direct) {
-        const DirectAddress address = parseDirectAddress(rest);
+        const WebAddress address = parseDirectAddress(rest);
         FUZZ_CHECK(!address.path.empty() && address.path.front() == '/' && address.path.back() == '/');
         FUZZ_CHECK(address.host.find('/') == std::string::npos);
         host = address.host;
@@ -139,9 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(refusal && refusal->reply == "N0CAL : That page not allowed.\r");
         return 0;
     }
-    FUZZ_CHECK(plan && plan->host == *ascii);
+    FUZZ_CHECK(plan && plan->address.host == *ascii);
     FUZZ_CHECK(plan->serviceIndex == (direct ? -1 : rowIndex));
-    const bool ownPort = written.port.empty() || std::stoi(written.port) == (plan->scheme == WebScheme::Https ? 443 : 80);
+    const bool ownPort =
+        written.port.empty() || std::stoi(written.port) == (plan->address.scheme == WebScheme::Https ? 443 : 80);
     FUZZ_CHECK(plan->namedPort == (ownPort ? "" : written.port));
     return 0;
 }

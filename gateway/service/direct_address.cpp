@@ -6,9 +6,9 @@ bool isDirectAddress(std::string_view text)
     return text.starts_with("http://") || text.starts_with("html://") || text.starts_with("https://");
 }
 
-DirectAddress parseDirectAddress(std::string_view text)
+WebAddress parseDirectAddress(std::string_view text)
 {
-    DirectAddress address;
+    WebAddress address;
     std::string_view rest = text;
     const std::size_t scheme = text.starts_with("https://") ? 8 : 7;
     if (scheme == 8)

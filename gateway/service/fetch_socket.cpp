@@ -1,24 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetch_socket.h"
 
-std::string requestTarget(std::string_view path)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    // What follows a "#" names a part of the page, never anything the server is asked for.
-    for (const char c : path.substr(0, path.find('#'))) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            text += '%';
-            text += kHex[b >> 4];
-            text += kHex[b & 0x0F];
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 std::string httpRequestText(std::string_view host, std::string_view path)
 {
     std::string text = "GET " + requestTarget(path);
@@ -51,12 +33,12 @@ bool FetchSocket::open(const std::string& host, const std::function<bool(const s
     return connect(address);
 }
 
-FetchEnd FetchSocket::waitUntilDone()
+FetchOutcome FetchSocket::waitUntilDone()
 {
     switch (runEventLoop(deadline_, stop_, *options_.clock)) {
     case LoopEnd::Ended: break;
-    case LoopEnd::TimedOut: end_ = connected_ ? FetchEnd::TimedOut : FetchEnd::ConnectFailed; break;
-    case LoopEnd::Stopped: end_ = FetchEnd::Stopped; break;
+    case LoopEnd::TimedOut: end_ = connected_ ? FetchOutcome::TimedOut : FetchOutcome::CantConnect; break;
+    case LoopEnd::Stopped: end_ = FetchOutcome::Stopped; break;
     }
     close();
     return end_;
@@ -65,7 +47,7 @@ FetchEnd FetchSocket::waitUntilDone()
 void FetchSocket::OnConnect(int errorCode)
 {
     if (errorCode != 0) {
-        finish(FetchEnd::ConnectFailed);
+        finish(FetchOutcome::CantConnect);
         return;
     }
     connected_ = true;
@@ -80,17 +62,41 @@ void FetchSocket::OnReceive(int)
     if (count > 0)
         page_.append(receiveBuffer_.get(), static_cast<std::size_t>(count));
     if (page_.size() == kPageBufferSize)
-        finish(FetchEnd::PageFull);
+        finish(FetchOutcome::Cut);
 }
 
 void FetchSocket::OnClose(int errorCode)
 {
-    finish(errorCode == 0 ? FetchEnd::Closed : FetchEnd::Broken);
+    finish(errorCode == 0 ? FetchOutcome::Complete : FetchOutcome::Broken);
 }
 
-void FetchSocket::finish(FetchEnd end)
+void FetchSocket::finish(FetchOutcome end)
 {
     end_ = end;
     endEventLoop();
     close();
+}
+
+FetchResult plainFetch(const WebAddress& address, const FetchOptions& options, const StopFlag* stop,
+                       const WebAddressCheck& addressCheck, const WebConnected& onConnected)
+{
+    FetchResult result;
+    result.failedAt = address.host;
+    FetchSocket socket(address.path, options, stop);
+    std::optional<std::string> refusal;
+    const auto addressAllowed = [&](const std::string& found) {
+        refusal = addressCheck ? addressCheck(found) : std::nullopt;
+        return !refusal;
+    };
+    if (!socket.open(address.host, addressAllowed)) {
+        result.outcome = socket.addressRefused() ? FetchOutcome::Refused : FetchOutcome::CantConnect;
+        result.refusal = refusal.value_or(std::string{});
+        return result;
+    }
+    result.connected = true;
+    if (onConnected)
+        onConnected();
+    result.outcome = socket.waitUntilDone();
+    result.page = socket.page();
+    return result;
 }

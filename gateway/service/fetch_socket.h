@@ -5,28 +5,17 @@
 
 #include "async_socket.h"
 #include "fetch_options.h"
+#include "fetch_result.h"
+#include "web_address.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// The path up to its first "#", with every byte that cannot stand in a request target (0x00-0x20,
-// 0x7F, 0x80-0xFF) as %XX.
-std::string requestTarget(std::string_view path);
-
 // "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n", the path as requestTarget writes it, so
 // a parameter can never add a header line. The host is the one the lists checked, which never holds such bytes.
 std::string httpRequestText(std::string_view host, std::string_view path);
-
-enum class FetchEnd {
-    Closed,         // the server closed the connection: page() is the response
-    Broken,         // the connection was reset before the server closed it: page() is what came
-    PageFull,       // the first 65,536 bytes arrived; the rest was not read: page() is those bytes
-    ConnectFailed,  // the connection failed, or was not made within FetchOptions::connectLimit
-    TimedOut,       // FetchOptions::timeLimit passed between the request sent and the server's close
-    Stopped,        // the gateway is shutting down
-};
 
 class FetchSocket final : private AsyncSocket {
 public:
@@ -38,8 +27,12 @@ public:
     // one connected to; addressRefused() tells which. The request names this host on its Host line.
     bool open(const std::string& host, const std::function<bool(const std::string& address)>& addressAllowed = {});
     bool addressRefused() const { return addressRefused_; }
-    // Runs the event loop until the fetch has ended one way or another; closes the socket.
-    FetchEnd waitUntilDone();
+    // Runs the event loop until the fetch has ended one way or another; closes the socket. Complete
+    // (the server closed), Broken (reset before the close), Cut (the first kPageBufferSize bytes
+    // arrived, the rest unread): page() is what came. CantConnect (the connection failed or was not
+    // made within the connect limit), TimedOut (the time limit passed between the request sent and
+    // the close) or Stopped.
+    FetchOutcome waitUntilDone();
 
     const std::string& page() const { return page_; }
     const std::string& requestText() const { return requestText_; }
@@ -48,7 +41,7 @@ private:
     void OnConnect(int errorCode) override;
     void OnReceive(int errorCode) override;
     void OnClose(int errorCode) override;
-    void finish(FetchEnd end);
+    void finish(FetchOutcome end);
 
     std::string path_;
     std::string requestText_;
@@ -59,5 +52,11 @@ private:
     bool addressRefused_ = false;
     std::string page_;
     std::unique_ptr<char[]> receiveBuffer_;
-    FetchEnd end_ = FetchEnd::Closed;
+    FetchOutcome end_ = FetchOutcome::Complete;
 };
+
+// The address fetched on the socket, as the gateway's plain fetch does it: `onConnected` runs once
+// the connection is begun, before its end is known. A lookup that fails, or an address
+// `addressCheck` refuses, ends it before that (CantConnect or Refused, nothing connected).
+FetchResult plainFetch(const WebAddress& address, const FetchOptions& options, const StopFlag* stop,
+                       const WebAddressCheck& addressCheck, const WebConnected& onConnected);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetch_url.h"
 
-#include "fetch_socket.h"
 #include "host_check_form.h"
 
 #include <curl/curl.h>
@@ -16,9 +15,9 @@ std::optional<std::string> connectHost(std::string_view host)
     return form;
 }
 
-std::optional<std::string> fetchUrl(WebScheme scheme, std::string_view host, int port, std::string_view path)
+std::optional<std::string> fetchUrl(const WebAddress& address, int port)
 {
-    const std::optional<std::string> connected = connectHost(host);
+    const std::optional<std::string> connected = connectHost(address.host);
     if (!connected)
         return std::nullopt;
     struct UrlFree {
@@ -27,13 +26,13 @@ std::optional<std::string> fetchUrl(WebScheme scheme, std::string_view host, int
     const std::unique_ptr<CURLU, UrlFree> url(curl_url());
     if (!url)
         return std::nullopt;
-    const std::string target = requestTarget(path);
+    const std::string target = requestTarget(address.path);
     const std::size_t question = target.find('?');
     std::string pathPart = target.substr(0, question);
     if (!pathPart.starts_with('/'))
         pathPart.insert(0, "/");
     const std::string portText = std::to_string(port);
-    CURLUcode code = curl_url_set(url.get(), CURLUPART_SCHEME, scheme == WebScheme::Https ? "https" : "http", 0);
+    CURLUcode code = curl_url_set(url.get(), CURLUPART_SCHEME, std::string(schemeName(address.scheme)).c_str(), 0);
     if (code == CURLUE_OK)
         code = curl_url_set(url.get(), CURLUPART_HOST, connected->c_str(), 0);
     if (code == CURLUE_OK)

@@ -4,7 +4,7 @@
 // a request, a link or a page can become a user, another host, a port or a fragment.
 #pragma once
 
-#include "fetch_options.h"
+#include "web_address.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +14,7 @@
 // brackets. Empty when the host has no check form.
 std::optional<std::string> connectHost(std::string_view host);
 
-// "scheme://HOST:PORT/path?query" for `host` as connectHost writes it and `path` as requestTarget
-// sends it (a "#" and what follows it left out). Empty when the host has no check form or the
-// library refuses a part.
-std::optional<std::string> fetchUrl(WebScheme scheme, std::string_view host, int port, std::string_view path);
+// "scheme://HOST:PORT/path?query" for the address's host as connectHost writes it and its path as
+// requestTarget sends it (a "#" and what follows it left out). Empty when the host has no check
+// form or the library refuses a part.
+std::optional<std::string> fetchUrl(const WebAddress& address, int port);

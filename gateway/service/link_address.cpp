@@ -1,83 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link_address.h"
 
-#include "ascii_case.h"
-
-#include <vector>
+#include "web_address.h"
 
 namespace {
-
-bool isSchemeChar(char c, bool first)
-{
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-}
-
-// The scheme in lower case when `s` begins with one and ":"; empty otherwise.
-std::string schemeOf(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size() && isSchemeChar(s[i], i == 0))
-        ++i;
-    if (i == 0 || i >= s.size() || s[i] != ':')
-        return {};
-    return asciiLowerCased(s.substr(0, i));
-}
-
-// Removes "." and ".." segments from an absolute path.
-std::string withoutDotSegments(std::string_view path)
-{
-    std::vector<std::string_view> kept;
-    std::size_t at = 1;
-    bool endsInDirectory = false;
-    while (at <= path.size()) {
-        const std::size_t slash = std::min(path.find('/', at), path.size());
-        const std::string_view segment = path.substr(at, slash - at);
-        endsInDirectory = segment == "." || segment == "..";
-        if (segment == "..") {
-            if (!kept.empty())
-                kept.pop_back();
-        } else if (segment != ".") {
-            kept.push_back(segment);
-        }
-        at = slash + 1;
-    }
-    std::string out;
-    for (const auto segment : kept) {
-        out += '/';
-        out += segment;
-    }
-    if (out.empty() || endsInDirectory)
-        out += '/';
-    return out;
-}
-
-// Scheme and authority ("http://host") and the path with query of an absolute address.
-std::pair<std::string_view, std::string_view> splitAddress(std::string_view address)
-{
-    const std::size_t authority = address.find("//");
-    const std::size_t pathAt = address.find_first_of("/?", authority == std::string_view::npos ? 0 : authority + 2);
-    if (pathAt == std::string_view::npos)
-        return {address, {}};
-    return {address.substr(0, pathAt), address.substr(pathAt)};
-}
-
-std::string encoded(std::string_view s)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F) {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -91,11 +17,6 @@ std::string_view trimmed(std::string_view s)
 
 }  // namespace
 
-std::string addressText(const PageAddress& address)
-{
-    return address.scheme + "://" + address.host + (address.path.starts_with('/') ? "" : "/") + address.path;
-}
-
 std::optional<std::string> linkAddress(std::string_view base, std::string_view href)
 {
     // Line breaks and tabs inside an address are not part of it.
@@ -103,43 +24,17 @@ std::optional<std::string> linkAddress(std::string_view base, std::string_view h
     for (const char c : trimmed(href))
         if (c != '\t' && c != '\n' && c != '\r')
             cleanHref += c;
-    std::string_view link = cleanHref;
-    link = link.substr(0, link.find('#'));
-    base = base.substr(0, base.find('#'));
+    const std::string_view link = std::string_view(cleanHref).substr(0, cleanHref.find('#'));
     if (link.empty())
         return std::nullopt;
-
-    const auto [origin, basePath] = splitAddress(base);
-    std::string resolved;
-    const std::string scheme = schemeOf(link);
-    if (!scheme.empty()) {
-        if (scheme != "http" && scheme != "https")
-            return std::nullopt;
-        const auto [linkOrigin, linkPath] = splitAddress(link);
-        if (!std::string_view(linkOrigin).substr(scheme.size() + 1).starts_with("//"))
-            return std::nullopt;  // "http:page" names no host
-        resolved = scheme + std::string(linkOrigin.substr(scheme.size())) +
-                   withoutDotSegments(linkPath.substr(0, linkPath.find('?'))) +
-                   std::string(linkPath.substr(std::min(linkPath.find('?'), linkPath.size())));
-    } else if (link.starts_with("//")) {
-        resolved = std::string(origin.substr(0, origin.find(':') + 1)) + cleanHref.substr(0, link.size());
-        return linkAddress(base, resolved);
-    } else {
-        std::string path;
-        const std::string_view baseDir = basePath.substr(0, basePath.find('?'));
-        if (link.starts_with('/'))
-            path = std::string(link);
-        else if (link.starts_with('?'))
-            path = std::string(baseDir.empty() ? "/" : baseDir) + std::string(link);
-        else
-            path = std::string(baseDir.substr(0, baseDir.rfind('/') + 1)) + std::string(link);
-        if (!path.starts_with('/'))
-            path.insert(0, "/");
-        const std::size_t query = std::min(path.find('?'), path.size());
-        resolved = std::string(origin) + withoutDotSegments(std::string_view(path).substr(0, query)) + path.substr(query);
-    }
-    resolved = encoded(resolved);
-    if (resolved == encoded(base) || resolved.size() > kLinkAddressCap)
+    // The parser reads printable ASCII; a page's other bytes go to it, and come back, %-encoded.
+    const std::string page = percentEncoded(base.substr(0, base.find('#')));
+    const std::optional<ParsedUrl> resolved = resolvedUrl(page, percentEncoded(link));
+    const std::optional<ParsedUrl> itself = resolvedUrl(page, page);
+    if (!resolved || (resolved->scheme != "http" && resolved->scheme != "https"))
         return std::nullopt;
-    return resolved;
+    std::string address = percentEncoded(resolved->url);
+    if ((itself && address == percentEncoded(itself->url)) || address.size() > kLinkAddressCap)
+        return std::nullopt;
+    return address;
 }

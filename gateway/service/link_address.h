@@ -6,21 +6,12 @@
 #include <string>
 #include <string_view>
 
-// Where a page came from: scheme "http" or "https", host (with ":port" when not the default) and
-// path (from "/" on, query included).
-struct PageAddress {
-    std::string scheme = "http";
-    std::string host;
-    std::string path = "/";
-};
-
-// "scheme://host/path".
-std::string addressText(const PageAddress& address);
-
 // Addresses longer than this are not offered to follow.
 inline constexpr std::size_t kLinkAddressCap = 2048;
 
-// `href` resolved against `base` (an absolute http or https address), without its fragment, blanks
+// `href` resolved against `base` (an absolute http or https address) by the web library's URL
+// parser, as the parser writes it (an empty port or query left out), without its fragment, blanks
 // and bytes outside printable ASCII %-encoded. None for a link that stays on the page (a fragment
-// only, or `base` itself), for a scheme other than http and https, and for one beyond the cap.
+// only, or `base` itself), for one that does not parse (a port that is no number, "http:page"), for
+// a scheme other than http and https, and for one beyond the cap.
 std::optional<std::string> linkAddress(std::string_view base, std::string_view href);

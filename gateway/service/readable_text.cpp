@@ -291,7 +291,7 @@ std::unique_ptr<xmlDoc, DocFree> parsedPage(const std::string& utf8)
 
 }  // namespace
 
-ReadablePage readablePage(std::string_view body, const PageAddress& address, std::string_view contentType,
+ReadablePage readablePage(std::string_view body, const WebAddress& address, std::string_view contentType,
                           AirCharset air)
 {
     const auto doc = parsedPage(pageAsUtf8(body.substr(0, kReadableTextCap), contentType));

@@ -8,6 +8,7 @@
 
 #include "air_charset.h"
 #include "link_address.h"
+#include "web_address.h"
 #include "page_text.h"
 
 #include <cstddef>
@@ -49,7 +50,7 @@ struct ReadableText {
 
 // `body` is the page's bytes (no status line, no headers); `contentType` the Content-Type header's
 // value or a charset name, empty when there was none. Bad pages give what text they hold.
-ReadablePage readablePage(std::string_view body, const PageAddress& address, std::string_view contentType,
+ReadablePage readablePage(std::string_view body, const WebAddress& address, std::string_view contentType,
                           AirCharset air);
 
 // Cuts the text between the markers as the service cut does, then numbers the links left in it in

@@ -221,76 +221,41 @@ private:
     bool fetchAndRelay(const GatewayRequest& request, const FetchPlan& plan)
     {
         if (!plan.namedPort.empty()) {
-            reply(web_reply::cantConnect(plan.host + ":" + plan.namedPort));
+            reply(web_reply::cantConnect(plan.address.host + ":" + plan.namedPort));
             return true;
         }
         const WebMode mode = service_.settings.webMode();
-        if (mode == WebMode::Http10 && plan.scheme == WebScheme::Http)
-            return fetchPlain(request, plan);
-        return fetchThroughWebLibrary(request, plan, mode);
-    }
-
-    // The description's fetch on our own socket: the OK line goes out once the connection is begun.
-    bool fetchPlain(const GatewayRequest& request, const FetchPlan& plan)
-    {
-        FetchSocket socket(plan.path, service_.fetch, service_.stop);
-        const auto addressAllowed = [&](const std::string& address) {
-            return isLookedUpAddressAllowed(service_.lists, address);
+        const WebAddressCheck addressCheck = [&](const std::string& address) -> std::optional<std::string> {
+            if (isLookedUpAddressAllowed(service_.lists, address))
+                return std::nullopt;
+            return notAllowed(request);
         };
-        if (!socket.open(plan.host, addressAllowed)) {
-            if (socket.addressRefused()) {
-                reply(notAllowed(request));
-                return false;
-            }
-            reply(web_reply::cantConnect(plan.host));
-            return true;
-        }
-        okLine(request, plan);
-        switch (socket.waitUntilDone()) {
-        case FetchEnd::Closed:
-            relay(socket.page(), plan);
-            return true;
-        case FetchEnd::PageFull:
-            cutShort(WebOutcome::Cut, relay(socket.page(), plan));
-            return true;
-        case FetchEnd::Broken:
-            cutShort(WebOutcome::Broken, relay(socket.page(), plan));
-            return true;
-        case FetchEnd::ConnectFailed:
-            failureAfterOk(web_reply::cantConnect(plan.host));
-            return true;
-        case FetchEnd::TimedOut:
-            failureAfterOk(web_reply::timedOut(plan.host));
-            return true;
-        case FetchEnd::Stopped:
-            gatewayStopped();
-            return false;
-        }
-        return true;
+        const WebConnected onConnected = [&] { okLine(request, plan); };
+        // The plain 1.0 fetch runs on our own socket, whose OK line goes out once the connection is
+        // begun; TLS in either mode, and every fetch of the today mode, go through the web library,
+        // whose OK line waits for the connection (with TLS, the handshake) to be made.
+        if (mode == WebMode::Http10 && plan.address.scheme == WebScheme::Http)
+            return tellFetched(plan, mode, plainFetch(plan.address, service_.fetch, service_.stop,
+                                                      addressCheck, onConnected));
+        const WebHostCheck hostCheck = [&](const std::string& host) -> std::optional<std::string> {
+            const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
+            return refusal ? std::optional(refusal->reply) : std::nullopt;
+        };
+        return tellFetched(plan, mode,
+                           webFetch(plan.address, mode, service_.fetch, service_.stop, hostCheck, onConnected,
+                                    addressCheck));
     }
 
-    // TLS in either mode, and every fetch of the today mode: the OK line goes out once the connection
-    // (with TLS, the handshake) is made, so a failure before it is the only line.
-    bool fetchThroughWebLibrary(const GatewayRequest& request, const FetchPlan& plan, WebMode mode)
+    // The station's lines for how the fetch ended, the page relayed when one came. A failure before
+    // the OK line is the only line; after it, it follows the OK line. False as fetchAndRelay says.
+    bool tellFetched(const FetchPlan& plan, WebMode mode, const FetchResult& result)
     {
-        const WebResult result = webFetch(
-            {plan.scheme, plan.host, plan.path}, mode, service_.fetch, service_.stop,
-            [&](const std::string& host) -> std::optional<std::string> {
-                const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
-                return refusal ? std::optional(refusal->reply) : std::nullopt;
-            },
-            [&] { okLine(request, plan); },
-            [&](const std::string& address) -> std::optional<std::string> {
-                if (isLookedUpAddressAllowed(service_.lists, address))
-                    return std::nullopt;
-                return notAllowed(request);
-            });
         const auto failure = [&](const std::string& line) { result.connected ? failureAfterOk(line) : reply(line); };
-        const std::string& finalHost = result.redirects.empty() ? plan.host : result.redirects.back().to.host;
+        const std::string& finalHost = result.redirects.empty() ? plan.address.host : result.redirects.back().to.host;
         switch (result.outcome) {
-        case WebOutcome::Complete:
-        case WebOutcome::Cut:
-        case WebOutcome::Broken:
+        case FetchOutcome::Complete:
+        case FetchOutcome::Cut:
+        case FetchOutcome::Broken:
             if (!result.redirects.empty())
                 reply(web_reply::movedTo(result.redirects.back().to));
             if (mode == WebMode::Today && (result.status < 200 || result.status > 299))
@@ -300,34 +265,31 @@ private:
             } else {
                 // Links are read against the address the page came from.
                 FetchPlan landed = plan;
-                if (!result.redirects.empty()) {
-                    landed.scheme = result.redirects.back().to.scheme;
-                    landed.host = result.redirects.back().to.host;
-                    landed.path = result.redirects.back().to.path;
-                }
+                if (!result.redirects.empty())
+                    landed.address = result.redirects.back().to;
                 cutShort(result.outcome, relay(result.page, landed, result.contentType));
             }
             return true;
-        case WebOutcome::CantConnect:
+        case FetchOutcome::CantConnect:
             failure(web_reply::cantConnect(result.failedAt));
             return true;
-        case WebOutcome::CantVerify:
+        case FetchOutcome::CantVerify:
             failure(web_reply::cantVerify(result.failedAt));
             return true;
-        case WebOutcome::TimedOut:
+        case FetchOutcome::TimedOut:
             failure(web_reply::timedOut(finalHost));
             return true;
-        case WebOutcome::Refused:
+        case FetchOutcome::Refused:
             // Refused before any connection, the request ends as a refused host's does.
             failure(result.refusal);
             return result.connected;
-        case WebOutcome::NotFollowed:
+        case FetchOutcome::NotFollowed:
             failure(web_reply::movedNotFollowed(result.notFollowed));
             return true;
-        case WebOutcome::TooManyRedirects:
+        case FetchOutcome::TooManyRedirects:
             failure(web_reply::tooManyRedirects());
             return true;
-        case WebOutcome::Stopped:
+        case FetchOutcome::Stopped:
             gatewayStopped();
             return false;
         }
@@ -341,7 +303,7 @@ private:
 
     void okLine(const GatewayRequest& request, const FetchPlan& plan)
     {
-        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.host + plan.path +
+        reply("OK " + withoutTrailingBlanks(request.caller) + ": " + plan.address.host + plan.address.path +
               (compressed_ ? compressedMark() : std::string{}) + "\r");
     }
 
@@ -406,11 +368,11 @@ private:
 
     // A page cut at the buffer's size or by a broken connection is not whole: the station is told,
     // when the text sent runs to that end, on a line of its own.
-    void cutShort(WebOutcome outcome, bool textRunsToTheEnd)
+    void cutShort(FetchOutcome outcome, bool textRunsToTheEnd)
     {
-        if (!textRunsToTheEnd || (outcome != WebOutcome::Cut && outcome != WebOutcome::Broken))
+        if (!textRunsToTheEnd || (outcome != FetchOutcome::Cut && outcome != FetchOutcome::Broken))
             return;
-        pageEndNotice(outcome == WebOutcome::Cut ? web_reply::pageCut() : web_reply::connectionBroken());
+        pageEndNotice(outcome == FetchOutcome::Cut ? web_reply::pageCut() : web_reply::connectionBroken());
     }
 
     void gatewayStopped()

@@ -89,10 +89,9 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
     case TextMode::Readable:
         break;
     }
-    const PageAddress address{plan.scheme == WebScheme::Https ? "https" : "http", plan.host, plan.path};
     const ResponseParts parts =
         bodyContentType ? ResponseParts{*bodyContentType, response} : splitResponse(response);
-    const ReadablePage page = readablePage(parts.body, address, parts.contentType, settings.air);
+    const ReadablePage page = readablePage(parts.body, plan.address, parts.contentType, settings.air);
     const bool endsEarly = markerCutSpan(page.text, plan.fetchAfter, plan.stopAt).end < page.text.size();
     ReadableText readable = finishReadable(page, plan.fetchAfter, plan.stopAt);
     std::string wrapped = wrapForAir(readable.text, readable.pre, settings.air);

@@ -42,46 +42,18 @@ std::optional<std::string> listedLink(std::string_view digits, const std::vector
     return (*links)[number - 1];
 }
 
-int hexValue(char c)
+// A kept link as a fetch, read by the parser that resolved it; none when it no longer parses, or
+// names a user (or password) before its host, which the host rule would refuse as a host.
+std::optional<WebAddress> linkFetch(std::string_view text)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = asciiLower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// A link's address has its bytes outside printable ASCII %-encoded; its host is read as the bytes
-// they stand for, so an international name is a name again (and "%2f" a "/", which the host rule
-// refuses).
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() && text[i] == '%' ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// An absolute link address as a fetch: host, and path from its first "/" (or "/" alone).
-FetchPlan linkFetch(std::string_view address)
-{
-    FetchPlan plan;
-    if (address.starts_with("https:"))
-        plan.scheme = WebScheme::Https;
-    const std::size_t authority = address.find("//");
-    address.remove_prefix(authority == std::string_view::npos ? address.size() : authority + 2);
-    const std::size_t slash = std::min(address.find_first_of("/?"), address.size());
-    plan.host = percentDecoded(address.substr(0, slash));
-    plan.path = address.substr(slash).starts_with('/') ? std::string(address.substr(slash))
-                                                       : "/" + std::string(address.substr(slash));
-    return plan;
+    const std::optional<ParsedUrl> url = parsedUrl(text);
+    if (!url || url->namesAUser || (url->scheme != "http" && url->scheme != "https"))
+        return std::nullopt;
+    // The parser gives an international name as the bytes its %-escapes stand for: a name again,
+    // which the host rule then writes in its ASCII form.
+    return WebAddress{url->scheme == "https" ? WebScheme::Https : WebScheme::Http,
+                      url->port.empty() ? url->host : url->host + ":" + url->port,
+                      url->path.empty() ? "/" : url->path};
 }
 
 // A refused "#n" says which n, but no more of it than fits a short line.
@@ -95,14 +67,14 @@ std::string echoedLinkNumber(std::string_view digits)
 // and a port other than the scheme's own is kept to be told, never used.
 RequestResolution allowedOrRefused(FetchPlan plan, const GatewayRequest& request, const LocationLists& lists)
 {
-    const HostAndPort written = splitHostPort(plan.host);
+    const HostAndPort written = splitHostPort(plan.address.host);
     const std::optional<std::string> ascii = asciiHost(written.host);
     if (!ascii)
         return Refusal{request.caller + ": That page not allowed.\r"};
-    plan.host = *ascii;
-    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.host))
+    plan.address.host = *ascii;
+    if (std::optional<Refusal> refusal = locationRefusal(request.caller, lists, plan.address.host))
         return std::move(*refusal);
-    if (!written.port.empty() && std::stoi(written.port) != defaultPortOf(plan.scheme))
+    if (!written.port.empty() && std::stoi(written.port) != defaultPortOf(plan.address.scheme))
         plan.namedPort = written.port;
     return plan;
 }
@@ -123,7 +95,12 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
         const auto link = listedLink(*digits, callerLinks);
         if (!link)
             return Refusal{request.caller + ": No link " + echoedLinkNumber(*digits) + ".\r"};
-        return allowedOrRefused(linkFetch(*link), request, lists);
+        std::optional<WebAddress> address = linkFetch(*link);
+        if (!address)
+            return Refusal{request.caller + ": That page not allowed.\r"};
+        FetchPlan plan;
+        plan.address = std::move(*address);
+        return allowedOrRefused(std::move(plan), request, lists);
     }
     const auto match = services.findService(request.text);
     if (!match && !isDirectAddress(request.text))
@@ -134,24 +111,19 @@ RequestResolution resolveRequest(const GatewayRequest& request, const ServiceTab
     std::string rest = request.text;
     if (match) {
         ServiceExpansion expansion = expandService(match->entry, request.text);
-        plan.host = std::move(expansion.host);
-        plan.path = std::move(expansion.path);
+        plan.address = std::move(expansion.address);
         plan.fetchAfter = std::move(expansion.fetchAfter);
         plan.stopAt = std::move(expansion.stopAt);
         plan.serviceIndex = match->index;
-        plan.scheme = expansion.scheme;
         plan.htmlMode = plan.htmlMode || expansion.htmlMode;
         rest = std::move(expansion.text);
     }
     // An address the expansion left in place wins: the request is then no service request.
     if (isDirectAddress(rest)) {
-        DirectAddress address = parseDirectAddress(rest);
-        plan.host = std::move(address.host);
-        plan.path = std::move(address.path);
+        plan.address = parseDirectAddress(rest);
         plan.fetchAfter.clear();
         plan.stopAt.clear();
         plan.serviceIndex = -1;
-        plan.scheme = address.scheme;
         plan.htmlMode = isHtmlMode(request.text);
     }
 

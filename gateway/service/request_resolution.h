@@ -3,11 +3,11 @@
 // fetched by a plan. The receive loop only carries the answer out.
 #pragma once
 
-#include "fetch_options.h"
 #include "gateway_request.h"
 #include "location_list.h"
 #include "repeat_request.h"
 #include "service_table.h"
+#include "web_address.h"
 
 #include <optional>
 #include <string>
@@ -24,13 +24,13 @@ struct Refusal {
 
 // What the fetch and the relay need; the host has passed the location check.
 struct FetchPlan {
-    std::string host;        // ASCII (asciiHost), without a port
-    std::string path;        // the GET's target, beginning with "/"
+    // Host ASCII (asciiHost), without a port; path the GET's target, beginning with "/"; scheme
+    // Https for an "https://" address or an "https://" or "htmls://" template.
+    WebAddress address;
     std::string fetchAfter;  // the service's markers; empty for a direct address
     std::string stopAt;
     bool htmlMode = false;   // the first four bytes of the text, upper-cased, are "HTML": relay it raw
     int serviceIndex = -1;   // the matched row; -1 for a direct address
-    WebScheme scheme = WebScheme::Http;  // Https: "https://" address, "https://" or "htmls://" template
     // A port the address named after its host, other than the scheme's own: the gateway connects
     // only to its own ports, so the station is told "Can't Connect HOST:PORT" and nothing is fetched.
     std::string namedPort = {};

@@ -42,7 +42,7 @@ ServiceExpansion expandService(const ServiceEntry& row, std::string text)
     std::string_view urlTemplate = row.urlTemplate;
     for (const std::string_view scheme : {"https://", "htmls://"}) {
         if (urlTemplate.starts_with(scheme)) {
-            expansion.scheme = WebScheme::Https;
+            expansion.address.scheme = WebScheme::Https;
             expansion.htmlMode = scheme == "htmls://";
             urlTemplate.remove_prefix(scheme.size());
             break;
@@ -50,24 +50,24 @@ ServiceExpansion expandService(const ServiceEntry& row, std::string text)
     }
     const auto slash = urlTemplate.find('/');
     if (slash == std::string_view::npos) {
-        expansion.path = urlTemplate;
+        expansion.address.path = urlTemplate;
     } else {
-        expansion.host = urlTemplate.substr(0, slash);
-        expansion.path = urlTemplate.substr(slash);
+        expansion.address.host = urlTemplate.substr(0, slash);
+        expansion.address.path = urlTemplate.substr(slash);
     }
 
-    if (expansion.path.find("%1") != std::string::npos) {
+    if (expansion.address.path.find("%1") != std::string::npos) {
         const auto scheme = text.find("://");
         const std::size_t start = scheme == std::string::npos ? 2 : scheme + 3;
         const std::size_t end = firstPercent(text);
-        replacePlaceholder(expansion.path, "%1", mid(text, start, end));
+        replacePlaceholder(expansion.address.path, "%1", mid(text, start, end));
         text = afterPercent(text, end);
     }
     for (const std::string_view placeholder : {"%2", "%3", "%4"}) {
-        if (expansion.path.find(placeholder) == std::string::npos)
+        if (expansion.address.path.find(placeholder) == std::string::npos)
             continue;
         const std::size_t end = firstPercent(text);
-        replacePlaceholder(expansion.path, placeholder, mid(text, 0, end));
+        replacePlaceholder(expansion.address.path, placeholder, mid(text, 0, end));
         text = afterPercent(text, end);
     }
 

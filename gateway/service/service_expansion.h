@@ -2,18 +2,18 @@
 // A service request's page: how the matched row's URL template takes the request's parameters.
 #pragma once
 
-#include "fetch_options.h"
 #include "service_table.h"
+#include "web_address.h"
 
 #include <string>
 
 struct ServiceExpansion {
-    std::string host;        // the template before its first "/"; empty when it has none
-    std::string path;        // the rest of the template, parameters put in
+    // Host: the template before its first "/", empty when it has none; path: the rest of the
+    // template, parameters put in; scheme: Https for a template beginning "https://" or "htmls://".
+    WebAddress address;
     std::string fetchAfter;  // the row's two markers
     std::string stopAt;
     std::string text;        // what is left of the request text once the parameters are used up
-    WebScheme scheme = WebScheme::Http;  // Https for a template beginning "https://" or "htmls://"
     bool htmlMode = false;               // the template begins "htmls://"
 };
 

@@ -58,7 +58,7 @@ struct Transfer {
     const FetchOptions& options;
     const WebConnected& onConnected;
     const WebAddressCheck& addressCheck;
-    WebResult& result;
+    FetchResult& result;
     std::optional<SteadyTime> deadline{};         // set once the first request goes out
     bool requestOut = false;                      // this connection got as far as its request
     bool capped = false;
@@ -141,13 +141,13 @@ std::size_t onHeader(char* data, std::size_t, std::size_t size, void* user)
     return size;
 }
 
-int portFor(const WebTarget& target, const FetchOptions& options)
+int portFor(const WebAddress& target, const FetchOptions& options)
 {
     return target.scheme == WebScheme::Https ? options.httpsPort : options.port;
 }
 
 // Options every connection has, in both modes.
-void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options, Transfer& transfer,
+void setCommon(CURL* easy, const WebAddress& target, const FetchOptions& options, Transfer& transfer,
                PinnedConnection& pin)
 {
     usePinnedConnection(easy, pin, options);
@@ -164,30 +164,30 @@ void setCommon(CURL* easy, const WebTarget& target, const FetchOptions& options,
 }
 
 // A failure before the request went out: the certificate, or no connection at all.
-WebOutcome connectFailure(CURLcode code)
+FetchOutcome connectFailure(CURLcode code)
 {
     switch (code) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-        return WebOutcome::CantVerify;
+        return FetchOutcome::CantVerify;
     default:
-        return WebOutcome::CantConnect;
+        return FetchOutcome::CantConnect;
     }
 }
 
 // Waits for fd until the deadline or the stop; Complete means ready.
-WebOutcome socketReady(int fd, short events, const StopFlag* stop, const Transfer& transfer)
+FetchOutcome socketReady(int fd, short events, const StopFlag* stop, const Transfer& transfer)
 {
     switch (waitForFd(fd, events, transfer.deadline, stop ? stop->fd() : -1, *transfer.options.clock)) {
     case WaitEnd::Ready:
-        return WebOutcome::Complete;
+        return FetchOutcome::Complete;
     case WaitEnd::TimedOut:
-        return WebOutcome::TimedOut;
+        return FetchOutcome::TimedOut;
     case WaitEnd::Stopped:
-        return WebOutcome::Stopped;
+        return FetchOutcome::Stopped;
     }
-    return WebOutcome::Stopped;
+    return FetchOutcome::Stopped;
 }
 
 enum class Driven { Done, Stopped, TimedOut };
@@ -221,9 +221,9 @@ Driven drive(CURLM* multi, const StopFlag* stop, const Transfer& transfer, CURLc
 }
 
 // `1.0`: today's HTTP/1.0 request on a connection libcurl makes (TLS too), read raw to the close.
-void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
+void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
-    WebResult& result = transfer.result;
+    FetchResult& result = transfer.result;
     PinnedConnection pin;
     if (!pinConnection(target, portFor(target, options), false, options, stop, transfer.addressCheck, pin, result))
         return;
@@ -236,7 +236,7 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
     CURLcode code = CURLE_OK;
     const Driven driven = drive(multi.get(), stop, transfer, code);
     if (driven == Driven::Stopped) {
-        result.outcome = WebOutcome::Stopped;
+        result.outcome = FetchOutcome::Stopped;
         return;
     }
     if (code != CURLE_OK) {
@@ -255,10 +255,10 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
         sent += count;
         if (sending == CURLE_AGAIN) {
             result.outcome = socketReady(socket, POLLOUT, stop, transfer);
-            if (result.outcome != WebOutcome::Complete)
+            if (result.outcome != FetchOutcome::Complete)
                 return;
         } else if (sending != CURLE_OK) {
-            result.outcome = WebOutcome::Broken;
+            result.outcome = FetchOutcome::Broken;
             return;
         }
     }
@@ -267,14 +267,14 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
     char buffer[16'384];
     for (;;) {
         if (page.size() >= kPageBufferSize) {
-            result.outcome = WebOutcome::Cut;
+            result.outcome = FetchOutcome::Cut;
             return;
         }
         std::size_t count = 0;
         const CURLcode receiving =
             curl_easy_recv(easy.get(), buffer, std::min(sizeof buffer, kPageBufferSize - page.size()), &count);
         if (receiving == CURLE_OK && count == 0) {
-            result.outcome = WebOutcome::Complete;
+            result.outcome = FetchOutcome::Complete;
             return;
         }
         if (receiving == CURLE_OK) {
@@ -282,10 +282,10 @@ void fetchRaw(const WebTarget& target, const FetchOptions& options, const StopFl
         } else if (receiving == CURLE_AGAIN) {
             // Only once the TLS layer has nothing buffered does waiting on the socket tell the truth.
             result.outcome = socketReady(socket, POLLIN, stop, transfer);
-            if (result.outcome != WebOutcome::Complete)
+            if (result.outcome != FetchOutcome::Complete)
                 return;
         } else {
-            result.outcome = WebOutcome::Broken;
+            result.outcome = FetchOutcome::Broken;
             return;
         }
     }
@@ -297,9 +297,9 @@ bool isRedirect(int status)
 }
 
 // `today`: one HTTP/1.1 request; a redirect's Location stays in transfer.location.
-void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
+void fetchOnce(const WebAddress& target, const FetchOptions& options, const StopFlag* stop, Transfer& transfer)
 {
-    WebResult& result = transfer.result;
+    FetchResult& result = transfer.result;
     result.page.clear();
     result.status = 0;
     result.reason.clear();
@@ -328,18 +328,18 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
     const Driven driven = drive(multi.get(), stop, transfer, code);
 
     if (driven == Driven::Stopped) {
-        result.outcome = WebOutcome::Stopped;
+        result.outcome = FetchOutcome::Stopped;
     } else if (driven == Driven::TimedOut) {
-        result.outcome = WebOutcome::TimedOut;
+        result.outcome = FetchOutcome::TimedOut;
     } else if (code == CURLE_OK) {
-        result.outcome = WebOutcome::Complete;
+        result.outcome = FetchOutcome::Complete;
     } else if (transfer.capped) {
-        result.outcome = WebOutcome::Cut;
+        result.outcome = FetchOutcome::Cut;
     } else if (!transfer.requestOut) {
         result.outcome = connectFailure(code);
         result.failedAt = target.host;
     } else {
-        result.outcome = WebOutcome::Broken;
+        result.outcome = FetchOutcome::Broken;
     }
 }
 
@@ -347,48 +347,31 @@ void fetchOnce(const WebTarget& target, const FetchOptions& options, const StopF
 // (no port: the ports are ours, not the address's); nullopt for a scheme other than http and https,
 // or an address that does not parse (not followed). `port` gets a port the address names, and
 // `elsewhere` the address of another scheme ("ftp://HOST/PATH").
-std::optional<WebTarget> redirectTarget(const WebTarget& from, const std::string& location, std::string& port,
-                                        std::string& elsewhere)
+std::optional<WebAddress> redirectTarget(const WebAddress& from, const std::string& location, std::string& port,
+                                         std::string& elsewhere)
 {
-    struct UrlFree {
-        void operator()(CURLU* url) const { curl_url_cleanup(url); }
-    };
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    const std::string base =
-        std::string(from.scheme == WebScheme::Https ? "https://" : "http://") + from.host + requestTarget(from.path);
-    if (curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    const std::string base = std::string(schemeName(from.scheme)) + "://" + from.host + requestTarget(from.path);
+    const std::optional<ParsedUrl> url = resolvedUrl(base, location);
+    if (!url)
         return std::nullopt;
-    const auto part = [&](CURLUPart which) {
-        char* text = nullptr;
-        std::string value;
-        if (curl_url_get(url.get(), which, &text, 0) == CURLUE_OK && text)
-            value = text;
-        curl_free(text);
-        return value;
-    };
-    const std::string scheme = part(CURLUPART_SCHEME);
-    std::string path = part(CURLUPART_PATH);
-    if (const std::string query = part(CURLUPART_QUERY); !query.empty())
-        path += "?" + query;
-    if (scheme != "http" && scheme != "https") {
-        elsewhere = scheme + "://" + part(CURLUPART_HOST) + path;
+    if (url->scheme != "http" && url->scheme != "https") {
+        elsewhere = url->scheme + "://" + url->host + url->path;
         return std::nullopt;
     }
-    WebTarget target{scheme == "https" ? WebScheme::Https : WebScheme::Http, part(CURLUPART_HOST), path};
+    WebAddress target{url->scheme == "https" ? WebScheme::Https : WebScheme::Http, url->host, url->path};
     if (target.path.empty())
         target.path = "/";
-    port = part(CURLUPART_PORT);
+    port = url->port;
     return target;
 }
 
 }  // namespace
 
-WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
+FetchResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected, const WebAddressCheck& addressCheck)
 {
     initialiseCurlOnce();
-    WebResult result;
+    FetchResult result;
     Transfer transfer{options, onConnected, addressCheck, result};
     if (mode == WebMode::Http10) {
         fetchRaw(target, options, stop, transfer);
@@ -396,28 +379,28 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
     }
 
     constexpr std::size_t kMostRedirects = 5;
-    WebTarget current = target;
+    WebAddress current = target;
     for (;;) {
         fetchOnce(current, options, stop, transfer);
-        if (result.outcome != WebOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
+        if (result.outcome != FetchOutcome::Complete || !isRedirect(result.status) || transfer.location.empty())
             return result;
         std::string port;
         std::string elsewhere;
-        std::optional<WebTarget> next = redirectTarget(current, transfer.location, port, elsewhere);
+        std::optional<WebAddress> next = redirectTarget(current, transfer.location, port, elsewhere);
         if (!next && !elsewhere.empty()) {
-            result.outcome = WebOutcome::NotFollowed;
+            result.outcome = FetchOutcome::NotFollowed;
             result.notFollowed = std::move(elsewhere);
             return result;
         }
         if (!next)
             return result;  // a Location that does not parse: the redirect's own page is the answer
         if (result.redirects.size() == kMostRedirects) {
-            result.outcome = WebOutcome::TooManyRedirects;
+            result.outcome = FetchOutcome::TooManyRedirects;
             return result;
         }
         if (hostCheck) {
             if (std::optional<std::string> refusal = hostCheck(next->host)) {
-                result.outcome = WebOutcome::Refused;
+                result.outcome = FetchOutcome::Refused;
                 result.refusal = std::move(*refusal);
                 return result;
             }
@@ -425,7 +408,7 @@ WebResult webFetch(const WebTarget& target, WebMode mode, const FetchOptions& op
         // What the check passed has an ASCII form: the name the next connection and its Host line use.
         const std::optional<std::string> ascii = asciiHost(next->host);
         if (!ascii || (!port.empty() && port != std::to_string(defaultPortOf(next->scheme)))) {
-            result.outcome = WebOutcome::CantConnect;
+            result.outcome = FetchOutcome::CantConnect;
             result.failedAt = next->host + (port.empty() ? "" : ":" + port);
             return result;
         }

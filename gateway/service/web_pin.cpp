@@ -51,20 +51,20 @@ curl_socket_t openPinnedSocket(void* user, curlsocktype, curl_sockaddr* address)
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-void cannotConnect(const WebTarget& target, WebResult& result)
+void cannotConnect(const WebAddress& target, FetchResult& result)
 {
-    result.outcome = WebOutcome::CantConnect;
+    result.outcome = FetchOutcome::CantConnect;
     result.failedAt = target.host;
 }
 
 }  // namespace
 
-bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const FetchOptions& options,
+bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const FetchOptions& options,
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
-                   WebResult& result)
+                   FetchResult& result)
 {
     pin.start = options.clock->now();
-    const std::optional<std::string> url = fetchUrl(target.scheme, target.host, port, target.path);
+    const std::optional<std::string> url = fetchUrl(target, port);
     const std::optional<std::string> host = connectHost(target.host);
     if (!url || !host) {
         cannotConnect(target, result);
@@ -80,7 +80,7 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
     case LookupEnd::Found:
         break;
     case LookupEnd::Stopped:
-        result.outcome = WebOutcome::Stopped;
+        result.outcome = FetchOutcome::Stopped;
         return false;
     case LookupEnd::NotFound:
     case LookupEnd::TimedOut:
@@ -90,7 +90,7 @@ bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const Fe
     const std::string address = numericHostText(pin.address);
     if (addressCheck) {
         if (std::optional<std::string> refusal = addressCheck(address)) {
-            result.outcome = WebOutcome::Refused;
+            result.outcome = FetchOutcome::Refused;
             result.refusal = std::move(*refusal);
             return false;
         }

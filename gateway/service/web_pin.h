@@ -29,9 +29,9 @@ struct PinnedConnection {
 // The URL of `target` on `port` and, unless `mayUseProxy` and a proxy variable is set, its host
 // looked up within the connect limit and the address given to `addressCheck` (when set). False,
 // with `result` telling why (CantConnect, Stopped or Refused), when the connection is not to be made.
-bool pinConnection(const WebTarget& target, int port, bool mayUseProxy, const FetchOptions& options,
+bool pinConnection(const WebAddress& target, int port, bool mayUseProxy, const FetchOptions& options,
                    const StopFlag* stop, const WebAddressCheck& addressCheck, PinnedConnection& pin,
-                   WebResult& result);
+                   FetchResult& result);
 
 // Hands the easy handle the URL, the address (or the proxy, with no host exempted from it) and
 // what is left of the options' connect limit. `pin` must outlive the handle's transfer.

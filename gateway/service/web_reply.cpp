@@ -82,7 +82,7 @@ std::string timedOut(std::string_view host)
     return "Timed Out " + std::string(host) + "\r";
 }
 
-std::string movedTo(const WebTarget& target)
+std::string movedTo(const WebAddress& target)
 {
     return "Moved to " + shortened(target.host + target.path) + "\r";
 }

@@ -2,7 +2,7 @@
 // The lines a web fetch tells the station, each ending in CR, and the reason phrases they use.
 #pragma once
 
-#include "web_fetch.h"
+#include "web_address.h"
 
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@ std::string cantConnect(std::string_view host);      // "Can't Connect HOST" (or
 std::string cantVerify(std::string_view host);       // "Can't Verify HOST"
 std::string timedOut(std::string_view host);         // "Timed Out HOST"
 // "Moved to " + host + path, as the OK line writes it; past 200 bytes cut there, with "...".
-std::string movedTo(const WebTarget& target);
+std::string movedTo(const WebAddress& target);
 // "Moved to ftp://HOST/PATH, not followed." for SCHEME://HOST/PATH, HOST/PATH cut as movedTo cuts it.
 std::string movedNotFollowed(std::string_view address);
 std::string httpStatus(int status, std::string_view reason);  // "HTTP 404 Not Found"

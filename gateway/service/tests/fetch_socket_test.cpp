@@ -72,7 +72,7 @@ TEST(HttpRequestText, AFragmentIsNotSent)
 struct FetchCase {
     const char* name;
     HttpTestScript script;
-    FetchEnd end;
+    FetchOutcome end;
     std::string page;
 };
 
@@ -94,15 +94,15 @@ const std::string kBig = httpTestResponse(std::string(70'000, 'x'));
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, Fetch,
-    testing::Values(FetchCase{"Respond", {Behaviour::Respond, kPage}, FetchEnd::Closed, kPage},
-                    FetchCase{"EmptyResponse", {Behaviour::Respond, ""}, FetchEnd::Closed, ""},
-                    FetchCase{"Trickle", {Behaviour::Trickle, kPage, 3, 1ms}, FetchEnd::Closed, kPage},
-                    FetchCase{"ResetKeepsWhatArrived", {Behaviour::ResetMidResponse, kPage}, FetchEnd::Broken,
+    testing::Values(FetchCase{"Respond", {Behaviour::Respond, kPage}, FetchOutcome::Complete, kPage},
+                    FetchCase{"EmptyResponse", {Behaviour::Respond, ""}, FetchOutcome::Complete, ""},
+                    FetchCase{"Trickle", {Behaviour::Trickle, kPage, 3, 1ms}, FetchOutcome::Complete, kPage},
+                    FetchCase{"ResetKeepsWhatArrived", {Behaviour::ResetMidResponse, kPage}, FetchOutcome::Broken,
                               kPage.substr(0, kPage.size() / 2)},
-                    FetchCase{"MoreThan64KiBKeepsTheFirst", {Behaviour::NeverClose, kBig}, FetchEnd::PageFull,
+                    FetchCase{"MoreThan64KiBKeepsTheFirst", {Behaviour::NeverClose, kBig}, FetchOutcome::Cut,
                               kBig.substr(0, kPageBufferSize)},
                     FetchCase{"Exactly64KiB", {Behaviour::Respond, kBig.substr(0, kPageBufferSize)},
-                              FetchEnd::PageFull, kBig.substr(0, kPageBufferSize)}),
+                              FetchOutcome::Cut, kBig.substr(0, kPageBufferSize)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FetchLimits, ServerThatNeverClosesIsEndedAtTheTimeLimit)
@@ -111,7 +111,7 @@ TEST(FetchLimits, ServerThatNeverClosesIsEndedAtTheTimeLimit)
     FetchSocket socket("/", optionsFor(server.port(), 150ms));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(socket.open("127.0.0.1"));
-    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::TimedOut);
+    EXPECT_EQ(socket.waitUntilDone(), FetchOutcome::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
 }
 
@@ -122,7 +122,7 @@ TEST(FetchLimits, RefusedConnectionEndsAtOnceAfterOpen)
     const auto start = std::chrono::steady_clock::now();
     // Linux reports a loopback refusal after the connect call, as a connection under way.
     ASSERT_TRUE(socket.open("127.0.0.1"));
-    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::ConnectFailed);
+    EXPECT_EQ(socket.waitUntilDone(), FetchOutcome::CantConnect);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
@@ -145,7 +145,7 @@ TEST(FetchLimits, RaisedStopEndsTheWaitAtOnce)
         stop.raise();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::Stopped);
+    EXPECT_EQ(socket.waitUntilDone(), FetchOutcome::Stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     raiser.join();
     EXPECT_TRUE(stop.raised());
@@ -229,7 +229,7 @@ TEST(FetchLimits, ASilentHostEndsAtTheConnectLimitAsConnectFailed)
     FetchSocket socket("/", options, nullptr);
     ASSERT_TRUE(socket.open("127.0.0.1"));
     clock.advance(10s);
-    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::ConnectFailed);
+    EXPECT_EQ(socket.waitUntilDone(), FetchOutcome::CantConnect);
     for (const int fd : queued)
         ::close(fd);
 }
@@ -245,7 +245,7 @@ TEST(FetchLimits, TheTimeLimitRunsFromTheRequestSentNotFromTheConnect)
     FetchSocket socket("/", options, nullptr);
     ASSERT_TRUE(socket.open("127.0.0.1"));
     clock.advance(2s);  // the pause after the "OK" line
-    EXPECT_EQ(socket.waitUntilDone(), FetchEnd::Closed);
+    EXPECT_EQ(socket.waitUntilDone(), FetchOutcome::Complete);
     EXPECT_EQ(socket.page(), "HTTP/1.0 200 OK\r\n\r\nwhole");
 }
 
@@ -286,13 +286,13 @@ TEST(FetchIpv6, BracketedAddressIsFetchedOverIpv6)
     });
     FetchSocket socket("/v6/", optionsFor(ntohs(address.sin6_port)));
     const bool opened = socket.open("[::1]");
-    const FetchEnd end = opened ? socket.waitUntilDone() : FetchEnd::ConnectFailed;
+    const FetchOutcome end = opened ? socket.waitUntilDone() : FetchOutcome::CantConnect;
     if (!opened)
         ::shutdown(listener, SHUT_RDWR);  // the server thread's accept ends
     server.join();
     ::close(listener);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(end, FetchEnd::Closed);
+    EXPECT_EQ(end, FetchOutcome::Complete);
     EXPECT_EQ(socket.page(), page);
     EXPECT_EQ(request, "GET /v6/ HTTP/1.0\r\nHost: [::1]\r\n\r\n");  // the host as the request wrote it
 }

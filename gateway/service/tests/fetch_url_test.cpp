@@ -24,7 +24,7 @@ class FetchUrl : public testing::TestWithParam<UrlCase> {};
 TEST_P(FetchUrl, NamesTheJudgedHostAndTheGatewaysPort)
 {
     const UrlCase& c = GetParam();
-    EXPECT_EQ(fetchUrl(c.scheme, c.host, c.port, c.path), c.url);
+    EXPECT_EQ(fetchUrl({c.scheme, c.host, c.path}, c.port), c.url);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const PageAddress kPage{"http", "example.org", "/docs/page.html"};
+const WebAddress kPage{WebScheme::Http, "example.org", "/docs/page.html"};
 
 // The whole path with no markers, line ends shown as "\n" for reading.
 std::string readable(std::string_view body, std::string_view contentType = {}, AirCharset air = AirCharset::Ascii,
@@ -151,7 +151,19 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Javascript", "javascript:void(0)", std::nullopt},
         AddressCase{"HostlessHttp", "http:page", std::nullopt},
         AddressCase{"Empty", "", std::nullopt},
-        AddressCase{"BeyondTheCap", "/" + std::string(kLinkAddressCap, 'a'), std::nullopt}),
+        AddressCase{"BeyondTheCap", "/" + std::string(kLinkAddressCap, 'a'), std::nullopt},
+        AddressCase{"BlanksTrimmedBreaksDropped", " a b\t\r\nc.html ", "http://example.org/docs/a%20bc.html"},
+        AddressCase{"BytesOutsideAsciiEncoded", "caf\xC3\xA9.html?\x7F", "http://example.org/docs/caf%C3%A9.html?%7F"},
+        AddressCase{"HostOutsideAsciiEncoded", "http://ex\xC3\xA9.org/", "http://ex%C3%A9.org/"},
+        AddressCase{"PortKept", "http://example.org:8080/x", "http://example.org:8080/x"},
+        AddressCase{"EmptyQueryLeftOut", "?", "http://example.org/docs/page.html"},
+        AddressCase{"EmptyPortLeftOut", "http://h:/x", "http://h/x"},
+        AddressCase{"PortThatIsNoNumber", "http://h:abc/x", std::nullopt},
+        AddressCase{"PortBeyondTheRange", "http://h:99999/x", std::nullopt},
+        AddressCase{"ThreeSlashesNameTheHost", "///x", "http://x/"},
+        AddressCase{"OneSlashNamesTheHost", "http:/x", "http://x/"},
+        AddressCase{"BackslashInTheHost", "http://h\\x", std::nullopt},
+        AddressCase{"FileScheme", "file:///etc/passwd", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadableLinks, NumberedInOrderWithTheirList)

@@ -71,7 +71,8 @@ TEST(WrapForAir, BreaksAtBlanksAndCutsOnlyOverLongWords)
 
 const PageTextSettings kReadable{TextMode::Readable, AirCharset::Ascii};
 
-RelayText relayed(const std::string& body, const FetchPlan& plan = {"example.org", "/", "", "", false, -1})
+RelayText relayed(const std::string& body,
+                  const FetchPlan& plan = {{WebScheme::Http, "example.org", "/"}, "", "", false, -1})
 {
     return relayText("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body, plan, kReadable);
 }
@@ -88,7 +89,7 @@ TEST(RelayedReadableText, IsWrappedAfterTheCutAndKeepsPreAsItIs)
                                     "\nafter\n\nLinks:\n[1] http://example.org/next\n");
 
     // A service's start marker mid-line: the line is measured from the cut (80 bytes, whole).
-    FetchPlan service{"example.org", "/", "START", "", false, 0};
+    FetchPlan service{{WebScheme::Http, "example.org", "/"}, "START", "", false, 0};
     const RelayText cut = relayed("<p>" + std::string(70, 'x') + " START " + std::string(70, 'y') + " " +
                                   std::string(8, 'z') + "</p>",
                                   service);

@@ -52,8 +52,8 @@ TEST_P(Expansion, GivesHostPathAndRemainingText)
 {
     const auto& c = GetParam();
     const ServiceExpansion expansion = expandService({"k", c.urlTemplate, "after", "stop"}, c.text);
-    EXPECT_EQ(expansion.host, c.host);
-    EXPECT_EQ(expansion.path, c.path);
+    EXPECT_EQ(expansion.address.host, c.host);
+    EXPECT_EQ(expansion.address.path, c.path);
     EXPECT_EQ(expansion.text, c.textAfter);
     EXPECT_EQ(expansion.fetchAfter, "after");
     EXPECT_EQ(expansion.stopAt, "stop");
@@ -102,7 +102,7 @@ class DirectAddressParse : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(DirectAddressParse, GivesHostAndPathEndingInSlash)
 {
-    const DirectAddress address = parseDirectAddress(GetParam().text);
+    const WebAddress address = parseDirectAddress(GetParam().text);
     EXPECT_EQ(address.host, GetParam().host);
     EXPECT_EQ(address.path, GetParam().path);
     EXPECT_EQ(address.scheme, GetParam().scheme);

@@ -15,9 +15,9 @@ void PrintTo(const Refusal& refusal, std::ostream* os)
 
 void PrintTo(const FetchPlan& plan, std::ostream* os)
 {
-    *os << "fetch " << testing::PrintToString(plan.host) << " " << testing::PrintToString(plan.path) << " after "
-        << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
-        << (plan.htmlMode ? " html" : "") << (plan.scheme == WebScheme::Https ? " tls" : "") << " row "
+    *os << "fetch " << testing::PrintToString(plan.address.host) << " " << testing::PrintToString(plan.address.path)
+        << " after " << testing::PrintToString(plan.fetchAfter) << " stop " << testing::PrintToString(plan.stopAt)
+        << (plan.htmlMode ? " html" : "") << (plan.address.scheme == WebScheme::Https ? " tls" : "") << " row "
         << plan.serviceIndex << (plan.namedPort.empty() ? "" : " port " + plan.namedPort);
 }
 
@@ -55,12 +55,12 @@ const Refusal kNotAllowed{"N0CAL : That page not allowed.\r"};
 
 FetchPlan direct(std::string host, std::string path, bool htmlMode = false)
 {
-    return {std::move(host), std::move(path), "", "", htmlMode, -1};
+    return {{WebScheme::Http, std::move(host), std::move(path)}, "", "", htmlMode, -1};
 }
 
 FetchPlan overTls(FetchPlan plan)
 {
-    plan.scheme = WebScheme::Https;
+    plan.address.scheme = WebScheme::Https;
     return plan;
 }
 
@@ -73,7 +73,7 @@ FetchPlan namingPort(FetchPlan plan, std::string port)
 FetchPlan service(int row, std::string host, std::string path, std::string after = "", std::string stop = "",
                   bool htmlMode = false)
 {
-    return {std::move(host), std::move(path), std::move(after), std::move(stop), htmlMode, row};
+    return {{WebScheme::Http, std::move(host), std::move(path)}, std::move(after), std::move(stop), htmlMode, row};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +185,8 @@ TEST_P(FollowLink, FetchesTheCallersLinkAsADirectAddress)
 }
 
 const V kLinks{"http://h.example/a/b.html?x=1", "https://s.example", "http://p.example:8080/q",
-               "http://b%C3%BC" "cher.example/%C3%BC", "http://localhost%2f@127.0.0.1/", "http://a%00.example/"};
+               "http://b%C3%BC" "cher.example/%C3%BC", "http://localhost%2f@127.0.0.1/", "http://a%00.example/",
+               "http://op@h.example/", "http://[::1]:8080/x?y"};
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, FollowLink,
@@ -197,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"InternationalName", kLinks, {}, "#4\r", direct("xn--bcher-kva.example", "/%C3%BC")},
         LinkCase{"EscapedSlashAndUserPart", kLinks, {}, "#5\r", kNotAllowed},
         LinkCase{"EscapedZeroByte", kLinks, {}, "#6\r", kNotAllowed},
-        LinkCase{"BeyondTheList", kLinks, {}, "#7\r", Refusal{"N0CAL : No link 7.\r"}},
+        LinkCase{"UserPart", kLinks, {}, "#7\r", kNotAllowed},
+        LinkCase{"Ipv6WithPort", kLinks, {}, "#8\r", namingPort(direct("[::1]", "/x?y"), "8080")},
+        LinkCase{"BeyondTheList", kLinks, {}, "#9\r", Refusal{"N0CAL : No link 9.\r"}},
         LinkCase{"Zero", kLinks, {}, "#0\r", Refusal{"N0CAL : No link 0.\r"}},
         LinkCase{"TooLargeToRead", kLinks, {}, "#99999999999999999999999\r",
                  Refusal{"N0CAL : No link 9999999999....\r"}},

@@ -38,8 +38,8 @@ TEST(SharedState, ServiceLookupsSeeWholeRowsWhileRowsAreAddedAndDeleted)
         if (match) {
             const ServiceExpansion expansion = expandService(match->entry, text);
             const std::string tag = match->entry.keyword;
-            EXPECT_EQ(expansion.host, tag + ".host");
-            EXPECT_EQ(expansion.path, "/p");
+            EXPECT_EQ(expansion.address.host, tag + ".host");
+            EXPECT_EQ(expansion.address.path, "/p");
             EXPECT_EQ(expansion.fetchAfter, tag + "<");
             EXPECT_EQ(expansion.stopAt, tag + ">");
         }

@@ -35,7 +35,8 @@ struct Fetcher {
     std::vector<std::string> checkedHosts;
     std::string bannedHost = "banned.invalid";
 
-    WebResult fetch(WebScheme scheme, const std::string& host, const std::string& path, const StopFlag* stop = nullptr)
+    FetchResult fetch(WebScheme scheme, const std::string& host, const std::string& path,
+                      const StopFlag* stop = nullptr)
     {
         return webFetch({scheme, host, path}, mode, options, stop,
                         [this](const std::string& checked) -> std::optional<std::string> {
@@ -65,9 +66,9 @@ TEST(WebFetchSites, EachModeAsksForTheSiteByItsHostLine)
         for (const std::string host : {"localhost", "127.0.0.1"}) {
             SCOPED_TRACE(host + (mode == WebMode::Today ? " today" : " 1.0"));
             Fetcher fetcher = fetcherFor(mode, server.port());
-            const WebResult result = fetcher.fetch(WebScheme::Http, host, "/p q");
+            const FetchResult result = fetcher.fetch(WebScheme::Http, host, "/p q");
             const std::string body = host == "localhost" ? "site A" : "site B";
-            EXPECT_EQ(result.outcome, WebOutcome::Complete);
+            EXPECT_EQ(result.outcome, FetchOutcome::Complete);
             EXPECT_EQ(fetcher.connectedCalls, 1);
             ASSERT_FALSE(server.requests().empty());
             const std::string request = server.requests().back();
@@ -91,7 +92,7 @@ struct TlsCase {
     bool trustedCertificate;
     bool caFileGiven;
     WebMode mode;
-    WebOutcome outcome;
+    FetchOutcome outcome;
 };
 
 class WebFetchTls : public testing::TestWithParam<TlsCase> {};
@@ -106,9 +107,9 @@ TEST_P(WebFetchTls, VerifiesTheCertificateAgainstTheCaFile)
     Fetcher fetcher = fetcherFor(c.mode, server.port());
     if (c.caFileGiven)
         fetcher.options.caFile = certificates.caFile;
-    const WebResult result = fetcher.fetch(WebScheme::Https, "localhost", "/");
+    const FetchResult result = fetcher.fetch(WebScheme::Https, "localhost", "/");
     EXPECT_EQ(result.outcome, c.outcome);
-    if (c.outcome == WebOutcome::Complete) {
+    if (c.outcome == FetchOutcome::Complete) {
         EXPECT_EQ(fetcher.connectedCalls, 1);
         ASSERT_EQ(server.requests().size(), 1u);
         if (c.mode == WebMode::Http10) {
@@ -124,17 +125,17 @@ TEST_P(WebFetchTls, VerifiesTheCertificateAgainstTheCaFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Certificates, WebFetchTls,
-    testing::Values(TlsCase{"Trusted10", true, true, WebMode::Http10, WebOutcome::Complete},
-                    TlsCase{"TrustedToday", true, true, WebMode::Today, WebOutcome::Complete},
-                    TlsCase{"CaFileNotGiven", true, false, WebMode::Today, WebOutcome::CantVerify},
-                    TlsCase{"SelfSigned10", false, true, WebMode::Http10, WebOutcome::CantVerify},
-                    TlsCase{"SelfSignedToday", false, true, WebMode::Today, WebOutcome::CantVerify}),
+    testing::Values(TlsCase{"Trusted10", true, true, WebMode::Http10, FetchOutcome::Complete},
+                    TlsCase{"TrustedToday", true, true, WebMode::Today, FetchOutcome::Complete},
+                    TlsCase{"CaFileNotGiven", true, false, WebMode::Today, FetchOutcome::CantVerify},
+                    TlsCase{"SelfSigned10", false, true, WebMode::Http10, FetchOutcome::CantVerify},
+                    TlsCase{"SelfSignedToday", false, true, WebMode::Today, FetchOutcome::CantVerify}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BodyCase {
     const char* name;
     std::string reply;
-    WebOutcome outcome;
+    FetchOutcome outcome;
     std::string page;  // with Cut: 65,536 of these bytes' first one
 };
 
@@ -147,9 +148,9 @@ TEST_P(WebFetchBody, IsDecodedAndCappedAtTheDecodedSize)
     const std::string reply = GetParam().reply;
     WebTestServer server([&](const std::string&) { return WebTestReply{reply}; });
     Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
-    const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
+    const FetchResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
     EXPECT_EQ(result.outcome, GetParam().outcome);
-    if (GetParam().outcome == WebOutcome::Cut)
+    if (GetParam().outcome == FetchOutcome::Cut)
         EXPECT_EQ(result.page, std::string(65'536, GetParam().page.at(0)));
     else
         EXPECT_EQ(result.page, GetParam().page);
@@ -160,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BodyCase{"Chunked",
                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n<html>\r\n13\r\ndecoded page</html>\r\n0\r\n\r\n",
-                 WebOutcome::Complete, kText},
+                 FetchOutcome::Complete, kText},
         BodyCase{"Gzip", response("HTTP/1.1 200 OK\r\nContent-Encoding: gzip", compressed(kText, 31)),
-                 WebOutcome::Complete, kText},
+                 FetchOutcome::Complete, kText},
         BodyCase{"Deflate", response("HTTP/1.1 200 OK\r\nContent-Encoding: deflate", compressed(kText, 15)),
-                 WebOutcome::Complete, kText},
+                 FetchOutcome::Complete, kText},
         BodyCase{"GzipBombOf64MiB",
                  response("HTTP/1.1 200 OK\r\nContent-Encoding: gzip", compressed(std::string(1 << 20, 'z'), 31, 64)),
-                 WebOutcome::Cut, "z"},
-        BodyCase{"PlainOverTheCap", response("HTTP/1.1 200 OK", std::string(70'000, 'x')), WebOutcome::Cut, "x"},
-        BodyCase{"ShortOfItsLength", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", WebOutcome::Broken,
+                 FetchOutcome::Cut, "z"},
+        BodyCase{"PlainOverTheCap", response("HTTP/1.1 200 OK", std::string(70'000, 'x')), FetchOutcome::Cut, "x"},
+        BodyCase{"ShortOfItsLength", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", FetchOutcome::Broken,
                  "only this"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -192,8 +193,8 @@ TEST(WebFetchStatus, ReasonPhraseIsTheServersOrTheStandardOne)
         SCOPED_TRACE(c.statusLine);
         WebTestServer server([&](const std::string&) { return WebTestReply{response(c.statusLine, "page")}; });
         Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
-        const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
-        EXPECT_EQ(result.outcome, WebOutcome::Complete);
+        const FetchResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
+        EXPECT_EQ(result.outcome, FetchOutcome::Complete);
         EXPECT_EQ(result.page, "page");
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.reason, c.reason);
@@ -221,48 +222,48 @@ TEST(WebFetchRedirects, AreFollowedThroughTheHostCheckAndOnlyToDefaultPorts)
 {
     struct Case {
         std::string path;
-        WebOutcome outcome;
+        FetchOutcome outcome;
         std::vector<std::string> followed;  // host + path of each target
         std::string page;
         std::string failedAt;
         std::string notFollowed = {};
     };
     const Case cases[] = {
-        {"/hop/2", WebOutcome::Complete, {"127.0.0.1/hop/1", "127.0.0.1/hop/0"}, "127.0.0.1/hop/0", ""},
-        {"/hop/5", WebOutcome::Complete,
+        {"/hop/2", FetchOutcome::Complete, {"127.0.0.1/hop/1", "127.0.0.1/hop/0"}, "127.0.0.1/hop/0", ""},
+        {"/hop/5", FetchOutcome::Complete,
          {"127.0.0.1/hop/4", "127.0.0.1/hop/3", "127.0.0.1/hop/2", "127.0.0.1/hop/1", "127.0.0.1/hop/0"},
          "127.0.0.1/hop/0", ""},
-        {"/hop/6", WebOutcome::TooManyRedirects,
+        {"/hop/6", FetchOutcome::TooManyRedirects,
          {"127.0.0.1/hop/5", "127.0.0.1/hop/4", "127.0.0.1/hop/3", "127.0.0.1/hop/2", "127.0.0.1/hop/1"}, "moved", ""},
-        {"/loop", WebOutcome::TooManyRedirects,
+        {"/loop", FetchOutcome::TooManyRedirects,
          {"127.0.0.1/loop", "127.0.0.1/loop", "127.0.0.1/loop", "127.0.0.1/loop", "127.0.0.1/loop"}, "again", ""},
-        {"/to?http://localhost/b?x=1", WebOutcome::Complete, {"localhost/b?x=1"}, "localhost/b?x=1", ""},
-        {"/to?http://localhost:80/c", WebOutcome::Complete, {"localhost/c"}, "localhost/c", ""},
-        {"/to?http://localhost:8080/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:8080"},
-        {"/to?https://localhost:80/c", WebOutcome::CantConnect, {}, "elsewhere", "localhost:80"},
-        {"/to?http://banned.invalid/", WebOutcome::Refused, {}, "elsewhere", ""},
-        {"/to?ftp://localhost/f", WebOutcome::NotFollowed, {}, "elsewhere", "", "ftp://localhost/f"},
-        {"/to?file:///etc/passwd", WebOutcome::NotFollowed, {}, "elsewhere", "", "file:///etc/passwd"},
-        {"/to?GOPHER://h:70/1x?q", WebOutcome::NotFollowed, {}, "elsewhere", "", "gopher://h/1x?q"},
+        {"/to?http://localhost/b?x=1", FetchOutcome::Complete, {"localhost/b?x=1"}, "localhost/b?x=1", ""},
+        {"/to?http://localhost:80/c", FetchOutcome::Complete, {"localhost/c"}, "localhost/c", ""},
+        {"/to?http://localhost:8080/c", FetchOutcome::CantConnect, {}, "elsewhere", "localhost:8080"},
+        {"/to?https://localhost:80/c", FetchOutcome::CantConnect, {}, "elsewhere", "localhost:80"},
+        {"/to?http://banned.invalid/", FetchOutcome::Refused, {}, "elsewhere", ""},
+        {"/to?ftp://localhost/f", FetchOutcome::NotFollowed, {}, "elsewhere", "", "ftp://localhost/f"},
+        {"/to?file:///etc/passwd", FetchOutcome::NotFollowed, {}, "elsewhere", "", "file:///etc/passwd"},
+        {"/to?GOPHER://h:70/1x?q", FetchOutcome::NotFollowed, {}, "elsewhere", "", "gopher://h/1x?q"},
         // A user part is no part of the host: the host after it is judged, and it alone reached.
-        {"/to?http://banned.invalid@localhost/u", WebOutcome::Complete, {"localhost/u"}, "localhost/u", ""},
+        {"/to?http://banned.invalid@localhost/u", FetchOutcome::Complete, {"localhost/u"}, "localhost/u", ""},
     };
     WebTestServer server(redirecting);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
         const std::size_t before = server.requests().size();
-        const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", c.path);
+        const FetchResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", c.path);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.page, c.page);
         EXPECT_EQ(result.failedAt, c.failedAt);
         EXPECT_EQ(fetcher.connectedCalls, 1);
         std::vector<std::string> followed;
-        for (const WebRedirect& redirect : result.redirects)
+        for (const FetchRedirect& redirect : result.redirects)
             followed.push_back(redirect.to.host + redirect.to.path);
         EXPECT_EQ(followed, c.followed);
         EXPECT_EQ(server.requests().size() - before, c.followed.size() + 1);
-        if (c.outcome == WebOutcome::Refused) {
+        if (c.outcome == FetchOutcome::Refused) {
             EXPECT_EQ(result.refusal, "That page not allowed.\r");
             EXPECT_EQ(fetcher.checkedHosts, std::vector<std::string>{"banned.invalid"});
         }
@@ -294,8 +295,8 @@ TEST(WebFetchRedirects, PlainToTlsUsesTheHttpsPort)
     Fetcher fetcher = fetcherFor(WebMode::Today, plain.port());
     fetcher.options.httpsPort = secure.port();
     fetcher.options.caFile = certificates.caFile;
-    const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/to?https://localhost/s");
-    EXPECT_EQ(result.outcome, WebOutcome::Complete);
+    const FetchResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/to?https://localhost/s");
+    EXPECT_EQ(result.outcome, FetchOutcome::Complete);
     EXPECT_EQ(result.page, "site A");
     ASSERT_EQ(result.redirects.size(), 1u);
     EXPECT_EQ(result.redirects[0].to.scheme, WebScheme::Https);
@@ -306,7 +307,7 @@ struct EndCase {
     const char* name;
     WebMode mode;
     WebTestReply reply;
-    WebOutcome outcome;
+    FetchOutcome outcome;
 };
 
 class WebFetchEnds : public testing::TestWithParam<EndCase> {};
@@ -317,7 +318,7 @@ TEST_P(WebFetchEnds, AfterTheConnection)
     WebTestServer server([&](const std::string&) { return c.reply; });
     Fetcher fetcher = fetcherFor(c.mode, server.port());
     fetcher.options.timeLimit = 200ms;
-    const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
+    const FetchResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/");
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_TRUE(result.connected);
     EXPECT_EQ(fetcher.connectedCalls, 1);
@@ -327,11 +328,11 @@ const std::string kPart = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart";
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, WebFetchEnds,
-    testing::Values(EndCase{"NeverCloses10", WebMode::Http10, {kPart, End::Hold}, WebOutcome::TimedOut},
-                    EndCase{"NeverClosesToday", WebMode::Today, {kPart, End::Hold}, WebOutcome::TimedOut},
-                    EndCase{"Reset10", WebMode::Http10, {kPart, End::Reset}, WebOutcome::Broken},
-                    EndCase{"ResetToday", WebMode::Today, {kPart, End::Reset}, WebOutcome::Broken},
-                    EndCase{"Raw64KiB10", WebMode::Http10, {std::string(65'536, 'r'), End::Hold}, WebOutcome::Cut}),
+    testing::Values(EndCase{"NeverCloses10", WebMode::Http10, {kPart, End::Hold}, FetchOutcome::TimedOut},
+                    EndCase{"NeverClosesToday", WebMode::Today, {kPart, End::Hold}, FetchOutcome::TimedOut},
+                    EndCase{"Reset10", WebMode::Http10, {kPart, End::Reset}, FetchOutcome::Broken},
+                    EndCase{"ResetToday", WebMode::Today, {kPart, End::Reset}, FetchOutcome::Broken},
+                    EndCase{"Raw64KiB10", WebMode::Http10, {std::string(65'536, 'r'), End::Hold}, FetchOutcome::Cut}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebFetchStop, EndsAFetchThatNeverAnswersAtOnce)
@@ -346,9 +347,9 @@ TEST(WebFetchStop, EndsAFetchThatNeverAnswersAtOnce)
             stop.raise();
         });
         const auto start = std::chrono::steady_clock::now();
-        const WebResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/", &stop);
+        const FetchResult result = fetcher.fetch(WebScheme::Http, "127.0.0.1", "/", &stop);
         raiser.join();
-        EXPECT_EQ(result.outcome, WebOutcome::Stopped);
+        EXPECT_EQ(result.outcome, FetchOutcome::Stopped);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     }
 }
@@ -370,8 +371,8 @@ TEST(WebFetchConnect, FailuresBeforeTheConnectionNameTheHost)
     for (const Case& c : cases) {
         Fetcher fetcher = fetcherFor(c.mode, c.port);
         fetcher.options.connectLimit = 200ms;
-        const WebResult result = fetcher.fetch(c.scheme, "127.0.0.1", "/");
-        EXPECT_EQ(result.outcome, WebOutcome::CantConnect);
+        const FetchResult result = fetcher.fetch(c.scheme, "127.0.0.1", "/");
+        EXPECT_EQ(result.outcome, FetchOutcome::CantConnect);
         EXPECT_EQ(result.failedAt, "127.0.0.1");
         EXPECT_FALSE(result.connected);
         EXPECT_EQ(fetcher.connectedCalls, 0);
@@ -403,14 +404,14 @@ TEST(WebFetchAddress, ANameLookedUpToARefusedAddressIsNotConnectedTo)
             fetcher.options.httpsPort = secure.port();
             fetcher.options.caFile = certificates.caFile;
             std::vector<std::string> addresses;
-            const WebResult result =
+            const FetchResult result =
                 webFetch({c.scheme, c.host, "/"}, c.mode, fetcher.options, nullptr, {}, [] {},
                          [&](const std::string& address) -> std::optional<std::string> {
                              addresses.push_back(address);
                              return refused ? std::optional<std::string>("refused\r") : std::nullopt;
                          });
             EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
-            EXPECT_EQ(result.outcome, refused ? WebOutcome::Refused : WebOutcome::Complete);
+            EXPECT_EQ(result.outcome, refused ? FetchOutcome::Refused : FetchOutcome::Complete);
             EXPECT_EQ(result.connected, !refused);
             EXPECT_EQ(result.refusal, refused ? "refused\r" : "");
         }
@@ -429,12 +430,12 @@ TEST(WebFetchAddress, TheLibraryConnectsToTheAddressLookedUpAndChecked)
             return resolveHost(host == "only-here.invalid" ? "127.0.0.1" : host, port);
         };
         std::vector<std::string> addresses;
-        const WebResult result = webFetch({WebScheme::Http, "Only-Here.invalid.", "/"}, mode, fetcher.options,
+        const FetchResult result = webFetch({WebScheme::Http, "Only-Here.invalid.", "/"}, mode, fetcher.options,
                                           nullptr, {}, [] {}, [&](const std::string& address) {
                                               addresses.push_back(address);
                                               return std::optional<std::string>();
                                           });
-        EXPECT_EQ(result.outcome, WebOutcome::Complete);
+        EXPECT_EQ(result.outcome, FetchOutcome::Complete);
         EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
         ASSERT_FALSE(server.requests().empty());
         EXPECT_EQ(headerValue(server.requests().back(), "Host"), "Only-Here.invalid.");
@@ -447,12 +448,12 @@ TEST(WebFetchAddress, ARedirectToANameOfARefusedAddressIsRefused)
     WebTestServer server(redirecting);
     Fetcher fetcher = fetcherFor(WebMode::Today, server.port());
     int asked = 0;
-    const WebResult result =
+    const FetchResult result =
         webFetch({WebScheme::Http, "127.0.0.1", "/to?http://localhost/x"}, WebMode::Today, fetcher.options, nullptr,
                  {}, [] {}, [&](const std::string&) -> std::optional<std::string> {
                      return ++asked == 1 ? std::nullopt : std::optional<std::string>("refused\r");
                  });
-    EXPECT_EQ(result.outcome, WebOutcome::Refused);
+    EXPECT_EQ(result.outcome, FetchOutcome::Refused);
     EXPECT_TRUE(result.connected);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -464,7 +465,7 @@ TEST(WebFetchTarget, AFragmentIsNotSentInEitherMode)
     WebTestServer server(twoSites);
     for (const auto mode : {WebMode::Http10, WebMode::Today}) {
         Fetcher fetcher = fetcherFor(mode, server.port());
-        EXPECT_EQ(fetcher.fetch(WebScheme::Http, "localhost", "/w?q=C#x@127.0.0.2:1/").outcome, WebOutcome::Complete);
+        EXPECT_EQ(fetcher.fetch(WebScheme::Http, "localhost", "/w?q=C#x@127.0.0.2:1/").outcome, FetchOutcome::Complete);
         ASSERT_FALSE(server.requests().empty());
         EXPECT_TRUE(server.requests().back().starts_with("GET /w?q=C HTTP/1.")) << server.requests().back();
     }
@@ -476,9 +477,9 @@ TEST(WebFetchProxy, TodayGoesThroughTheEnvironmentsProxyAndNamesTheTarget)
     const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
     ::setenv("http_proxy", address.c_str(), 1);
     Fetcher fetcher = fetcherFor(WebMode::Today, 80);
-    const WebResult result = fetcher.fetch(WebScheme::Http, "site.invalid", "/x");
+    const FetchResult result = fetcher.fetch(WebScheme::Http, "site.invalid", "/x");
     ::unsetenv("http_proxy");
-    EXPECT_EQ(result.outcome, WebOutcome::Complete);
+    EXPECT_EQ(result.outcome, FetchOutcome::Complete);
     EXPECT_EQ(result.page, "site B");
     EXPECT_EQ(fetcher.connectedCalls, 1);
     ASSERT_EQ(proxy.requests().size(), 1u);
@@ -495,10 +496,10 @@ TEST(WebFetchProxy, AHostTheEnvironmentExemptsStillGoesThroughTheProxy)
     ::setenv("http_proxy", address.c_str(), 1);
     ::setenv("no_proxy", "localhost,127.0.0.1", 1);
     Fetcher fetcher = fetcherFor(WebMode::Today, direct.port());
-    const WebResult result = fetcher.fetch(WebScheme::Http, "localhost", "/x");
+    const FetchResult result = fetcher.fetch(WebScheme::Http, "localhost", "/x");
     ::unsetenv("http_proxy");
     ::unsetenv("no_proxy");
-    EXPECT_EQ(result.outcome, WebOutcome::Complete);
+    EXPECT_EQ(result.outcome, FetchOutcome::Complete);
     EXPECT_EQ(proxy.requests().size(), 1u);
     EXPECT_TRUE(direct.requests().empty());
 }
