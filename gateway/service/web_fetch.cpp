@@ -219,6 +219,7 @@ Driven drive(CURLM* multi, const StopFlag* stop, Transfer& transfer, CURLcode& c
     for (;;) {
         int running = 0;
         curl_multi_perform(multi, &running);
+        // A connect that failed at once ended the transfer in this turn: it never began, no OK line.
         if (running > 0)
             announceBegun(transfer);
         int queued = 0;

@@ -131,6 +131,19 @@ TEST(RawFetchLimits, AHostThatDoesNotResolveIsNotConnectedTo)
     }
 }
 
+// A connect the system refuses at once never began: no OK line, only "Can't Connect", as for a
+// name that does not resolve (TCP to the broadcast address is unreachable on any Linux).
+TEST(RawFetchLimits, AConnectThatFailsAtOnceGetsNoOkLine)
+{
+    RawFetch raw{optionsFor(80)};
+    raw.options.resolver = [](const std::string&, int port) { return resolveHost("255.255.255.255", port); };
+    const FetchResult result = raw.fetch("broadcast.invalid", "/");
+    EXPECT_EQ(result.outcome, FetchOutcome::CantConnect);
+    EXPECT_EQ(result.failedAt, "broadcast.invalid");
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(raw.connectedCalls, 0);
+}
+
 // A listener whose queue is full drops further connection attempts unanswered: a silent host.
 // Once such a host held the worker until the system gave up, about two minutes. The OK line is
 // out by then: the connection was begun.
