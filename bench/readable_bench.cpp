@@ -4,11 +4,11 @@
 // of a script or style element reached the air. Prints one Markdown table; nothing passes or fails.
 // Usage: readable_bench [PAGE.html ...]   (default: HTML documentation under /usr/share/doc)
 #include "ascii_case.h"
-#include "fetch_socket.h"
 #include "file_text.h"
 #include "loopback_port.h"
 #include "page_charset.h"
 #include "relay_text.h"
+#include "web_fetch.h"
 
 #include <libxml/HTMLparser.h>
 
@@ -81,11 +81,9 @@ private:
 
 std::string fetched(int port, const std::string& path)
 {
-    FetchSocket socket(path, FetchOptions{port, std::chrono::seconds(20)});
-    if (!socket.open("127.0.0.1"))
-        return {};
-    socket.waitUntilDone();
-    return socket.page();
+    return webFetch({WebScheme::Http, "127.0.0.1", path}, WebMode::Http10, FetchOptions{port, std::chrono::seconds(20)},
+                    nullptr, {}, {})
+        .page;
 }
 
 std::string commandOutput(const std::string& command)

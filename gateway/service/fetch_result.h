@@ -29,7 +29,7 @@ struct FetchRedirect {
     int status = 0;
 };
 
-// How a fetch ended, on our own socket or through the web library: what the station is told.
+// How a fetch ended, in either web mode: what the station is told.
 struct FetchResult {
     FetchOutcome outcome = FetchOutcome::CantConnect;
     bool connected = false;       // onConnected ran: the OK line is out
@@ -48,6 +48,6 @@ using WebHostCheck = std::function<std::optional<std::string>(const std::string&
 // An address a connection is about to be made to, as numericHostText writes it: nullopt when the
 // lists let it be connected to, else the refusal line for the station.
 using WebAddressCheck = std::function<std::optional<std::string>(const std::string& address)>;
-// Runs once, when the OK line is due: the plain fetch's connection begun, or the web library's first
+// Runs once, when the OK line is due: the 1.0 mode's plain connection begun, else the first
 // connection (with TLS, its handshake) made; either way before any request goes.
 using WebConnected = std::function<void()>;

@@ -4,7 +4,6 @@
 #include "caller_memory.h"
 #include "compressed_reply.h"
 #include "digipeater_path.h"
-#include "fetch_socket.h"
 #include "gateway_request.h"
 #include "gateway_text.h"
 #include "heard_requests.h"
@@ -231,12 +230,6 @@ private:
             return notAllowed(request);
         };
         const WebConnected onConnected = [&] { okLine(request, plan); };
-        // The plain 1.0 fetch runs on our own socket, whose OK line goes out once the connection is
-        // begun; TLS in either mode, and every fetch of the today mode, go through the web library,
-        // whose OK line waits for the connection (with TLS, the handshake) to be made.
-        if (mode == WebMode::Http10 && plan.address.scheme == WebScheme::Http)
-            return tellFetched(plan, mode, plainFetch(plan.address, service_.fetch, service_.stop,
-                                                      addressCheck, onConnected));
         const WebHostCheck hostCheck = [&](const std::string& host) -> std::optional<std::string> {
             const std::optional<Refusal> refusal = locationRefusal(request.caller, service_.lists, host);
             return refusal ? std::optional(refusal->reply) : std::nullopt;

@@ -3,7 +3,6 @@
 
 #include "ascii_case.h"
 #include "fd_wait.h"
-#include "fetch_socket.h"
 #include "host_check_form.h"
 #include "web_pin.h"
 #include "web_reply.h"
@@ -60,6 +59,7 @@ struct Transfer {
     const WebAddressCheck& addressCheck;
     FetchResult& result;
     std::optional<SteadyTime> deadline{};         // set once the first request goes out
+    bool socketMade = false;                      // the plain 1.0 connection is begun
     bool requestOut = false;                      // this connection got as far as its request
     bool capped = false;
     std::string location{};                       // the last response's Location value, as sent
@@ -83,6 +83,25 @@ int onPrerequest(void* user, char*, char*, int, int)
 {
     requestGoesOut(*static_cast<Transfer*>(user));
     return CURL_PREREQFUNC_OK;
+}
+
+// Called between the socket's making and its connect: the plain 1.0 fetch's OK line is due once
+// the connect is under way, so the drive loop sends it after this turn if the transfer still runs.
+int onSocketMade(void* user, curl_socket_t, curlsocktype)
+{
+    static_cast<Transfer*>(user)->socketMade = true;
+    return CURL_SOCKOPT_OK;
+}
+
+// The plain 1.0 fetch tells the station as soon as the connection is begun, before its end is known,
+// so a refused connection is told after the OK line; the request waits for the connection.
+void announceBegun(Transfer& transfer)
+{
+    if (transfer.result.connected || !transfer.socketMade)
+        return;
+    transfer.result.connected = true;
+    if (transfer.onConnected)
+        transfer.onConnected();
 }
 
 std::size_t onBody(char* data, std::size_t, std::size_t size, void* user)
@@ -195,11 +214,14 @@ enum class Driven { Done, Stopped, TimedOut };
 constexpr std::chrono::milliseconds kCurlTurn{1000};
 
 // Runs one transfer to its end, waking at once on the stop and ending at the deadline once it is set.
-Driven drive(CURLM* multi, const StopFlag* stop, const Transfer& transfer, CURLcode& code)
+Driven drive(CURLM* multi, const StopFlag* stop, Transfer& transfer, CURLcode& code)
 {
     for (;;) {
         int running = 0;
         curl_multi_perform(multi, &running);
+        // A connect that failed at once ended the transfer in this turn: it never began, no OK line.
+        if (running > 0)
+            announceBegun(transfer);
         int queued = 0;
         while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
@@ -232,6 +254,11 @@ void fetchRaw(const WebAddress& target, const FetchOptions& options, const StopF
     setCommon(easy.get(), target, options, transfer, pin);
     curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");  // the raw request names no absolute address
+    if (target.scheme == WebScheme::Http) {
+        // With TLS the OK line waits for the handshake, as in the today mode.
+        curl_easy_setopt(easy.get(), CURLOPT_SOCKOPTFUNCTION, onSocketMade);
+        curl_easy_setopt(easy.get(), CURLOPT_SOCKOPTDATA, &transfer);
+    }
     const Attached attached(multi.get(), easy.get());
     CURLcode code = CURLE_OK;
     const Driven driven = drive(multi.get(), stop, transfer, code);
@@ -366,6 +393,16 @@ std::optional<WebAddress> redirectTarget(const WebAddress& from, const std::stri
 }
 
 }  // namespace
+
+std::string httpRequestText(std::string_view host, std::string_view path)
+{
+    std::string text = "GET " + requestTarget(path);
+    // A server with many sites on one address picks the page by this line, as the request named the host.
+    text += " HTTP/1.0\r\nHost: ";
+    text += host;
+    text += "\r\n\r\n";
+    return text;
+}
 
 FetchResult webFetch(const WebAddress& target, WebMode mode, const FetchOptions& options, const StopFlag* stop,
                    const WebHostCheck& hostCheck, const WebConnected& onConnected, const WebAddressCheck& addressCheck)

@@ -374,8 +374,10 @@ TEST(WebFetchConnect, FailuresBeforeTheConnectionNameTheHost)
         const FetchResult result = fetcher.fetch(c.scheme, "127.0.0.1", "/");
         EXPECT_EQ(result.outcome, FetchOutcome::CantConnect);
         EXPECT_EQ(result.failedAt, "127.0.0.1");
-        EXPECT_FALSE(result.connected);
-        EXPECT_EQ(fetcher.connectedCalls, 0);
+        // The plain 1.0 fetch sends the OK line once the connection is begun, before it is refused.
+        const bool begunIsEnough = c.mode == WebMode::Http10 && c.scheme == WebScheme::Http;
+        EXPECT_EQ(result.connected, begunIsEnough);
+        EXPECT_EQ(fetcher.connectedCalls, begunIsEnough ? 1 : 0);
         EXPECT_EQ(web_reply::cantConnect(result.failedAt), "Can't Connect 127.0.0.1\r");
     }
 }
@@ -393,7 +395,8 @@ TEST(WebFetchAddress, ANameLookedUpToARefusedAddressIsNotConnectedTo)
         WebScheme scheme;
         const char* host;
     };
-    const Case cases[] = {{WebMode::Http10, WebScheme::Https, "localhost"},
+    const Case cases[] = {{WebMode::Http10, WebScheme::Http, "localhost"},
+                          {WebMode::Http10, WebScheme::Https, "localhost"},
                           {WebMode::Today, WebScheme::Http, "localhost"},
                           {WebMode::Today, WebScheme::Https, "LocalHost."},
                           {WebMode::Today, WebScheme::Http, "127.0.0.1"}};
@@ -416,7 +419,7 @@ TEST(WebFetchAddress, ANameLookedUpToARefusedAddressIsNotConnectedTo)
             EXPECT_EQ(result.refusal, refused ? "refused\r" : "");
         }
     }
-    EXPECT_EQ(plain.requests().size() + secure.requests().size(), 4u);  // the fetches let through
+    EXPECT_EQ(plain.requests().size() + secure.requests().size(), 5u);  // the fetches let through
 }
 
 // The library connects to the address the gateway's own lookup gave and was checked, never to one
