@@ -74,8 +74,7 @@ Air replyAir(const std::string& okLine, const std::vector<std::string_view>& pie
     for (std::size_t n = 0; n < frames.size(); ++n) {
         const std::string kiss = buildKissFrame(buildUiHeader(identity.destination(n, frames[n]), StationId{"N0GATE", '0'}, {}),
                                                 frames[n]);
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kiss.data()), kiss.size());
-        const std::size_t bits = hdlcBitCount(*airFrameOf(bytes));
+        const std::size_t bits = hdlcBitCount(*airFrameOf(kiss));
         queue.written(std::max(start, queue.nextWriteAt(bits, AirPacer::kDefaultQueueBound)), bits);
         air.informationBytes += frames[n].size();
     }

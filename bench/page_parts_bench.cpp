@@ -42,7 +42,7 @@ public:
         : air_(air), server_(server), frame_(frame)
     {
     }
-    void pauseAfterFrame(std::span<const std::uint8_t>) override
+    void pauseAfterFrame(ByteView) override
     {
         if (++frames_ != frame_)
             return;

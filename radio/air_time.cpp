@@ -4,6 +4,7 @@
 #include "kiss_frame.h"
 
 #include <algorithm>
+#include <span>
 
 std::uint16_t crc16X25(std::string_view bytes)
 {
@@ -56,20 +57,22 @@ std::chrono::microseconds frameAirTime(std::string_view frame, const AirTiming& 
            (opensTransmission ? timing.txDelay : std::chrono::microseconds{0});
 }
 
-std::optional<std::string> airFrameOf(std::span<const std::uint8_t> kissFrame)
+std::optional<std::string> airFrameOf(ByteView kissFrame)
 {
-    auto at = std::find_if(kissFrame.begin(), kissFrame.end(), [](std::uint8_t b) { return b != kiss::FEND; });
+    // Read as unsigned bytes, as the KISS constants are written.
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kissFrame.data()), kissFrame.size());
+    auto at = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != kiss::FEND; });
     // Only data frames go on the air; the low nibble of the command byte is the command, the high the port.
-    if (at == kissFrame.end() || (*at & 0x0F) != kiss::DataFrameCommand)
+    if (at == bytes.end() || (*at & 0x0F) != kiss::DataFrameCommand)
         return std::nullopt;
     // Unescaped as the TNC reads it: a FESC before anything but TFEND or TFESC stays as it is.
     std::string frame;
-    for (++at; at != kissFrame.end() && *at != kiss::FEND; ++at) {
+    for (++at; at != bytes.end() && *at != kiss::FEND; ++at) {
         if (*at != kiss::FESC) {
             frame += static_cast<char>(*at);
             continue;
         }
-        if (at + 1 == kissFrame.end() || at[1] == kiss::FEND)
+        if (at + 1 == bytes.end() || at[1] == kiss::FEND)
             break;
         ++at;
         if (*at == kiss::TFEND)

@@ -2,11 +2,12 @@
 // A frame's time on the air at a bit rate, and the timing of the transmitter that sends it. Pure.
 #pragma once
 
+#include "byte_string.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ std::size_t hdlcBitCount(std::string_view frame);
 
 // The AX.25 frame inside one KISS frame as written to the TNC (delimiters, command byte and
 // escapes taken off). Empty for a frame the TNC keeps to itself, such as a parameter frame.
-std::optional<std::string> airFrameOf(std::span<const std::uint8_t> kissFrame);
+std::optional<std::string> airFrameOf(ByteView kissFrame);
 
 struct AirTiming {
     int bitRate = 1200;

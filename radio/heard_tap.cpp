@@ -37,7 +37,7 @@ void HeardTap::readAhead()
         if (*byte == kiss::FEND)
             frameEnded();
         else if (frame_.size() <= kLongestFrame)
-            frame_.push_back(*byte);
+            frame_.push_back(static_cast<char>(*byte));
     }
     {
         std::lock_guard lock(mutex_);

@@ -32,7 +32,7 @@ private:
 
     ByteChannel& port_;
     ChannelHeard& heard_;
-    std::vector<std::uint8_t> frame_;  // the reading thread's alone: the frame read so far
+    ByteString frame_;  // the reading thread's alone: the frame read so far
 
     std::mutex mutex_;
     std::condition_variable arrived_;

@@ -16,7 +16,7 @@ std::string PaceOptions::error(std::string_view program) const
     return {};
 }
 
-void AirPacer::pauseAfterFrame(std::span<const std::uint8_t> frame)
+void AirPacer::pauseAfterFrame(ByteView frame)
 {
     const auto air = airFrameOf(frame);
     if (!air)

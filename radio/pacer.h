@@ -23,7 +23,7 @@ public:
     virtual ~Pacer() = default;
     // `frame` is the whole KISS frame just written to the TNC, delimiters and escapes included, so a
     // policy can pace by what the frame costs on the air.
-    virtual void pauseAfterFrame(std::span<const std::uint8_t> frame) = 0;
+    virtual void pauseAfterFrame(ByteView frame) = 0;
 };
 
 
@@ -83,7 +83,7 @@ public:
     {
     }
 
-    void pauseAfterFrame(std::span<const std::uint8_t>) override { pauseUntil(clock().now() + pause_); }
+    void pauseAfterFrame(ByteView) override { pauseUntil(clock().now() + pause_); }
 
     std::chrono::milliseconds pause() const { return pause_; }
 
@@ -105,7 +105,7 @@ public:
     {
     }
 
-    void pauseAfterFrame(std::span<const std::uint8_t> frame) override;
+    void pauseAfterFrame(ByteView frame) override;
     bool countsAirTime() const override { return true; }
     void heardFrame(std::string_view airFrame) override;
     std::optional<SteadyTime> quietAt() override;

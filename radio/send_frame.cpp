@@ -4,7 +4,6 @@
 #include "stop_flag.h"
 
 #include <cstdint>
-#include <span>
 
 FrameSent sendFrame(ByteChannel& channel, Pacer& pacer, ByteView frame, StopFlag* stop)
 {
@@ -16,6 +15,6 @@ FrameSent sendFrame(ByteChannel& channel, Pacer& pacer, ByteView frame, StopFlag
         return FrameSent::Stopped;
     if (!written)
         return FrameSent::ChannelEnded;
-    pacer.pauseAfterFrame(std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()));
+    pacer.pauseAfterFrame(frame);
     return FrameSent::Sent;
 }

@@ -122,7 +122,7 @@ public:
     void terminalSends(const StationId& server, const StationId& own, std::string_view line)
     {
         struct NoPause final : Pacer {
-            void pauseAfterFrame(std::span<const std::uint8_t>) override {}
+            void pauseAfterFrame(ByteView) override {}
         } pacer;
         struct Capture final : ByteChannel {
             std::size_t readSome(std::uint8_t*, std::size_t) override { return 0; }
@@ -162,8 +162,7 @@ public:
 private:
     void transmit(const ByteString& kissFrame, bool fromGateway)
     {
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(kissFrame.data()), kissFrame.size());
-        const std::optional<std::string> air = airFrameOf(bytes);
+        const std::optional<std::string> air = airFrameOf(kissFrame);
         if (!air)
             return;  // kept at the TNC
         std::unique_lock lock(mutex_);

@@ -10,7 +10,7 @@
 #include <span>
 
 struct NoPause final : Pacer {
-    void pauseAfterFrame(std::span<const std::uint8_t>) override {}
+    void pauseAfterFrame(ByteView) override {}
 };
 
 // Counts the pauses and the frame bytes they were told of; the writer may run on another thread
@@ -18,7 +18,7 @@ struct NoPause final : Pacer {
 struct CountingPacer final : Pacer {
     std::atomic<int> pauses{0};
     std::atomic<std::size_t> frameBytes{0};
-    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
+    void pauseAfterFrame(ByteView frame) override
     {
         ++pauses;
         frameBytes += frame.size();

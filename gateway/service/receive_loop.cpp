@@ -34,11 +34,11 @@ constexpr std::string_view kCtrlZ = "\x1a";
 // The writer pauses only after a frame that was written.
 class FrameToldPacer final : public Pacer {
 public:
-    FrameToldPacer(Pacer& inner, std::function<void(std::span<const std::uint8_t>)> written)
+    FrameToldPacer(Pacer& inner, std::function<void(ByteView)> written)
         : inner_(inner), written_(std::move(written))
     {
     }
-    void pauseAfterFrame(std::span<const std::uint8_t> frame) override
+    void pauseAfterFrame(ByteView frame) override
     {
         written_(frame);
         inner_.pauseAfterFrame(frame);
@@ -46,7 +46,7 @@ public:
 
 private:
     Pacer& inner_;
-    std::function<void(std::span<const std::uint8_t>)> written_;
+    std::function<void(ByteView)> written_;
 };
 
 // When a request was heard: by `by` at the latest. A frame that was waiting when the loop came to
@@ -57,7 +57,7 @@ struct Heard {
 
 // A frame's time on the air once the TNC has it, when the settings pace by air time; else none is
 // counted, so a request after a reply is never taken for a copy that crossed it by mistake.
-std::chrono::microseconds airTimeOf(const GatewayRadioSettings& settings, std::span<const std::uint8_t> frame)
+std::chrono::microseconds airTimeOf(const GatewayRadioSettings& settings, ByteView frame)
 {
     if (settings.pace.mode != PaceMode::Air || settings.pace.airRate == 0)
         return std::chrono::microseconds{0};
@@ -86,7 +86,7 @@ bool stopRaised(const GatewayService& service)
 class RequestServer {
 public:
     RequestServer(GatewayService& service, CallerMemory& memory)
-        : service_(service), memory_(memory), pacer_(service.pacer, [this](std::span<const std::uint8_t> frame) {
+        : service_(service), memory_(memory), pacer_(service.pacer, [this](ByteView frame) {
               leftAir_ = memory_.now() + airTimeOf(service_.settings, frame);
               progress(++record_.framesSent);
           })

@@ -94,9 +94,7 @@ class AirFrameOf : public testing::TestWithParam<KissCase> {};
 
 TEST_P(AirFrameOf, TakesOffTheKissFraming)
 {
-    const std::string& kiss = GetParam().kiss;
-    const std::span bytesOnLine(reinterpret_cast<const std::uint8_t*>(kiss.data()), kiss.size());
-    EXPECT_EQ(airFrameOf(bytesOnLine), GetParam().frame);
+    EXPECT_EQ(airFrameOf(GetParam().kiss), GetParam().frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -67,11 +67,6 @@ std::string uiFrame(std::size_t textLength)
     return kiss;
 }
 
-std::span<const std::uint8_t> asBytes(const std::string& s)
-{
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
 // A relay of `frames` frames of `textLength` text bytes, each written once the pause after the one
 // before is over; the moments of the writes, from the first.
 std::vector<std::chrono::microseconds> relayWrites(AirPacer& pacer, StepClock& clock, std::size_t textLength,
@@ -82,7 +77,7 @@ std::vector<std::chrono::microseconds> relayWrites(AirPacer& pacer, StepClock& c
     std::vector<std::chrono::microseconds> writes;
     for (int n = 0; n < frames; ++n) {
         writes.push_back(std::chrono::duration_cast<std::chrono::microseconds>(clock.at - start));
-        pacer.pauseAfterFrame(asBytes(frame));
+        pacer.pauseAfterFrame(frame);
     }
     return writes;
 }
@@ -134,7 +129,7 @@ TEST(AirPacer, AFrameHeardWhileFramesAreQueuedMovesTheScheduleBackByItsAirTime)
     const std::string heard = std::string(16, '\x60') + std::string(255, 'a');
     steps.at += 1s;
     pacer.heardFrame(heard);
-    pacer.pauseAfterFrame(asBytes(uiFrame(255)));
+    pacer.pauseAfterFrame(uiFrame(255));
     EXPECT_EQ(steps.at - start, 3497504us);
     // Once the queue has left the air a frame heard moves nothing: the air goes quiet as counted.
     const auto quiet = *pacer.quietAt();
@@ -154,11 +149,11 @@ TEST(AirPacer, AStopAnywhereLeavesAtMostTheBoundAndTheTailToGoOut)
         AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 4s, std::move(clock), &stop);
         const std::string frame = uiFrame(255);
         for (int n = 1; n < stopAfter; ++n)
-            pacer.pauseAfterFrame(asBytes(frame));
+            pacer.pauseAfterFrame(frame);
         // The stop comes as the last frame is written: its pause does not wait.
         stop.raise();
         const std::size_t waited = waits.size();
-        pacer.pauseAfterFrame(asBytes(frame));
+        pacer.pauseAfterFrame(frame);
         EXPECT_EQ(waits.size(), waited);
         // What is left to go out: within the bound (the frame on the air included), then the tail.
         const auto left = *pacer.quietAt() - steps.at;
@@ -177,7 +172,7 @@ TEST(AirPacer, AStopEndsItsWaitsAsTheFixedPauseDoes)
     // Without the stop the third frame would wait an hour for the first to leave the air.
     auto relay = std::async(std::launch::async, [&] {
         for (int n = 0; n < 3; ++n)
-            pacer.pauseAfterFrame(asBytes(frame));
+            pacer.pauseAfterFrame(frame);
     });
     ASSERT_EQ(relay.wait_for(10s), std::future_status::ready);
     relay.get();
@@ -263,7 +258,7 @@ TEST(QuietAir, AFixedPauseDoesNotWaitAndAStopEndsTheWaitAtOnce)
     AirPacer air(AirTiming{1200, std::chrono::hours(1), 100ms}, AirPacer::kDefaultQueueBound,
                  std::make_unique<SteadyClock>(), &stop);
     stop.raise();  // so the frame's own pause does not wait either
-    air.pauseAfterFrame(asBytes(uiFrame(10)));
+    air.pauseAfterFrame(uiFrame(10));
     int hurry[2];
     ASSERT_EQ(::pipe(hurry), 0);
     ASSERT_EQ(::write(hurry[1], "x", 1), 1);
@@ -285,7 +280,7 @@ TEST(QuietAir, BothPacingsMadeWithAStopEndTheirPausesOnItAlone)
         auto relay = std::async(std::launch::async, [&] {
             pausing.set_value();
             for (int n = 0; n < 3; ++n)
-                pacer->pauseAfterFrame(asBytes(uiFrame(255)));
+                pacer->pauseAfterFrame(uiFrame(255));
         });
         pausing.get_future().wait();
         stop.raise();
@@ -303,7 +298,7 @@ TEST(QuietAir, ThePacersOwnStopDoesNotEndTheWaitForQuietAir)
     StopFlag stop;
     AirPacer pacer(AirTiming{1200, 300ms, 100ms, 0us, 250ms}, 4s, std::move(clock), &stop);
     stop.raise();
-    pacer.pauseAfterFrame(asBytes(uiFrame(255)));
+    pacer.pauseAfterFrame(uiFrame(255));
     EXPECT_TRUE(waits.empty());
     const auto quiet = *pacer.quietAt();
     EXPECT_TRUE(pacer.waitForQuietAir(-1));

@@ -449,7 +449,7 @@ struct StopOnThirdPause final : Pacer {
     StopFlag& stop;
     int pauses = 0;
     explicit StopOnThirdPause(StopFlag& s) : stop(s) {}
-    void pauseAfterFrame(std::span<const std::uint8_t>) override
+    void pauseAfterFrame(ByteView) override
     {
         if (++pauses == 3)
             stop.raise();
@@ -661,7 +661,7 @@ Numbered numberedIn(const std::string& output, const Requests& requests)
 // Each frame moves a test clock on by a fixed time, as the real pause would.
 struct ClockPacer final : Pacer {
     explicit ClockPacer(std::chrono::seconds perFrame) : perFrame(perFrame) {}
-    void pauseAfterFrame(std::span<const std::uint8_t>) override { clock.at += perFrame; }
+    void pauseAfterFrame(ByteView) override { clock.at += perFrame; }
     std::chrono::seconds perFrame;
     StandingClock clock;
 };
