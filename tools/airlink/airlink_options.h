@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// airlink's command lines: the numbers every command takes, and the options of listen and send.
+// airlink's command lines: the numbers every command takes, the options of listen and send, and
+// the usage of every command.
 #pragma once
 
 #include <string>
@@ -23,3 +24,6 @@ struct KissOptions {
 // The options of listen and send (the arguments after the command); std::invalid_argument with
 // the fault otherwise.
 KissOptions parseKissOptions(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string airlinkUsage();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The options of airlink listen and send: what each sets, and each fault's words (the bench's
-// scripts show them).
+// airlink's command lines: what each option of listen and send sets, each fault's words (the bench's
+// scripts show them), and --help word for word.
 #include "airlink_options.h"
+
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,13 @@ TEST(AirlinkKissOptions, FaultsWordForWord)
             EXPECT_EQ(std::string(fault.what()), error);
         }
     }
+}
+
+TEST(AirlinkUsage, IsTheHelpTextWordForWord)
+{
+    const std::string expected = readFile(AIRLINK_USAGE_FILE);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(airlinkUsage(), expected);
 }
 
 }  // namespace
