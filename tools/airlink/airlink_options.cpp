@@ -3,8 +3,10 @@
 
 #include "option_table.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 int toNumber(const std::string& text, int low, int high, const char* what)
@@ -95,24 +97,79 @@ const std::vector<OptionRow<KissOptions>>& kissOptionRows()
     return rows;
 }
 
+std::string setSendPort(ProbeOptions& o, const Value& text)
+{
+    return setNumber(o.sendPort, "--kiss", text, 1, 65535, "the KISS port");
+}
+
+std::string setHearPort(ProbeOptions& o, const Value& text)
+{
+    return setNumber(o.hearPort, "--hear", text, 1, 65535, "the KISS port heard on");
+}
+
+// The delays are apart by blanks; each --delays-ms adds its own to those before.
+std::string addDelays(ProbeOptions& o, const Value& text)
+{
+    if (!text)
+        return "--delays-ms needs a value";
+    const std::string& list = *text;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(' ', at), list.size());
+        if (end > at) {
+            try {
+                o.delaysMs.push_back(toNumber(list.substr(at, end - at), 0, 60000, "a delay"));
+            } catch (const std::invalid_argument& fault) {
+                return fault.what();
+            }
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+const std::vector<OptionRow<ProbeOptions>>& probeOptionRows()
+{
+    static const std::vector<OptionRow<ProbeOptions>> rows{
+#define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
+#include "airlink_probe_options.def"
+#undef CORVINA_OPTION
+    };
+    return rows;
+}
+
 std::string unknownOption(const std::string& argument)
 {
     return "unknown option " + argument;
+}
+
+// Every airlink command takes each value as the next argument.
+template <class Parsed>
+void parseOrThrow(std::span<const OptionRow<Parsed>> rows, const std::vector<std::string>& args, Parsed& parsed)
+{
+    const OptionSyntax<Parsed> syntax{.valueAfterEquals = false, .unknown = unknownOption};
+    if (const std::string fault = parseOptions<Parsed>(rows, syntax, args, parsed); !fault.empty())
+        throw std::invalid_argument(fault);
 }
 
 }  // namespace
 
 KissOptions parseKissOptions(const std::vector<std::string>& args)
 {
-    // A value always comes as the next argument.
-    const OptionSyntax<KissOptions> syntax{.valueAfterEquals = false, .unknown = unknownOption};
     KissOptions o;
-    if (const std::string fault = parseOptions<KissOptions>(kissOptionRows(), syntax, args, o); !fault.empty())
-        throw std::invalid_argument(fault);
+    parseOrThrow<KissOptions>(kissOptionRows(), args, o);
     if (o.port == 0 || o.from.empty())
         throw std::invalid_argument("--kiss PORT and --from CALL are needed");
     if ((o.stopPid == 0) != (o.stopAfter == 0))
         throw std::invalid_argument("--stop-pid and --stop-after go together");
+    return o;
+}
+
+ProbeOptions parseProbeOptions(const std::vector<std::string>& args)
+{
+    ProbeOptions o;
+    parseOrThrow<ProbeOptions>(probeOptionRows(), args, o);
+    if (o.sendPort == 0 || o.hearPort == 0 || o.delaysMs.empty())
+        throw std::invalid_argument("probe takes --kiss PORT --hear PORT --delays-ms LIST");
     return o;
 }
 

@@ -265,34 +265,13 @@ int runSend(const KissOptions& o)
     return 0;
 }
 
-int runProbe(const std::vector<std::string>& args)
+int runProbe(const ProbeOptions& o)
 {
-    int sendPort = 0, hearPort = 0;
-    std::vector<int> delays;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--kiss")
-            sendPort = toNumber(args[i + 1], 1, 65535, "the KISS port");
-        else if (args[i] == "--hear")
-            hearPort = toNumber(args[i + 1], 1, 65535, "the KISS port heard on");
-        else if (args[i] == "--delays-ms") {
-            std::size_t at = 0;
-            const std::string& list = args[i + 1];
-            while (at < list.size()) {
-                const auto end = std::min(list.find(' ', at), list.size());
-                if (end > at)
-                    delays.push_back(toNumber(list.substr(at, end - at), 0, 60000, "a delay"));
-                at = end + 1;
-            }
-        } else
-            throw std::invalid_argument("unknown option " + args[i]);
-    }
-    if (sendPort == 0 || hearPort == 0 || delays.empty())
-        return usageError("probe takes --kiss PORT --hear PORT --delays-ms LIST");
-    auto sender = openModem(sendPort);
-    auto hearer = openModem(hearPort);
+    auto sender = openModem(o.sendPort);
+    auto hearer = openModem(o.hearPort);
     if (!sender->isOpen() || !hearer->isOpen())
         return 1;
-    probeLookAhead(*sender, *hearer, delays);
+    probeLookAhead(*sender, *hearer, o.delaysMs);
     return 0;
 }
 
@@ -316,7 +295,7 @@ int main(int argc, char** argv)
         if (args[0] == "send")
             return runSend(parseKissOptions(rest));
         if (args[0] == "probe")
-            return runProbe(rest);
+            return runProbe(parseProbeOptions(rest));
     } catch (const std::invalid_argument& e) {
         return usageError(e.what());
     }
