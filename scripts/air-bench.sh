@@ -42,7 +42,7 @@ bench_own_option() {
     --busy) busy=${2:?--busy needs seconds between the other station frames}; bench_took=2 ;;
   esac
 }
-read_bench_options 2,24 "--path --programs --keep" "$@"
+read_bench_options "--path --programs --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-air
 pacings=""

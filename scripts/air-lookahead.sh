@@ -18,7 +18,7 @@ bench_own_option() {
     --delays-ms) delays=${2:?--delays-ms needs a list}; bench_took=2 ;;
   esac
 }
-read_bench_options 3,7 "--path --keep" "$@"
+read_bench_options "--path --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-lookahead
 dir=$work/r$rate

@@ -16,7 +16,7 @@ source scripts/lib/common.sh
 source scripts/lib/bench_options.sh
 
 programs="" keep=0 kiss_params="" ber=""
-read_bench_options 3,10 "--programs --keep" "$@"
+read_bench_options "--programs --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-compressed-air
 "$gate_bin" --help | grep -q -- '--compress' || fail "this corvgate has no --compress."

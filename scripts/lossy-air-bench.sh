@@ -39,7 +39,7 @@ bench_own_option() {
     --at-once) at_once=${2:?--at-once needs a number}; bench_took=2 ;;
   esac
 }
-read_bench_options 2,21 "--programs --keep" "$@"
+read_bench_options "--programs --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-lossy-air
 "$term_bin" --help | grep -q -- '--repair' || fail "this corvterm has no --repair."
