@@ -3,6 +3,7 @@
 // is opened if it is not a regular file, none blocks, and what was in force stays so.
 #include "data_files.h"
 #include "file_text.h"
+#include "folder_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileFault : public testing::Test {
+class FileFault : public FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/corvina-read-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    FileFault() : FolderTest("corvina-read") {}
 };
 
 std::string entries(std::size_t count)

@@ -4,6 +4,7 @@
 // file is never followed.
 #include "data_files.h"
 #include "file_text.h"
+#include "folder_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,17 +50,9 @@ private:
     mutable pid_t pid_;
 };
 
-class SaveFault : public testing::Test {
+class SaveFault : public FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/corvina-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    SaveFault() : FolderTest("corvina-save") {}
 };
 
 // A full disk without a full disk: while it lives, no file of this process may grow past a few
@@ -102,26 +94,26 @@ std::vector<std::string> namesIn(const fs::path& dir)
 // symlink: whatever was planted there was overwritten, or blocked every save.
 TEST_F(SaveFault, NothingPlantedBesideTheFileIsFollowedOrInTheWay)
 {
-    const fs::path file = dir_ / "allowed.txt";
-    const fs::path victim = dir_ / "victim";
+    const fs::path file = folder() / "allowed.txt";
+    const fs::path victim = folder() / "victim";
     writeFile(file, "old line\r\n");
     writeFile(victim, "precious\r\n");
-    fs::create_symlink(victim, dir_ / "allowed.txt.tmp");
-    fs::create_directories(dir_ / "services.txt.tmp" / "inside");
+    fs::create_symlink(victim, folder() / "allowed.txt.tmp");
+    fs::create_directories(folder() / "services.txt.tmp" / "inside");
 
     ASSERT_TRUE(saveFileAtomically(file.string(), "new line\r\n").ok);
-    ASSERT_TRUE(saveFileAtomically((dir_ / "services.txt").string(), "rows\r\n").ok);
+    ASSERT_TRUE(saveFileAtomically((folder() / "services.txt").string(), "rows\r\n").ok);
     EXPECT_EQ(readFile(file), "new line\r\n");
     EXPECT_EQ(readFile(victim), "precious\r\n");
-    EXPECT_TRUE(fs::is_symlink(dir_ / "allowed.txt.tmp"));
-    EXPECT_TRUE(fs::exists(dir_ / "services.txt.tmp" / "inside"));
-    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"allowed.txt", "allowed.txt.tmp", "services.txt",
+    EXPECT_TRUE(fs::is_symlink(folder() / "allowed.txt.tmp"));
+    EXPECT_TRUE(fs::exists(folder() / "services.txt.tmp" / "inside"));
+    EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"allowed.txt", "allowed.txt.tmp", "services.txt",
                                                        "services.txt.tmp", "victim"}));
 }
 
 TEST_F(SaveFault, FullDiskLeavesThePreviousFileWholeAndSaysWhy)
 {
-    const fs::path file = dir_ / "banned.txt";
+    const fs::path file = folder() / "banned.txt";
     writeFile(file, "old.example\r\n");
 
     LocationList list;
@@ -136,27 +128,27 @@ TEST_F(SaveFault, FullDiskLeavesThePreviousFileWholeAndSaysWhy)
     EXPECT_NE(result.error.find(std::strerror(EFBIG)), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("unchanged"), std::string::npos) << result.error;
     EXPECT_EQ(readFile(file), "old.example\r\n");
-    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"banned.txt"});  // the temporary file is cleared away
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"banned.txt"});  // the temporary file is cleared away
 }
 
 TEST_F(SaveFault, FileThatIsAFolderOrAMissingFolderFailsAndLeavesNoTemporaryFile)
 {
-    fs::create_directories(dir_ / "allowed.txt" / "inside");
-    for (const fs::path& file : {dir_ / "allowed.txt", dir_ / "gone" / "banned.txt"}) {
+    fs::create_directories(folder() / "allowed.txt" / "inside");
+    for (const fs::path& file : {folder() / "allowed.txt", folder() / "gone" / "banned.txt"}) {
         SCOPED_TRACE(file.string());
         const SaveResult result = saveFileAtomically(file.string(), "new line\r\n");
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
     }
-    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"allowed.txt"});  // no temporary file left behind
-    EXPECT_TRUE(fs::exists(dir_ / "allowed.txt" / "inside"));
-    EXPECT_FALSE(fs::exists(dir_ / "gone"));
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"allowed.txt"});  // no temporary file left behind
+    EXPECT_TRUE(fs::exists(folder() / "allowed.txt" / "inside"));
+    EXPECT_FALSE(fs::exists(folder() / "gone"));
 }
 
 TEST_F(SaveFault, ServicesAndListsReportTheFailureToo)
 {
-    const fs::path services = dir_ / "services.txt";
-    const fs::path allowed = dir_ / "allowed.txt";
+    const fs::path services = folder() / "services.txt";
+    const fs::path allowed = folder() / "allowed.txt";
     ServiceTable table;
     table.setRow(0, {"wx", "h/%1", "", ""});
     ASSERT_TRUE(saveServicesFile(services.string(), table).ok);
@@ -187,7 +179,7 @@ TEST_F(SaveFault, ServicesAndListsReportTheFailureToo)
 // is then one of the two contents, never a mix or a stump.
 TEST_F(SaveFault, ProgramKilledWhileSavingLeavesOldOrNewContent)
 {
-    const fs::path file = dir_ / "services.txt";
+    const fs::path file = folder() / "services.txt";
     const std::string first(4 << 20, 'A');
     const std::string second(4 << 20, 'B');
     ASSERT_TRUE(saveFileAtomically(file.string(), first).ok);

@@ -26,26 +26,23 @@ cd "$(dirname "$0")/.."
 root=$PWD
 say_prefix=air-bench
 source scripts/lib/common.sh
+source scripts/lib/bench_options.sh
 
 rates="300 1200 9600" pages="3k 16k" ber="" kiss_params="" programs="" keep=0
 bounds="" fixed=1 shallow="" look_ahead="" busy=""
-while [ $# -gt 0 ]; do
+bench_own_option() {
   case $1 in
-    --rates) rates=${2:?--rates needs a list such as "1200 9600"}; shift 2 ;;
-    --pages) pages=${2:?--pages needs a list such as "3k 16k"}; shift 2 ;;
-    --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; shift 2 ;;
-    --kiss) kiss_params=${2:?--kiss needs a list such as "txDelay=10 txTail=1"}; shift 2 ;;
-    --air-queue) bounds=${2:?--air-queue needs a list of seconds such as "2 4 8"}; shift 2 ;;
-    --no-fixed) fixed=0; shift ;;
-    --path) case ${2:-} in fifo) shallow="" ;; card) shallow=1 ;; *) fail "--path needs fifo or card." ;; esac; shift 2 ;;
-    --look-ahead) look_ahead=${2:?--look-ahead needs seconds such as 0.25}; shift 2 ;;
-    --busy) busy=${2:?--busy needs seconds between the other station frames}; shift 2 ;;
-    --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,24s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "air-bench.sh: unknown option $1; run scripts/air-bench.sh --help." >&2; exit 2 ;;
+    --rates) rates=${2:?--rates needs a list such as "1200 9600"}; bench_took=2 ;;
+    --pages) pages=${2:?--pages needs a list such as "3k 16k"}; bench_took=2 ;;
+    --ber) ber=${2:?--ber needs a bit error rate such as 1e-4}; bench_took=2 ;;
+    --kiss) kiss_params=${2:?--kiss needs a list such as "txDelay=10 txTail=1"}; bench_took=2 ;;
+    --air-queue) bounds=${2:?--air-queue needs a list of seconds such as "2 4 8"}; bench_took=2 ;;
+    --no-fixed) fixed=0; bench_took=1 ;;
+    --look-ahead) look_ahead=${2:?--look-ahead needs seconds such as 0.25}; bench_took=2 ;;
+    --busy) busy=${2:?--busy needs seconds between the other station frames}; bench_took=2 ;;
   esac
-done
+}
+read_bench_options "--path --programs --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-air
 pacings=""

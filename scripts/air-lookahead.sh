@@ -10,17 +10,15 @@ cd "$(dirname "$0")/.."
 root=$PWD
 say_prefix=air-lookahead
 source scripts/lib/common.sh
+source scripts/lib/bench_options.sh
 rate=1200 shallow="" delays="" programs="" keep=0
-while [ $# -gt 0 ]; do
+bench_own_option() {
   case $1 in
-    --rate) rate=${2:?--rate needs a bit rate}; shift 2 ;;
-    --path) case ${2:-} in fifo) shallow="" ;; card) shallow=1 ;; *) fail "--path needs fifo or card." ;; esac; shift 2 ;;
-    --delays-ms) delays=${2:?--delays-ms needs a list}; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h|--help) sed -n '3,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) fail "unknown option $1; run scripts/air-lookahead.sh --help." ;;
+    --rate) rate=${2:?--rate needs a bit rate}; bench_took=2 ;;
+    --delays-ms) delays=${2:?--delays-ms needs a list}; bench_took=2 ;;
   esac
-done
+}
+read_bench_options "--path --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-lookahead
 dir=$work/r$rate

@@ -13,16 +13,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 say_prefix=compressed-air-bench
 source scripts/lib/common.sh
+source scripts/lib/bench_options.sh
 
 programs="" keep=0 kiss_params="" ber=""
-while [ $# -gt 0 ]; do
-  case $1 in
-    --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h|--help) sed -n '3,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "compressed-air-bench.sh: unknown option $1; run scripts/compressed-air-bench.sh --help." >&2; exit 2 ;;
-  esac
-done
+read_bench_options "--programs --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-compressed-air
 "$gate_bin" --help | grep -q -- '--compress' || fail "this corvgate has no --compress."

@@ -13,7 +13,7 @@ check=0
 case "${1:-}" in
   "") ;;
   --check) check=1 ;;
-  -h|--help) sed -n '2,4s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '3,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "demo.sh: unknown option $1; run scripts/demo.sh or scripts/demo.sh --check." >&2; exit 2 ;;
 esac
 

@@ -25,23 +25,21 @@ cd "$(dirname "$0")/.."
 root=$PWD
 say_prefix=lossy-air-bench
 source scripts/lib/common.sh
+source scripts/lib/bench_options.sh
 
 lossy_ber=6e-4 fix_bits_ber=1.15e-3 requests=20 lossy_runs=1 fix_bits_runs=0 repair_only=0 at_once=0 programs="" keep=0
-while [ $# -gt 0 ]; do
+bench_own_option() {
   case $1 in
-    --ber) lossy_ber=${2:?--ber needs a bit error rate such as 2e-4}; shift 2 ;;
-    --requests) requests=${2:?--requests needs a number}; shift 2 ;;
-    --lossy-runs) lossy_runs=${2:?--lossy-runs needs a number}; shift 2 ;;
-    --fix-bits-runs) fix_bits_runs=${2:?--fix-bits-runs needs a number}; shift 2 ;;
-    --fix-bits-ber) fix_bits_ber=${2:?--fix-bits-ber needs a bit error rate}; shift 2 ;;
-    --repair-only) repair_only=1; shift ;;
-    --at-once) at_once=${2:?--at-once needs a number}; shift 2 ;;
-    --programs) programs=${2:?--programs needs a folder holding corvgate and corvterm}; shift 2 ;;
-    --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,21s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "lossy-air-bench.sh: unknown option $1; run scripts/lossy-air-bench.sh --help." >&2; exit 2 ;;
+    --ber) lossy_ber=${2:?--ber needs a bit error rate such as 2e-4}; bench_took=2 ;;
+    --requests) requests=${2:?--requests needs a number}; bench_took=2 ;;
+    --lossy-runs) lossy_runs=${2:?--lossy-runs needs a number}; bench_took=2 ;;
+    --fix-bits-runs) fix_bits_runs=${2:?--fix-bits-runs needs a number}; bench_took=2 ;;
+    --fix-bits-ber) fix_bits_ber=${2:?--fix-bits-ber needs a bit error rate}; bench_took=2 ;;
+    --repair-only) repair_only=1; bench_took=1 ;;
+    --at-once) at_once=${2:?--at-once needs a number}; bench_took=2 ;;
   esac
-done
+}
+read_bench_options "--programs --keep" "$@"
 source scripts/lib/air_runs.sh
 start_air_runs corvina-lossy-air
 "$term_bin" --help | grep -q -- '--repair' || fail "this corvterm has no --repair."

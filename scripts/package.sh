@@ -13,8 +13,7 @@ cd "$(dirname "$0")/.."
 
 say_prefix=package
 source scripts/lib/common.sh
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+source scripts/lib/apt_packages.sh
 
 arch=$(dpkg --print-architecture)
 nocheck=0
@@ -29,10 +28,6 @@ build_arch=$(dpkg --print-architecture)
 out=build-package
 [ "$arch" = "$build_arch" ] || out=build-package-$arch
 
-apt_install() {
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
-}
-
 # The tools of the build itself, then Build-Depends as this build resolves them (apt reads
 # debian/control; a cross build takes each from the architecture it must run on).
 tools=(dpkg-dev)
@@ -44,20 +39,9 @@ options=(parallel="${JOBS:-$(nproc)}")
 [ "$nocheck" -eq 1 ] && { profiles+=(nocheck); options+=(nocheck); }
 if [ "$arch" != "$build_arch" ]; then
   tools+=("crossbuild-essential-$arch")
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    say "adding the $arch architecture to dpkg and apt"
-    "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
-    "${sudo_cmd[@]}" apt-get update -qq
-  fi
+  add_foreign_architecture "$arch"
 fi
-missing=()
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  apt_install "${missing[@]}" || { "${sudo_cmd[@]}" apt-get update -qq && apt_install "${missing[@]}"; }
-fi
+install_missing "${tools[@]}"
 
 profile_list=$(IFS=,; echo "${profiles[*]}")
 export DEB_BUILD_PROFILES="$profile_list"

@@ -15,30 +15,15 @@ if [ $# -gt 0 ] && [[ "$1" != -* ]]; then dir=$1; shift; fi
 
 say_prefix=test-arm64
 source scripts/lib/common.sh
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+source scripts/lib/apt_packages.sh
 
 scripts/deps.sh
-apt_install() {
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
-}
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  say "adding the arm64 architecture to dpkg and apt"
-  "${sudo_cmd[@]}" dpkg --add-architecture arm64
-  "${sudo_cmd[@]}" apt-get update -qq
-fi
+add_foreign_architecture arm64
 # The cross compiler and the emulator, and the arm64 libraries the programs and the tests link.
 packages=(crossbuild-essential-arm64 qemu-user-static pkgconf:arm64 qt6-base-dev:arm64
           libcurl4-openssl-dev:arm64 libxml2-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
           libssl-dev:arm64 zlib1g-dev:arm64 libidn2-dev:arm64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  apt_install "${missing[@]}" || { "${sudo_cmd[@]}" apt-get update -qq && apt_install "${missing[@]}"; }
-fi
+install_missing "${packages[@]}"
 
 emulator=/usr/bin/qemu-aarch64-static
 [ -x "$emulator" ] || fail "qemu-user-static left no $emulator."

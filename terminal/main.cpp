@@ -27,19 +27,9 @@ constexpr char kNoDisplay[] = "corvterm: There is no display to show the termina
 int main(int argc, char** argv)
 {
     const TerminalCommandLine commandLine = parseTerminalCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (commandLine.action) {
-    case TerminalCommandLine::Action::Help:
-        std::fputs(terminalUsage().c_str(), stdout);
-        return 0;
-    case TerminalCommandLine::Action::Version:
-        std::fputs(CORVINA_VERSION_TEXT("corvterm"), stdout);
-        return 0;
-    case TerminalCommandLine::Action::BadUse:
-        std::fprintf(stderr, "corvterm: %s\n", commandLine.error.c_str());
-        return 2;
-    case TerminalCommandLine::Action::Run:
-        break;
-    }
+    if (const auto answered = answerCommandLine(commandLine.action, terminalUsage, CORVINA_VERSION_TEXT("corvterm"),
+                                                "corvterm: " + commandLine.error))
+        return *answered;
     useProfileFile(commandLine.options.configFile);
     // Qt must not take our arguments for its own.
     int qtArgc = 1;

@@ -2,6 +2,7 @@
 // The command line of corvterm.
 #pragma once
 
+#include "command_line_answer.h"
 #include "option_table.h"
 #include "pacer.h"
 
@@ -19,7 +20,7 @@ struct TerminalOptions {
 };
 
 struct TerminalCommandLine {
-    enum class Action { Run, Help, Version, BadUse };
+    using Action = CommandLineAction;
     Action action = Action::Run;
     TerminalOptions options;
     std::string error;  // BadUse: one sentence for standard error

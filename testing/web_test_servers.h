@@ -6,6 +6,7 @@
 #pragma once
 
 #include "loopback_port.h"
+#include "temporary_folder.h"
 
 #include <openssl/ssl.h>
 #include <zlib.h>
@@ -13,7 +14,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,7 +27,7 @@
 
 // Certificates for "localhost" and 127.0.0.1, made once per test program.
 struct TestCertificates {
-    std::filesystem::path folder;
+    TemporaryFolder folder{"corvina-web-certs"};
     std::string caFile, serverCert, serverKey, selfSignedCert, selfSignedKey;
     bool ok = false;
 
@@ -40,11 +40,9 @@ struct TestCertificates {
 private:
     TestCertificates()
     {
-        char name[] = "/tmp/corvina-web-certs-XXXXXX";
-        if (!::mkdtemp(name))
+        if (!folder.ok())
             return;
-        folder = name;
-        const std::string f = folder.string() + "/";
+        const std::string f = folder.path() + "/";
         caFile = f + "ca.pem";
         serverCert = f + "server.pem";
         serverKey = f + "server.key";
@@ -53,7 +51,7 @@ private:
         const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
         const std::string names = "subjectAltName=DNS:localhost,IP:127.0.0.1";
         const std::string commands =
-            "cd " + folder.string() + " && echo '" + names + "' > san.cnf" +
+            "cd " + folder.path() + " && echo '" + names + "' > san.cnf" +
             " && openssl req -x509" + key + " -keyout ca.key -out ca.pem -days 2 -subj /CN=CorvinaTestCA" +
             " && openssl req" + key + " -keyout server.key -out server.csr -subj /CN=localhost" +
             " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem"
@@ -61,12 +59,6 @@ private:
             " && openssl req -x509" + key + " -keyout self.key -out self.pem -days 2 -subj /CN=localhost"
             " -addext " + names + " >/dev/null 2>&1";
         ok = std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
-    }
-    ~TestCertificates()
-    {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
     }
 };
 

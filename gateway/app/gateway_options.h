@@ -2,6 +2,7 @@
 // corvgate's command line: a pure parse into what to do and the options of the run.
 #pragma once
 
+#include "command_line_answer.h"
 #include "gateway_runtime.h"
 #include "option_table.h"
 
@@ -9,7 +10,7 @@
 #include <vector>
 
 struct GatewayCommandLine {
-    enum class Action { Run, Help, Version, BadUse };
+    using Action = CommandLineAction;
     Action action = Action::Run;
     bool headless = false;
     GatewayOptions options;

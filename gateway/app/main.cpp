@@ -6,26 +6,15 @@
 #include "profile_file.h"
 #include "version_text.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     const GatewayCommandLine commandLine = parseGatewayCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (commandLine.action) {
-    case GatewayCommandLine::Action::Help:
-        std::fputs(gatewayUsage().c_str(), stdout);
-        return 0;
-    case GatewayCommandLine::Action::Version:
-        std::fputs(CORVINA_VERSION_TEXT("corvgate"), stdout);
-        return 0;
-    case GatewayCommandLine::Action::BadUse:
-        std::fprintf(stderr, "%s\n", commandLine.error.c_str());
-        return 2;
-    case GatewayCommandLine::Action::Run:
-        break;
-    }
+    if (const auto answered = answerCommandLine(commandLine.action, gatewayUsage, CORVINA_VERSION_TEXT("corvgate"),
+                                                commandLine.error))
+        return *answered;
     useProfileFile(commandLine.configFile);
     if (commandLine.headless)
         return runHeadlessGateway(commandLine.options);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Interop with an independent KISS client: kissutil on one end of a socat pty pair, our TncPort on
 // the other, frames crossing in both directions.
+#include "folder_test.h"
 #include "gateway_text.h"
 #include "kiss_frame.h"
 #include "terminal_line.h"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <future>
 #include <optional>
 #include <vector>
@@ -126,18 +126,18 @@ private:
     std::string output_;
 };
 
-class KissutilInterop : public ::testing::Test {
+class KissutilInterop : public FolderTest {
 protected:
+    // kissutil keeps at most 29 characters of a serial port name.
+    KissutilInterop() : FolderTest("ckiss") {}
+
     void SetUp() override
     {
         ASSERT_TRUE(onPath("socat")) << "socat is not on PATH; run scripts/deps.sh to install it.";
         ASSERT_TRUE(onPath("kissutil")) << "kissutil is not on PATH; run scripts/deps.sh to install direwolf.";
-        // kissutil keeps at most 29 characters of a serial port name.
-        char pattern[] = "/tmp/ckissXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const std::string theirs = dir_ + "/tnc";
-        const std::string ours = dir_ + "/ours";
+        ASSERT_NO_FATAL_FAILURE(FolderTest::SetUp());
+        const std::string theirs = path("tnc");
+        const std::string ours = path("ours");
         socat_.emplace(std::vector<std::string>{"socat", "-d", "-d", "pty,raw,echo=0,link=" + theirs,
                                                 "pty,raw,echo=0,link=" + ours});
         ASSERT_TRUE(socat_->running());
@@ -160,8 +160,6 @@ protected:
         if (port_)
             port_->close();
         socat_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
     }
 
     // Reads one frame on a thread, so a frame that never comes fails the test instead of hanging it.
@@ -175,7 +173,6 @@ protected:
         return frame.get();
     }
 
-    std::string dir_;
     std::optional<Child> socat_;
     std::optional<Child> kissutil_;
     std::unique_ptr<TncPort> port_;

@@ -3,9 +3,10 @@
 // that a ttyS without a UART is not.
 #include "tnc_device_list.h"
 
+#include "folder_test.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -13,28 +14,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FakeTrees : public ::testing::Test {
+class FakeTrees : public FolderTest {
 protected:
+    FakeTrees() : FolderTest("tnc-devices") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/tnc-devices-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(FolderTest::SetUp());
         fs::create_directories(dev() / "serial" / "by-id");
         fs::create_directories(sys() / "class" / "tty");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    fs::path dev() const { return root_ / "dev"; }
-    fs::path sys() const { return root_ / "sys"; }
+    fs::path dev() const { return folder() / "dev"; }
+    fs::path sys() const { return folder() / "sys"; }
     void node(const std::string& name) const { std::ofstream(dev() / name) << ""; }
     void uart(const std::string& name, const std::string& type) const
     {
         fs::create_directories(sys() / "class" / "tty" / name);
         std::ofstream(sys() / "class" / "tty" / name / "type") << type << "\n";
     }
-
-    fs::path root_;
 };
 
 TEST_F(FakeTrees, OffersByIdNamesUsbAndAcmPortsUartsAndTheTcpForm)
@@ -63,7 +60,7 @@ TEST_F(FakeTrees, NoDevicesAndNoTreesLeaveTheTcpForm)
 {
     fs::remove_all(dev() / "serial");
     node("ttyS0");  // no type file at all: not offered
-    for (const fs::path& devRoot : {dev(), root_ / "missing"}) {
+    for (const fs::path& devRoot : {dev(), folder() / "missing"}) {
         const auto choices = listTncDevices(devRoot, sys());
         ASSERT_EQ(choices.size(), 1u) << devRoot;
         EXPECT_EQ(choices[0].device, "tcp:localhost:8001");

@@ -2,6 +2,7 @@
 // corvterm --cli as a process: its exit statuses and sentences, and both directions against a real
 // far station (direwolf's kissutil) across a socat pty pair.
 #include "child_process.h"
+#include "folder_test.h"
 #include "kiss_frame.h"
 #include "pty_pair.h"
 #include "station_id.h"
@@ -29,17 +30,17 @@ bool onPath(const std::string& tool)
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class LineModeTest : public testing::Test {
+class LineModeTest : public FolderTest {
 protected:
+    LineModeTest() : FolderTest("corvterm-cli") {}
+
     void SetUp() override
     {
         std::signal(SIGPIPE, SIG_IGN);  // a child that has ended must not take the test with it
-        char pattern[] = "/tmp/corvterm-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home = pattern;
+        ASSERT_NO_FATAL_FAILURE(FolderTest::SetUp());
+        home = folder().string();
         ASSERT_EQ(::mkdir((home + "/Corvina").c_str(), 0700), 0);
     }
-    void TearDown() override { std::system(("rm -rf '" + home + "'").c_str()); }
 
     // The profile as an operator's file would hold it.
     void writeProfile(const std::string& text)

@@ -2,6 +2,7 @@
 // The terminal's settings file as a person writes it: the gateway's spellings beside the stored
 // indexes, each unknown name and refused value named once, and the window's toggles on a file it
 // may not write.
+#include "folder_test.h"
 #include "profile_file.h"
 #include "terminal_settings.h"
 
@@ -10,40 +11,31 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace {
 
-class TerminalSettingsFile : public ::testing::Test {
+class TerminalSettingsFile : public FolderTest {
 protected:
+    TerminalSettingsFile() : FolderTest("corvterm-settings") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/corvterm-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        useProfileFile(path());
+        ASSERT_NO_FATAL_FAILURE(FolderTest::SetUp());
+        useProfileFile(profilePath());
     }
-    void TearDown() override
-    {
-        useProfileFile("");
-        std::filesystem::remove_all(dir_);
-    }
-    std::string path() const { return dir_ + "/corvterm.conf"; }
+    void TearDown() override { useProfileFile(""); }
+    std::string profilePath() const { return path("corvterm.conf"); }
 
     // The settings read from a file holding `content` in [Skerry], and the warnings' lines.
     TerminalSettings load(const std::string& content, std::vector<std::string>* lines = nullptr)
     {
-        std::ofstream(path(), std::ios::binary | std::ios::trunc) << content;
+        std::ofstream(profilePath(), std::ios::binary | std::ios::trunc) << content;
         ProfileWarnings warnings;
         const TerminalSettings settings = loadTerminalSettings(&warnings);
         if (lines)
             *lines = terminalWarningLines(warnings);
         return settings;
     }
-
-    std::string dir_;
 };
 
 TEST_F(TerminalSettingsFile, SpeedsAndTncNamesReadAsTheGatewayWritesThem)
@@ -80,7 +72,7 @@ TEST_F(TerminalSettingsFile, SpeedsAndTncNamesReadAsTheGatewayWritesThem)
 TEST_F(TerminalSettingsFile, ItWritesIndexesWhateverItRead)
 {
     storeTerminalSettings(load("[Skerry]\nbaudrate=9600\ntnc=KISS only\n"));
-    QSettings written(QString::fromStdString(path()), QSettings::IniFormat);
+    QSettings written(QString::fromStdString(profilePath()), QSettings::IniFormat);
     EXPECT_EQ(written.value("Skerry/baudrate").toString(), "3");
     EXPECT_EQ(written.value("Skerry/tnc").toString(), "5");
 }
@@ -125,7 +117,7 @@ TEST_F(TerminalSettingsFile, EachUnknownNameAndRefusedValueIsNamedOnce)
         const TerminalSettings settings = load(c.content, &warnings);
         std::vector<std::string> expected;
         for (const std::string& why : c.warnings)
-            expected.push_back("warning: " + path() + ": " + why);
+            expected.push_back("warning: " + profilePath() + ": " + why);
         EXPECT_EQ(warnings, expected);
         EXPECT_EQ(settings.baudrate, c.baudrate);
         EXPECT_EQ(settings.tnc, c.tnc);
@@ -157,8 +149,8 @@ TEST_F(TerminalSettingsFile, TogglesNameTheFileTheyMayNotWrite)
     EXPECT_TRUE(loadTerminalRepair());
 
     // As root every file is writable; a regular file standing where the folder must be is not.
-    std::ofstream(dir_ + "/plain") << "x";
-    for (const std::string& file : {dir_ + "/plain/corvterm.conf", std::string("/etc/corvina/corvterm.conf")}) {
+    std::ofstream(path("plain")) << "x";
+    for (const std::string& file : {path("plain/corvterm.conf"), std::string("/etc/corvina/corvterm.conf")}) {
         SCOPED_TRACE(file);
         useProfileFile(file);
         const std::string view = storeTerminalViewSettings({.timeStamps = true});

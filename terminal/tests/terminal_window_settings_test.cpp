@@ -3,6 +3,7 @@
 // run, and a notice names the file and the key to set there.
 #include "profile_file.h"
 #include "qt_test_support.h"
+#include "temporary_folder.h"
 #include "terminal_window.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -21,9 +21,9 @@ using namespace std::chrono_literals;
 
 TEST(TerminalWindowSettings, TogglesOnAFileItMayNotWriteNameTheFileAndTheKey)
 {
-    char pattern[] = "/tmp/corvterm-window-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const TemporaryFolder folder("corvterm-window");
+    ASSERT_TRUE(folder.ok());
+    const std::string& dir = folder.path();
     // As root every file is writable; a regular file standing where the folder must be is not.
     std::ofstream(dir + "/plain") << "x";
     const std::string file = dir + "/plain/corvterm.conf";
@@ -50,7 +50,6 @@ TEST(TerminalWindowSettings, TogglesOnAFileItMayNotWriteNameTheFileAndTheKey)
         EXPECT_TRUE(notifier.texts[1].contains("repair=true in group [Skerry]")) << notifier.texts[1].toStdString();
     }
     useProfileFile("");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

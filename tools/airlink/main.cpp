@@ -38,24 +38,6 @@
 namespace {
 
 constexpr int kTickMicroseconds = 5000;
-constexpr char kUsage[] =
-    "Usage: airlink channel --sample-rate HZ [--shallow] FIFO1 UDPPORT1 FIFO2 UDPPORT2\n"
-    "         modem 1 plays into FIFO1 and hears UDP port UDPPORT1 on 127.0.0.1; modem 2 likewise.\n"
-    "         --shallow: each FIFO holds about 90 ms and is read only as the air plays it, so a modem\n"
-    "         runs at most that far ahead of the air, as a sound card's buffer lets it.\n"
-    "         prints 'ready', then 'keyed M' as modem M begins a transmission and 'played M SECONDS'\n"
-    "         as it ends (the modem's air time so far).\n"
-    "       airlink listen --kiss PORT --from CALL (--frames N | --reply) [--quiet SECONDS]\n"
-    "                     [--stop-pid PID --stop-after N]\n"
-    "         prints 'ready' once connected, then 'frames N text_bytes B seconds S bytes_per_second R'.\n"
-    "         --stop-pid: SIGTERM to PID once N frames have arrived, then 'stop frames_after K seconds S':\n"
-    "         the frames after the stop and the time to the last one (it ends after --quiet SECONDS).\n"
-    "       airlink send --kiss PORT --from CALL --to CALL --frames N\n"
-    "       airlink probe --kiss PORT --hear PORT --delays-ms \"D1 D2 ...\"\n"
-    "         how far ahead of the air the modem on PORT prepares: for each delay, a full frame, then a\n"
-    "         second one D ms later; prints 'probe delay_ms D margin_ms M gap_ms G' per delay, where M\n"
-    "         is how long before the first frame's arrival at the modem on --hear the second was\n"
-    "         written and G the time between the two arrivals.\n";
 
 int usageError(const std::string& what)
 {
@@ -283,34 +265,13 @@ int runSend(const KissOptions& o)
     return 0;
 }
 
-int runProbe(const std::vector<std::string>& args)
+int runProbe(const ProbeOptions& o)
 {
-    int sendPort = 0, hearPort = 0;
-    std::vector<int> delays;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--kiss")
-            sendPort = toNumber(args[i + 1], 1, 65535, "the KISS port");
-        else if (args[i] == "--hear")
-            hearPort = toNumber(args[i + 1], 1, 65535, "the KISS port heard on");
-        else if (args[i] == "--delays-ms") {
-            std::size_t at = 0;
-            const std::string& list = args[i + 1];
-            while (at < list.size()) {
-                const auto end = std::min(list.find(' ', at), list.size());
-                if (end > at)
-                    delays.push_back(toNumber(list.substr(at, end - at), 0, 60000, "a delay"));
-                at = end + 1;
-            }
-        } else
-            throw std::invalid_argument("unknown option " + args[i]);
-    }
-    if (sendPort == 0 || hearPort == 0 || delays.empty())
-        return usageError("probe takes --kiss PORT --hear PORT --delays-ms LIST");
-    auto sender = openModem(sendPort);
-    auto hearer = openModem(hearPort);
+    auto sender = openModem(o.sendPort);
+    auto hearer = openModem(o.hearPort);
     if (!sender->isOpen() || !hearer->isOpen())
         return 1;
-    probeLookAhead(*sender, *hearer, delays);
+    probeLookAhead(*sender, *hearer, o.delaysMs);
     return 0;
 }
 
@@ -322,7 +283,7 @@ int main(int argc, char** argv)
     if (args.empty())
         return usageError("a command is needed (channel, listen or send)");
     if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << kUsage;
+        std::cout << airlinkUsage();
         return 0;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -334,7 +295,7 @@ int main(int argc, char** argv)
         if (args[0] == "send")
             return runSend(parseKissOptions(rest));
         if (args[0] == "probe")
-            return runProbe(rest);
+            return runProbe(parseProbeOptions(rest));
     } catch (const std::invalid_argument& e) {
         return usageError(e.what());
     }

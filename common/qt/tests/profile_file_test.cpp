@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "folder_test.h"
 #include "profile_file.h"
 
 #include <QSettings>
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,45 +14,35 @@
 
 namespace {
 
-class ProfileFileTest : public ::testing::Test {
+class ProfileFileTest : public FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/profile-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        useProfileFile("");
-        std::filesystem::remove_all(folder_);
-    }
-    std::string folder_;
+    ProfileFileTest() : FolderTest("profile-file") {}
+    void TearDown() override { useProfileFile(""); }
 };
 
 TEST_F(ProfileFileTest, ConfigFileIsReadAndWrittenAsIniWithTheSameGroups)
 {
-    const std::string path = folder_ + "/station.conf";
+    const std::string file = path("station.conf");
     {
-        std::ofstream(path) << "[CV2]\ncallsign=G0ABC\n";
+        std::ofstream(file) << "[CV2]\ncallsign=G0ABC\n";
     }
-    useProfileFile(path);
+    useProfileFile(file);
     const auto profile = openProfile(QStringLiteral("corvgate"));
-    EXPECT_EQ(profile->fileName().toStdString(), path);
+    EXPECT_EQ(profile->fileName().toStdString(), file);
     EXPECT_EQ(profile->value(QStringLiteral("CV2/callsign")).toString().toStdString(), "G0ABC");
     profile->setValue(QStringLiteral("Devices/COM1"), QStringLiteral("/dev/ttyUSB0"));
     profile->sync();
-    EXPECT_EQ(QSettings(QString::fromStdString(path), QSettings::IniFormat).value(QStringLiteral("Devices/COM1")).toString(),
+    EXPECT_EQ(QSettings(QString::fromStdString(file), QSettings::IniFormat).value(QStringLiteral("Devices/COM1")).toString(),
               QStringLiteral("/dev/ttyUSB0"));
 }
 
 TEST_F(ProfileFileTest, RelativeConfigIsTakenFromTheFolderAtStart)
 {
     const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    std::filesystem::current_path(folder());
     useProfileFile("rel.conf");
     std::filesystem::current_path(before);
-    EXPECT_EQ(chosenProfileFile(), folder_ + "/rel.conf");
+    EXPECT_EQ(chosenProfileFile(), path("rel.conf"));
 }
 
 TEST_F(ProfileFileTest, NoConfigOpensThePerUserProfile)
@@ -63,8 +53,8 @@ TEST_F(ProfileFileTest, NoConfigOpensThePerUserProfile)
 
 TEST_F(ProfileFileTest, WindowsWriteNoSystemFileAndNoFileThatCannotBeWritten)
 {
-    std::ofstream(folder_ + "/plain") << "x";
-    std::filesystem::create_directory(folder_ + "/dir");
+    std::ofstream(path("plain")) << "x";
+    std::filesystem::create_directory(path("dir"));
     struct Case {
         std::string path;
         bool mayWrite;
@@ -73,12 +63,12 @@ TEST_F(ProfileFileTest, WindowsWriteNoSystemFileAndNoFileThatCannotBeWritten)
         {"/etc/corvina/corvgate.conf", false},
         {"/tmp/../etc/corvina/corvgate.conf", false},
         {"/etc", false},
-        {folder_ + "/plain", true},
-        {folder_ + "/new.conf", true},
-        {folder_ + "/sub/deeper/new.conf", true},
+        {path("plain"), true},
+        {path("new.conf"), true},
+        {path("sub/deeper/new.conf"), true},
         // CI runs as root: a regular file where the folder must be makes the write fail.
-        {folder_ + "/plain/new.conf", false},
-        {folder_ + "/dir", false},
+        {path("plain/new.conf"), false},
+        {path("dir"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(windowMayWriteProfile(c.path), c.mayWrite) << c.path;
@@ -90,7 +80,7 @@ TEST_F(ProfileFileTest, EditHintNamesFileKeysAndRootForASystemFile)
     EXPECT_NE(system.find("/etc/corvina/corvgate.conf"), std::string::npos);
     EXPECT_NE(system.find("callsign in group [CV2]"), std::string::npos);
     EXPECT_NE(system.find("sudoedit"), std::string::npos);
-    EXPECT_EQ(profileEditHint(folder_ + "/plain/x.conf", "k").find("sudo"), std::string::npos);
+    EXPECT_EQ(profileEditHint(path("plain/x.conf"), "k").find("sudo"), std::string::npos);
 }
 
 }  // namespace

@@ -3,37 +3,28 @@
 // storing what the port dialog chose.
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
+#include "folder_test.h"
 
 #include <QSettings>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace {
 
-class ProfileFile : public ::testing::Test {
+class ProfileFile : public FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/corvgate-profile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    ProfileFile() : FolderTest("corvgate-profile") {}
 
     // A profile holding exactly `content`, read as the native format reads it on Linux.
     std::unique_ptr<QSettings> profileWith(const std::string& content)
     {
-        const std::string path = dir_ + "/corvgate.conf";
-        std::ofstream(path, std::ios::binary) << content;
-        return std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
+        const std::string file = path("corvgate.conf");
+        std::ofstream(file, std::ios::binary) << content;
+        return std::make_unique<QSettings>(QString::fromStdString(file), QSettings::IniFormat);
     }
-
-    std::string dir_;
 };
 
 struct Loaded {
@@ -166,10 +157,10 @@ TEST_F(ProfileFile, IntegersWrittenThroughQSettingsReadBack)
         profile->setValue("CV2/baudrate", 19200);
         profile->sync();
     }
-    std::ifstream in(dir_ + "/corvgate.conf");
+    std::ifstream in(path("corvgate.conf"));
     const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(stored.find("port=7"), std::string::npos) << stored;
-    QSettings again(QString::fromStdString(dir_ + "/corvgate.conf"), QSettings::IniFormat);
+    QSettings again(QString::fromStdString(path("corvgate.conf")), QSettings::IniFormat);
     const Loaded got = load(again);
     EXPECT_EQ(got.port, 7);
     EXPECT_EQ(got.speed, 19200);
@@ -307,8 +298,8 @@ TEST_F(ProfileFile, WindowStoresAWritableProfileAndNamesTheKeysOfOneItMayNotWrit
     EXPECT_EQ(readGatewayPortSettings(*writable).devices[0], "/dev/ttyUSB0");
 
     // As root every file is writable; a regular file standing where the folder must be is not.
-    std::ofstream(dir_ + "/plain") << "x";
-    QSettings blocked(QString::fromStdString(dir_ + "/plain/corvgate.conf"), QSettings::IniFormat);
+    std::ofstream(path("plain")) << "x";
+    QSettings blocked(QString::fromStdString(path("plain/corvgate.conf")), QSettings::IniFormat);
     QSettings system(QStringLiteral("/etc/corvina/corvgate.conf"), QSettings::IniFormat);
     for (QSettings* profile : {&blocked, &system}) {
         const std::string file = profile->fileName().toStdString();

@@ -4,34 +4,27 @@
 #include "gateway_profile.h"
 #include "gateway_runtime.h"
 #include "profile_file.h"
+#include "folder_test.h"
 
 #include <QSettings>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace {
 
-class ProfileWarningsTest : public ::testing::Test {
+class ProfileWarningsTest : public FolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/corvgate-warnings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    ProfileWarningsTest() : FolderTest("corvgate-warnings") {}
 
     std::unique_ptr<QSettings> profileWith(const std::string& content)
     {
-        std::ofstream(path(), std::ios::binary) << content;
-        return std::make_unique<QSettings>(QString::fromStdString(path()), QSettings::IniFormat);
+        std::ofstream(profilePath(), std::ios::binary) << content;
+        return std::make_unique<QSettings>(QString::fromStdString(profilePath()), QSettings::IniFormat);
     }
-    std::string path() const { return dir_ + "/corvgate.conf"; }
+    std::string profilePath() const { return path("corvgate.conf"); }
 
     std::vector<std::string> warningsOf(const std::string& content, GatewayRadioSettings& settings)
     {
@@ -40,11 +33,9 @@ protected:
         loadGatewaySettings(*profile, settings, &warnings);
         std::vector<std::string> lines;
         for (const ProfileWarning& warning : warnings)
-            lines.push_back(profileWarningLine(path(), warning));
+            lines.push_back(profileWarningLine(profilePath(), warning));
         return lines;
     }
-
-    std::string dir_;
 };
 
 TEST_F(ProfileWarningsTest, EachUnknownNameAndRefusedValueIsNamedOnce)
@@ -97,7 +88,7 @@ TEST_F(ProfileWarningsTest, EachUnknownNameAndRefusedValueIsNamedOnce)
         GatewayRadioSettings settings;
         std::vector<std::string> expected;
         for (const std::string& why : c.warnings)
-            expected.push_back("warning: " + path() + ": " + why);
+            expected.push_back("warning: " + profilePath() + ": " + why);
         EXPECT_EQ(warningsOf(c.content, settings), expected);
     }
 }
@@ -162,7 +153,7 @@ TEST_F(ProfileWarningsTest, WhatIsInEffectNamesEachSetting)
          "9600 bit/s, TNC type TAPR-2 (PacComm, MFJ, etc.); web 1.0; text 1.0; pace air at 9600 bit/s; pieces "
          "numbered"},
     };
-    useProfileFile(path());
+    useProfileFile(profilePath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         profileWith(c.content);
@@ -186,8 +177,8 @@ TEST_F(ProfileWarningsTest, WindowControlsNameTheFileTheyMayNotWrite)
     EXPECT_EQ(writable->value("CV2/text").toString(), "readable");
 
     // As root every file is writable; a regular file standing where the folder must be is not.
-    std::ofstream(dir_ + "/plain") << "x";
-    QSettings blocked(QString::fromStdString(dir_ + "/plain/corvgate.conf"), QSettings::IniFormat);
+    std::ofstream(path("plain")) << "x";
+    QSettings blocked(QString::fromStdString(path("plain/corvgate.conf")), QSettings::IniFormat);
     QSettings system(QStringLiteral("/etc/corvina/corvgate.conf"), QSettings::IniFormat);
     for (QSettings* profile : {&blocked, &system}) {
         const std::string file = profile->fileName().toStdString();

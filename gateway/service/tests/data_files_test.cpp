@@ -2,10 +2,10 @@
 // The three data files: line reading, formats, round trips, long lines and atomic saves.
 #include "data_files.h"
 #include "file_text.h"
+#include "folder_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -77,18 +77,9 @@ TEST(ServicesText, LongTemplateDoesNotShiftTheRows)
     EXPECT_EQ(rows[1].keyword, "k2");
 }
 
-class DataFilesOnDisk : public testing::Test {
+class DataFilesOnDisk : public FolderTest {
 protected:
-    DataFilesOnDisk()
-    {
-        char pattern[] = "/tmp/corvina-data-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-    }
-    ~DataFilesOnDisk() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    DataFilesOnDisk() : FolderTest("corvina-data") {}
 };
 
 TEST_F(DataFilesOnDisk, ListFileLoadsSortedAndSavesInListOrderWithCrLf)
@@ -145,7 +136,7 @@ TEST_F(DataFilesOnDisk, SaveOverADirectoryFailsAndLeavesNoTemporaryFileOpenOrBeh
     EXPECT_NE(result.error.find(path("services.txt")), std::string::npos) << result.error;
     EXPECT_TRUE(fs::is_directory(path("services.txt")));
     EXPECT_EQ(openDescriptors(), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator{}), 1);
 }
 
 // Once a save wrote a fresh 0644 file in place of the link and of the file's own mode.

@@ -1,13 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The options of airlink listen and send: what each sets, and each fault's words (the bench's
-// scripts show them).
+// airlink's command lines: what each option of listen and send sets, each fault's words (the bench's
+// scripts show them), and --help word for word.
 #include "airlink_options.h"
+
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 namespace {
+
+// The sentence `parse` throws for `args`, or "accepted".
+template <class Parse>
+std::string faultOf(Parse parse, const std::vector<std::string>& args)
+{
+    try {
+        parse(args);
+    } catch (const std::invalid_argument& fault) {
+        return fault.what();
+    }
+    return "accepted";
+}
 
 TEST(AirlinkKissOptions, EachOptionSetsItsField)
 {
@@ -46,15 +60,47 @@ TEST(AirlinkKissOptions, FaultsWordForWord)
         {{"--reply=yes"}, "unknown option --reply=yes"},
         {{"listen"}, "unknown option listen"},
     };
-    for (const auto& [args, error] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        try {
-            parseKissOptions(args);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::invalid_argument& fault) {
-            EXPECT_EQ(std::string(fault.what()), error);
-        }
-    }
+    for (const auto& [args, error] : cases)
+        EXPECT_EQ(faultOf(parseKissOptions, args), error) << ::testing::PrintToString(args);
+}
+
+TEST(AirlinkProbeOptions, EachOptionSetsItsFieldAndTheDelaysAddUp)
+{
+    const ProbeOptions o =
+        parseProbeOptions({"--kiss", "8001", "--hear", "8002", "--delays-ms", " 0  250 60000", "--delays-ms", "7"});
+    EXPECT_EQ(o.sendPort, 8001);
+    EXPECT_EQ(o.hearPort, 8002);
+    EXPECT_EQ(o.delaysMs, (std::vector<int>{0, 250, 60000, 7}));
+}
+
+TEST(AirlinkProbeOptions, FaultsWordForWord)
+{
+    const std::string needed = "probe takes --kiss PORT --hear PORT --delays-ms LIST";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, needed},
+        {{"--kiss", "1", "--hear", "2"}, needed},
+        {{"--kiss", "1", "--hear", "2", "--delays-ms", " "}, needed},
+        {{"--kiss", "1", "--delays-ms", "5"}, needed},
+        {{"--kiss", "x"}, "the KISS port must be a number from 1 to 65535, not 'x'"},
+        {{"--kiss", "--hear", "2"}, "the KISS port must be a number from 1 to 65535, not '--hear'"},
+        {{"--hear", "0"}, "the KISS port heard on must be a number from 1 to 65535, not '0'"},
+        {{"--delays-ms", "5 x"}, "a delay must be a number from 0 to 60000, not 'x'"},
+        {{"--delays-ms", "60001"}, "a delay must be a number from 0 to 60000, not '60001'"},
+        {{"--bogus", "1"}, "unknown option --bogus"},
+        {{"--kiss=1"}, "unknown option --kiss=1"},
+        // A last argument without its partner is a fault of its own, not passed over.
+        {{"--kiss", "1", "--hear", "2", "--delays-ms", "5", "--kiss"}, "--kiss needs a value"},
+        {{"--kiss", "1", "--hear", "2", "--delays-ms", "5", "extra"}, "unknown option extra"},
+    };
+    for (const auto& [args, error] : cases)
+        EXPECT_EQ(faultOf(parseProbeOptions, args), error) << ::testing::PrintToString(args);
+}
+
+TEST(AirlinkUsage, IsTheHelpTextWordForWord)
+{
+    const std::string expected = readFile(AIRLINK_USAGE_FILE);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(airlinkUsage(), expected);
 }
 
 }  // namespace
