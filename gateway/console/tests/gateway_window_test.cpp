@@ -33,7 +33,7 @@ protected:
     // The window as the start-up path leaves it: the files of the working folder loaded.
     std::unique_ptr<GatewayWindow> openWindow()
     {
-        runtime_.loadFiles(MissingFile::Create);
+        runtime_.dataFolder().load(MissingFile::Create);
         auto window = std::make_unique<GatewayWindow>(runtime_, *profile_, notifier_);
         showActive(window.get());
         return window;
