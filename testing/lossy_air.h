@@ -131,9 +131,7 @@ public:
     // The terminal's side: sends `line` as the terminal does, from `own` to `server`.
     void terminalSends(const StationId& server, const StationId& own, std::string_view line)
     {
-        struct NoPause final : Pacer {
-            void pauseAfterFrame(std::span<const std::uint8_t>) override {}
-        } pacer;
+        NoPause pacer;
         struct Capture final : ByteChannel {
             std::optional<std::uint8_t> readByte() override { return std::nullopt; }
             std::size_t readBytes(std::uint8_t*, std::size_t) override { return 0; }
