@@ -72,7 +72,7 @@ RelayText relayText(std::string_view response, const FetchPlan& plan, const Page
                     std::optional<std::string_view> bodyContentType)
 {
     if (settings.mode == TextMode::Classic || plan.htmlMode) {
-        std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
+        std::string whole = relayTextForPage(response, plan.htmlMode);
         if (!plan.isServiceRequest())
             return {std::move(whole), std::nullopt, false, {}, std::nullopt};
         const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);

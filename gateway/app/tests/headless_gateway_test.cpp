@@ -216,7 +216,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 
     sendRequest("http://127.0.0.1/a/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/a/\r");
-    const std::string expectedText = relayTextForPage(page, false, false, "", "");
+    const std::string expectedText = relayTextForPage(page, false);
     ASSERT_NE(expectedText.find("Hello radio"), std::string::npos);
     std::string relayed;
     int frames = 1;
@@ -341,7 +341,7 @@ TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
         if (*frame == "\x1a")
             break;
     }
-    const std::string text = relayTextForPage(page, false, false, "", "");
+    const std::string text = relayTextForPage(page, false);
     const RequestRecord record{"N0CAL ", "http://127.0.0.1/\r", "OK N0CAL: 127.0.0.1/", text.size(), frames};
     EXPECT_EQ(nextLineStartingWith("corvgate: request from"), formatRequestJournalLine(record));
 
