@@ -4,8 +4,8 @@
 #include "http_test_server.h"
 #include "kiss_frame.h"
 #include "memory_channel.h"
-#include "page_text.h"
 #include "receive_loop.h"
+#include "relay_text.h"
 #include "test_pacers.h"
 
 #include <benchmark/benchmark.h>
@@ -32,8 +32,9 @@ std::string samplePage(std::size_t size)
 void BM_ExtractAndCutFullPage(benchmark::State& state)
 {
     const std::string page = samplePage(kPageBufferSize);
+    const FetchPlan plan{{WebScheme::Http, "127.0.0.1", "/news"}, "START -->", "<!-- END", false, 0};
     for (auto _ : state) {
-        std::string text = relayTextForPage(page, false, true, "START -->", "<!-- END");
+        RelayText text = relayText(page, plan, {TextMode::Classic, AirCharset::Ascii});
         benchmark::DoNotOptimize(text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.size()));

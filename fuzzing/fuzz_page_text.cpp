@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Extraction and the marker cut on arbitrary pages, up to and past the 65,536-byte page buffer.
+// Extraction, the marker cut and the 1.0 text relayed on arbitrary pages, up to and past the
+// 65,536-byte page buffer.
 #include "fetch_options.h"
 #include "fuzz_check.h"
 #include "page_text.h"
+#include "relay_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -33,15 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text.find('<') == std::string::npos);
     FUZZ_CHECK(text.find("\r\r") == std::string::npos);
 
-    const std::string cut = cutBetweenMarkers(text, fetchAfter, stopAt);
-    FUZZ_CHECK(cut.find('\0') == std::string::npos);
-    FUZZ_CHECK(text.find(cut) != std::string::npos);
+    const TextSpan span = markerCutSpan(text, fetchAfter, stopAt);
+    FUZZ_CHECK(span.begin <= span.end && span.end <= text.size());
+    FUZZ_CHECK(text.substr(span.begin, span.end - span.begin).find('\0') == std::string::npos);
 
-    const std::string relayed = relayTextForPage(page, htmlMode, serviceRequest, fetchAfter, stopAt);
-    FUZZ_CHECK(relayed.size() <= page.size());
+    // The 1.0 text mode as the receive loop asks for it: a service request is cut, a direct one not.
+    const std::string whole = htmlMode || text.empty() ? page : text;
+    FUZZ_CHECK(relayTextForPage(page, htmlMode) == whole);
+    const FetchPlan plan{"example.org", "/", serviceRequest ? fetchAfter : "", serviceRequest ? stopAt : "", htmlMode,
+                         serviceRequest ? 0 : -1};
+    const std::string relayed = relayText(page, plan, {TextMode::Classic, AirCharset::Ascii}).text;
     if (!serviceRequest)
-        FUZZ_CHECK(relayed == (htmlMode || text.empty() ? page : text));
+        FUZZ_CHECK(relayed == whole);
     else
-        FUZZ_CHECK(page.find(relayed) != std::string::npos || text.find(relayed) != std::string::npos);
+        FUZZ_CHECK(whole.find(relayed) != std::string::npos);
     return 0;
 }

@@ -140,9 +140,12 @@ void ReplyRepair::followUnchecked(std::string_view text, RepairStep& step)
 void ReplyRepair::place(std::size_t piece, std::string_view text, TimePoint now, RepairStep& step)
 {
     Pass& pass = *pass_;
-    // Every answer begins with frame 0: until it comes, a piece is the reply's own, still going out
-    // after a fade made us ask, and its Ctrl-Z does not end the wait for the answer.
-    pass.started = pass.started || !pass.isAsk || piece == 0;
+    // An answer to an ask made before the reply's end was heard begins with frame 0: until it
+    // comes, a piece is the reply's own, still going out after a fade made us ask, and its Ctrl-Z
+    // does not end the wait for the answer. Once the end was heard, the answer begins with a piece
+    // still missing: one held already may be a repeater's late copy of the reply's own.
+    pass.started = pass.started || !pass.isAsk || piece == 0 ||
+                   (!pass.tailMayFollow && text != kCtrlZ && !pieces_.contains(piece));
     if (lastPiece_ && piece > lastPiece_->first && now > lastPiece_->second) {
         const auto each = std::chrono::duration_cast<Duration>((now - lastPiece_->second) /
                                                                static_cast<long>(piece - lastPiece_->first));
@@ -249,6 +252,7 @@ void ReplyRepair::ask(TimePoint now, RepairStep& step)
         line += (listed.empty() ? "" : ",") + std::to_string(nextAfterHeld()) + "-";
     Pass next;
     next.isAsk = true;
+    next.tailMayFollow = !end_;
     next.since = now;
     next.line = line;
     step.send = line;

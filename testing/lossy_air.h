@@ -121,9 +121,7 @@ public:
     // The terminal's side: sends `line` as the terminal does, from `own` to `server`.
     void terminalSends(const StationId& server, const StationId& own, std::string_view line)
     {
-        struct NoPause final : Pacer {
-            void pauseAfterFrame(ByteView) override {}
-        } pacer;
+        NoPause pacer;
         struct Capture final : ByteChannel {
             std::size_t readSome(std::uint8_t*, std::size_t) override { return 0; }
             bool writeBytes(ByteView bytes) override

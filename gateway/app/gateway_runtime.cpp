@@ -12,10 +12,6 @@
 
 #include <QSettings>
 
-#include <array>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -33,6 +29,7 @@ struct GatewayRuntime::State {
     GatewayRadioSettings settings;
     ServiceTable services;
     LocationLists lists;
+    DataFolder dataFolder{options.dataDir, lists, services};  // fills and saves the two above
 
     // The radio of one start; replaced only by a start after a stop. No keeper when the port
     // setting names no port.
@@ -52,9 +49,6 @@ struct GatewayRuntime::State {
     std::function<void(const std::string&)> portObserver;
 
     std::vector<std::string> settingsWarnings;  // of the latest loadSettings
-    std::array<FileLoad, 3> loads;          // the latest load of allowed, banned, services
-    std::vector<FileNotice> notices;        // what that load told
-    bool bannedEverRead = false;
 
     std::mutex observerMutex;
     std::function<void(const RequestRecord&)> observer;
@@ -94,42 +88,6 @@ struct GatewayRuntime::State {
 };
 
 namespace {
-
-const char* const kAllowedFile = "allowed.txt";
-const char* const kBannedFile = "banned.txt";
-const char* const kServicesFile = "services.txt";
-enum FileIndex { kAllowed, kBanned, kServices };
-
-const std::string kEveryRequestRefused =
-    " Until it can be read, every request gets \"That page not allowed.\": the gateway fails closed.";
-
-std::optional<FileNotice> noticeFor(const FileLoad& load, FileIndex index, bool heldContents, bool bannedUnknown,
-                                    bool listEmpty)
-{
-    switch (load.state) {
-    case FileLoad::State::Read:
-        // A station's start has nothing allowed on purpose; the operator should know why every
-        // request is refused.
-        if (index == kAllowed && listEmpty)
-            return FileNotice{false, load.path + " lists no host, so every request is refused until it lists some."};
-        return std::nullopt;
-    case FileLoad::State::Created:
-        return FileNotice{false, load.path + " did not exist; it was created empty."};
-    case FileLoad::State::Missing:
-        if (index == kAllowed)
-            return FileNotice{true, load.path + " does not exist, so the allowed list is empty: every host will "
-                                                "be refused until it lists some."};
-        return FileNotice{false, load.path + " does not exist; it counts as empty."};
-    case FileLoad::State::Unreadable:
-        break;
-    }
-    std::string text = load.path + " could not be read whole (" + load.reason + "); ";
-    text += heldContents ? "its previous contents stay in force, and the file is left as it is."
-                         : "it is left as it is and will not be saved.";
-    if (index == kBanned && bannedUnknown)
-        text += kEveryRequestRefused;
-    return FileNotice{true, text};
-}
 
 // The fix names what this console has: the window's Change Port button, else the profile's key. The
 // setting as the profile writes it: a number too large for an int reads as some other one.
@@ -173,6 +131,7 @@ GatewayRuntime::~GatewayRuntime()
 GatewayRadioSettings& GatewayRuntime::settings() { return state_->settings; }
 ServiceTable& GatewayRuntime::services() { return state_->services; }
 LocationLists& GatewayRuntime::lists() { return state_->lists; }
+DataFolder& GatewayRuntime::dataFolder() { return state_->dataFolder; }
 
 void GatewayRuntime::loadSettings()
 {
@@ -303,104 +262,6 @@ bool GatewayRuntime::leftKissMode() const
     return state_->leftKissMode;
 }
 
-std::vector<FileNotice> GatewayRuntime::loadFiles(MissingFile missing)
-{
-    State& s = *state_;
-    std::array<bool, 3> heldContents{};
-    for (int i = 0; i < 3; ++i)
-        heldContents[i] = s.loads[i].state != FileLoad::State::Unreadable && !s.loads[i].path.empty();
-    s.loads = {loadLocationFile(dataFile(kAllowedFile), s.lists.allowed, missing),
-               loadLocationFile(dataFile(kBannedFile), s.lists.banned, missing),
-               loadServicesFile(dataFile(kServicesFile), s.services, missing)};
-    if (s.loads[kBanned].state != FileLoad::State::Unreadable)
-        s.bannedEverRead = true;
-    s.lists.bannedUnknown = !s.bannedEverRead;
-    s.notices.clear();
-    for (const FileIndex index : {kAllowed, kBanned, kServices})
-        if (auto notice = noticeFor(s.loads[index], index, heldContents[index], s.lists.bannedUnknown,
-                                    s.lists.allowed.count() == 0))
-            s.notices.push_back(std::move(*notice));
-    return s.notices;
-}
-
-std::vector<FileNotice> GatewayRuntime::fileNotices() const
-{
-    return state_->notices;
-}
-
-std::vector<SaveResult> GatewayRuntime::saveFiles()
-{
-    const State& s = *state_;
-    const auto readable = [&](FileIndex index) { return s.loads[index].state != FileLoad::State::Unreadable; };
-    std::vector<SaveResult> results;
-    if (readable(kAllowed))
-        results.push_back(saveLocationFile(dataFile(kAllowedFile), s.lists.allowed));
-    if (readable(kBanned))
-        results.push_back(saveLocationFile(dataFile(kBannedFile), s.lists.banned));
-    if (readable(kServices))
-        results.push_back(saveServicesFile(dataFile(kServicesFile), s.services));
-    return results;
-}
-
-std::string GatewayRuntime::dataFile(const char* name) const
-{
-    // The default folder keeps the bare names, so messages read as they always did.
-    const std::string& folder = state_->options.dataDir;
-    return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
-}
-
-std::vector<std::string> GatewayRuntime::heldBackFiles() const
-{
-    std::vector<std::string> sentences;
-    for (const FileLoad& load : state_->loads)
-        if (load.state == FileLoad::State::Unreadable)
-            sentences.push_back(load.path + " was left as it is and not saved: it could not be read whole (" +
-                                load.reason + ").");
-    return sentences;
-}
-
-std::string GatewayRuntime::keepEditsUnder(const std::string& folder, std::string& error) const
-{
-    const State& s = *state_;
-    std::error_code failed;
-    std::filesystem::create_directories(folder, failed);
-    if (failed) {
-        error = "cannot create " + folder + ": " + failed.message();
-        return {};
-    }
-    // A folder of its own for each end, named by the time, so no earlier rescue is overwritten.
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "unsaved-%Y%m%d-%H%M%S", &local);
-    std::string kept = folder + "/" + stamp;
-    for (int n = 2; !std::filesystem::create_directory(kept, failed); ++n) {
-        if (failed || n > 100) {
-            error = "cannot create a folder in " + folder + (failed ? ": " + failed.message() : "");
-            return {};
-        }
-        kept = folder + "/" + stamp + "-" + std::to_string(n);
-    }
-    for (const SaveResult& result : {saveLocationFile(kept + "/" + kAllowedFile, s.lists.allowed),
-                                     saveLocationFile(kept + "/" + kBannedFile, s.lists.banned),
-                                     saveServicesFile(kept + "/" + kServicesFile, s.services)})
-        if (!result.ok) {
-            error = result.error;
-            return {};
-        }
-    return kept;
-}
-
-std::string gatewayStateFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/')
-        return std::string(state) + "/Corvina";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/state/Corvina";
-}
-
 std::string GatewayRuntime::portDescription() const
 {
     std::lock_guard lock(state_->portMutex);
@@ -455,6 +316,6 @@ GatewayStartResult startGateway(GatewayRuntime& runtime, const GatewayStartup& s
             return GatewayStartResult::BadStation;
     }
     runtime.startRadio();
-    runtime.loadFiles(startup.missingFiles);
+    runtime.dataFolder().load(startup.missingFiles);
     return GatewayStartResult::Serving;
 }

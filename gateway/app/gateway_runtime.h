@@ -3,7 +3,7 @@
 // gateway so the two cannot drift apart: settings, services, lists, port, TNC set-up and worker.
 #pragma once
 
-#include "data_files.h"
+#include "data_folder.h"
 #include "gateway_profile.h"
 #include "gateway_settings.h"
 #include "location_list.h"
@@ -17,15 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// One thing about the files the operator is told: in the journal or on standard error, and in a
-// message box when it needs the window's operator to act.
-struct FileNotice {
-    bool needsOperator = false;
-    std::string text;  // one sentence, without the program's name
-
-    bool operator==(const FileNotice&) const = default;
-};
 
 struct GatewayOptions {
     PaceOptions pace;                       // --pause MS, --pace MODE, --air-rate BITS, --air-queue SECONDS
@@ -85,21 +76,8 @@ public:
     // once when `hurryFd` becomes readable (a stop signal). Without one, as stopRadio.
     void stopRadioWhenAirQuiet(std::optional<int> hurryFd);
 
-    // The three files in the data folder. A file that cannot be read whole keeps what was in
-    // force (at start: nothing; banned.txt then refuses every host until a load reads it) and is
-    // held back from saving until a load reads it. Returns what the operator should be told.
-    std::vector<FileNotice> loadFiles(MissingFile missing);
-    // The notices of the latest load (for the window, which opens after the start-up path).
-    std::vector<FileNotice> fileNotices() const;
-    // One result per file saved; a file held back is left as it is and not in the results.
-    std::vector<SaveResult> saveFiles();
-    // One sentence per file held back, naming it and why, for the operator at Quit.
-    std::vector<std::string> heldBackFiles() const;
-    // For an end that cannot wait for a save to succeed: writes the lists and services as they are
-    // into a new folder under `folder` (created as needed). The folder written, or empty and
-    // `error` set.
-    std::string keepEditsUnder(const std::string& folder, std::string& error) const;
-    std::string dataFile(const char* name) const;  // "allowed.txt" as it lies in the data folder
+    // The three files of --data-dir, loaded into lists() and services().
+    DataFolder& dataFolder();
 
     // Which device the port stands for and its state (being opened, opened, lost, ...), for the
     // window and the journal.
@@ -125,9 +103,6 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
-
-// Where edits that could not be saved are kept: $XDG_STATE_HOME/Corvina (else ~/.local/state/Corvina).
-std::string gatewayStateFolder();
 
 // How one kind of gateway comes up; everything else of the start is the same for both.
 struct GatewayStartup {

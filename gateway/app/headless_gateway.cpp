@@ -80,14 +80,14 @@ int runHeadlessGateway(const GatewayOptions& options)
     case GatewayStartResult::Serving:
         break;
     }
-    journalNotices(runtime.fileNotices());
+    journalNotices(runtime.dataFolder().notices());
     journalStartAndPort(runtime);
 
     for (;;) {
         const SignalWatcher::Event event = watch.next();
         if (event == SignalWatcher::Event::Reload) {
-            journalNotices(runtime.loadFiles(MissingFile::Leave));
-            writeJournalLine(runtime.heldBackFiles().empty()
+            journalNotices(runtime.dataFolder().load(MissingFile::Leave));
+            writeJournalLine(runtime.dataFolder().heldBackFiles().empty()
                                  ? "corvgate: reloaded allowed.txt, banned.txt and services.txt"
                                  : "corvgate: reloaded; a file named above keeps what was in force before");
             continue;

@@ -50,7 +50,7 @@ void GatewayApp::tellFileNotices(QWidget* window)
     // The settings file's warnings went to standard error at start; the window's operator reads them here.
     for (const std::string& warning : noticeOfWarnings(runtime_.settingsWarnings()))
         forOperator << QString::fromStdString(warning);
-    for (const FileNotice& notice : runtime_.fileNotices()) {
+    for (const FileNotice& notice : runtime_.dataFolder().notices()) {
         std::fprintf(stderr, "corvgate: %s\n", notice.text.c_str());
         if (notice.needsOperator)
             forOperator << QString::fromStdString(notice.text);

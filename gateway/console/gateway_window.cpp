@@ -205,14 +205,14 @@ void GatewayWindow::manageServices()
 void GatewayWindow::endOnStop(const std::string& stateFolder)
 {
     bool saved = true;
-    for (const SaveResult& result : runtime_.saveFiles())
+    for (const SaveResult& result : runtime_.dataFolder().save())
         if (!result.ok) {
             std::fprintf(stderr, "corvgate: %s\n", result.error.c_str());
             saved = false;
         }
     if (!saved) {
         std::string error;
-        const std::string kept = runtime_.keepEditsUnder(stateFolder, error);
+        const std::string kept = runtime_.dataFolder().keepEditsUnder(stateFolder, error);
         if (!kept.empty())
             std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved; your lists and services as "
                                  "they were are kept in %s/; copy them back once the problem is fixed.\n",
@@ -221,7 +221,7 @@ void GatewayWindow::endOnStop(const std::string& stateFolder)
             std::fprintf(stderr, "corvgate: stopped by a signal with files unsaved, and the edits could not be "
                                  "kept either (%s).\n", error.c_str());
     }
-    for (const std::string& sentence : runtime_.heldBackFiles())
+    for (const std::string& sentence : runtime_.dataFolder().heldBackFiles())
         std::fprintf(stderr, "corvgate: %s\n", sentence.c_str());
     QDialog::reject();
 }
@@ -229,7 +229,7 @@ void GatewayWindow::endOnStop(const std::string& stateFolder)
 void GatewayWindow::reject()
 {
     QStringList failures;
-    for (const SaveResult& result : runtime_.saveFiles())
+    for (const SaveResult& result : runtime_.dataFolder().save())
         if (!result.ok)
             failures << QString::fromStdString(result.error);
     if (!failures.isEmpty()) {
@@ -240,7 +240,7 @@ void GatewayWindow::reject()
         return;
     }
     QStringList heldBack;
-    for (const std::string& sentence : runtime_.heldBackFiles())
+    for (const std::string& sentence : runtime_.dataFolder().heldBackFiles())
         heldBack << QString::fromStdString(sentence);
     if (!heldBack.isEmpty())
         notifier_.warn(this, heldBack.join(QStringLiteral("\n\n")));

@@ -67,19 +67,10 @@ TextSpan markerCutSpan(std::string_view text, std::string_view fetchAfter, std::
     return span;
 }
 
-std::string cutBetweenMarkers(std::string_view text, std::string_view fetchAfter, std::string_view stopAt)
-{
-    const TextSpan span = markerCutSpan(text, fetchAfter, stopAt);
-    return std::string(text.substr(span.begin, span.end - span.begin));
-}
-
-std::string relayTextForPage(std::string_view page, bool htmlMode, bool serviceRequest,
-                             std::string_view fetchAfter, std::string_view stopAt)
+std::string relayTextForPage(std::string_view page, bool htmlMode)
 {
     std::string text = htmlMode ? std::string{} : extractPageText(page);
     if (text.empty())
         text = std::string(page);
-    if (serviceRequest)
-        text = cutBetweenMarkers(text, fetchAfter, stopAt);
     return text;
 }

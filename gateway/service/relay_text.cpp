@@ -69,7 +69,7 @@ void moveOffsetsPastWrap(std::string_view before, std::string_view after, std::v
 // The 1.0 extraction (or, in HTML mode, the page as it came), cut at the service's markers.
 RelayText classicRelay(std::string_view response, const FetchPlan& plan)
 {
-    std::string whole = relayTextForPage(response, plan.htmlMode, false, {}, {});
+    std::string whole = relayTextForPage(response, plan.htmlMode);
     if (!plan.isServiceRequest())
         return {std::move(whole), std::nullopt, false, {}, std::nullopt};
     const TextSpan span = markerCutSpan(whole, plan.fetchAfter, plan.stopAt);

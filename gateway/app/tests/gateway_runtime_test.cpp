@@ -2,7 +2,6 @@
 // The shared start-up path on a real per-user profile in a temporary XDG folder: what an
 // unconfigured profile starts, the first-run step, and a radio with no port that still stops cleanly.
 #include "gateway_runtime.h"
-#include "location_check.h"
 #include "pty_pair.h"
 
 #include <QSettings>
@@ -16,7 +15,6 @@
 #include <fstream>
 #include <mutex>
 #include <vector>
-#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -347,102 +345,6 @@ TEST_F(GatewayStart, ARefusedPortSettingIsNamedAndTheFileIsLeftAlone)
     }
     std::ifstream in("notes.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");
-}
-
-}  // namespace
-
-namespace {
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool mentions(const std::vector<FileNotice>& notices, const std::string& part)
-{
-    for (const FileNotice& notice : notices)
-        if (notice.text.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-// Once an unreadable banned.txt was an empty banned list: every banned host was fetched.
-TEST_F(GatewayStart, BannedListUnreadableAtStartFailsClosedUntilALoadReadsIt)
-{
-    writeText("allowed.txt", "*\r\n");
-    std::filesystem::create_directory("banned.txt");
-    GatewayRuntime runtime{GatewayOptions{}};
-    const auto notices = runtime.loadFiles(MissingFile::Leave);
-    EXPECT_TRUE(mentions(notices, "banned.txt could not be read whole (it is a folder)"));
-    EXPECT_TRUE(mentions(notices, "every request gets \"That page not allowed.\""));
-    EXPECT_FALSE(isLocationAllowed(runtime.lists(), "a.example"));
-
-    // Held back: the save leaves the folder alone and says so.
-    EXPECT_EQ(runtime.saveFiles().size(), 2u);
-    EXPECT_TRUE(std::filesystem::is_directory("banned.txt"));
-    ASSERT_EQ(runtime.heldBackFiles().size(), 1u);
-    EXPECT_NE(runtime.heldBackFiles()[0].find("banned.txt was left as it is"), std::string::npos);
-
-    std::filesystem::remove("banned.txt");
-    writeText("banned.txt", "b.example\r\n");
-    EXPECT_TRUE(runtime.loadFiles(MissingFile::Leave).empty());
-    EXPECT_TRUE(isLocationAllowed(runtime.lists(), "a.example"));
-    EXPECT_FALSE(isLocationAllowed(runtime.lists(), "b.example"));
-    EXPECT_TRUE(runtime.heldBackFiles().empty());
-}
-
-// Once a reload that could not read a file emptied it and still said "reloaded".
-TEST_F(GatewayStart, ReloadThatCannotReadAFileKeepsItsPreviousContents)
-{
-    writeText("allowed.txt", "*\r\n");
-    writeText("banned.txt", "b.example\r\n");
-    writeText("services.txt", "wx\r\nwx.example/%1\r\n");
-    GatewayRuntime runtime{GatewayOptions{}};
-    ASSERT_TRUE(runtime.loadFiles(MissingFile::Leave).empty());
-
-    std::filesystem::remove("banned.txt");
-    ASSERT_EQ(::mkfifo("banned.txt", 0644), 0);
-    std::filesystem::remove("services.txt");
-    std::filesystem::create_directory("services.txt");
-    const auto notices = runtime.loadFiles(MissingFile::Leave);
-    ASSERT_EQ(notices.size(), 2u);
-    EXPECT_TRUE(mentions(notices, "banned.txt could not be read whole (it is not a regular file"));
-    EXPECT_TRUE(mentions(notices, "its previous contents stay in force"));
-    EXPECT_FALSE(mentions(notices, "That page not allowed."));
-    EXPECT_FALSE(isLocationAllowed(runtime.lists(), "b.example"));
-    EXPECT_TRUE(isLocationAllowed(runtime.lists(), "a.example"));
-    EXPECT_EQ(runtime.services().row(0).urlTemplate, "wx.example/%1");
-}
-
-TEST_F(GatewayStart, MissingFilesAreCreatedOrCountAsEmptyAndAreTold)
-{
-    GatewayRuntime headless{GatewayOptions{}};
-    const auto left = headless.loadFiles(MissingFile::Leave);
-    ASSERT_EQ(left.size(), 3u);
-    EXPECT_EQ(left[0], (FileNotice{true, "allowed.txt does not exist, so the allowed list is empty: every host "
-                                         "will be refused until it lists some."}));
-    EXPECT_EQ(left[1], (FileNotice{false, "banned.txt does not exist; it counts as empty."}));
-    EXPECT_FALSE(std::filesystem::exists("allowed.txt"));
-
-    GatewayRuntime window{GatewayOptions{}};
-    const auto created = window.loadFiles(MissingFile::Create);
-    ASSERT_EQ(created.size(), 3u);
-    EXPECT_EQ(created[2], (FileNotice{false, "services.txt did not exist; it was created empty."}));
-    EXPECT_TRUE(std::filesystem::exists("allowed.txt"));
-}
-
-// A station's allowed.txt starts empty: the journal says why every request is refused, until the
-// operator lists a host.
-TEST_F(GatewayStart, AnEmptyAllowedListIsTold)
-{
-    std::ofstream("allowed.txt");
-    std::ofstream("banned.txt") << "127.\r\n";
-    std::ofstream("services.txt");
-    GatewayRuntime runtime{GatewayOptions{}};
-    EXPECT_EQ(runtime.loadFiles(MissingFile::Leave),
-              (std::vector<FileNotice>{{false, "allowed.txt lists no host, so every request is refused until it lists some."}}));
-    std::ofstream("allowed.txt") << "text.npr.org\r\n";
-    EXPECT_EQ(runtime.loadFiles(MissingFile::Leave), std::vector<FileNotice>{});
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class GatewayWindowSettingsTest : public ConsoleTest {
 protected:
     std::unique_ptr<GatewayWindow> openWindow(QSettings& profile)
     {
-        runtime_.loadFiles(MissingFile::Create);
+        runtime_.dataFolder().load(MissingFile::Create);
         auto window = std::make_unique<GatewayWindow>(runtime_, profile, notifier_);
         showActive(window.get());
         return window;

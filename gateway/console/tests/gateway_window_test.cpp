@@ -35,7 +35,7 @@ protected:
     // The window as the start-up path leaves it: the files of the working folder loaded.
     std::unique_ptr<GatewayWindow> openWindow()
     {
-        runtime_.loadFiles(MissingFile::Create);
+        runtime_.dataFolder().load(MissingFile::Create);
         auto window = std::make_unique<GatewayWindow>(runtime_, *profile_, notifier_);
         showActive(window.get());
         return window;
@@ -88,7 +88,7 @@ TEST_F(GatewayWindowTest, PageTextControlsShowAndStoreTheSetting)
 // The journal the window writes is the headless gateway's: its start line, then the port's.
 TEST_F(GatewayWindowTest, TheJournalHasTheStartLineThenThePortsState)
 {
-    runtime_.loadFiles(MissingFile::Create);
+    runtime_.dataFolder().load(MissingFile::Create);
     testing::internal::CaptureStderr();
     GatewayWindow window(runtime_, *profile_, notifier_);
     const std::string journal = testing::internal::GetCapturedStderr();

@@ -57,7 +57,10 @@ class MarkerCut : public testing::TestWithParam<CutCase> {};
 TEST_P(MarkerCut, KeepsThePartBetween)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(cutBetweenMarkers(c.text, c.fetchAfter, c.stopAt), c.result);
+    const TextSpan span = markerCutSpan(c.text, c.fetchAfter, c.stopAt);
+    ASSERT_LE(span.begin, span.end);
+    ASSERT_LE(span.end, c.text.size());
+    EXPECT_EQ(c.text.substr(span.begin, span.end - span.begin), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,19 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RelayText, HtmlModeAndEmptyExtractionRelayTheRawPage)
 {
     const std::string tagsOnly = "HTTP/1.0 200 OK\r\nA: b\r\n\r\n<html><p></html>";
-    EXPECT_EQ(relayTextForPage(tagsOnly, false, false, "", ""), tagsOnly);
+    EXPECT_EQ(relayTextForPage(tagsOnly, false), tagsOnly);
     const std::string page = "HTTP/1.0 200 OK\r\n\r\n<html>a\r\n\r\nb</html>";
-    EXPECT_EQ(relayTextForPage(page, true, false, "", ""), page);
-    EXPECT_EQ(relayTextForPage(page, false, false, "", ""), "a\rb");
-}
-
-TEST(RelayText, ServiceRequestsAreCutDirectAddressesNot)
-{
-    const std::string page = "<html>x [a]y[b] z";
-    EXPECT_EQ(relayTextForPage(page, false, true, "[a]", "[b]"), "y");
-    EXPECT_EQ(relayTextForPage(page, false, false, "[a]", "[b]"), "x [a]y[b] z");
-    // In HTML mode the markers see the raw page, tags included.
-    EXPECT_EQ(relayTextForPage("<html><i>q</i>", true, true, "<i>", "</i>"), "q");
+    EXPECT_EQ(relayTextForPage(page, true), page);
+    EXPECT_EQ(relayTextForPage(page, false), "a\rb");
 }
 
 }  // namespace
