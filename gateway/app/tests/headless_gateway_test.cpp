@@ -216,7 +216,7 @@ TEST_F(HeadlessGateway, ServesARequestThenLeavesKissModeOnSigterm)
 
     sendRequest("http://127.0.0.1/a/\r");
     EXPECT_EQ(nextFrame(), "OK N0CAL: 127.0.0.1/a/\r");
-    const std::string expectedText = relayTextForPage(page, false, false, "", "");
+    const std::string expectedText = relayTextForPage(page, false);
     ASSERT_NE(expectedText.find("Hello radio"), std::string::npos);
     std::string relayed;
     int frames = 1;
@@ -332,7 +332,13 @@ TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
     };
     EXPECT_EQ(nextLineStartingWith("corvgate: serving as"),
               "corvgate: serving as N0GW on COM1 (" + pty_.slavePath() + ")" + kInEffect);
-    EXPECT_EQ(nextLineStartingWith("corvgate: TNC port"), "corvgate: TNC port COM1 (" + pty_.slavePath() + "), opened");
+    // The port's state when the journal is attached, then each change: the worker may not have
+    // opened it yet at that moment.
+    const std::string portLine = "corvgate: TNC port COM1 (" + pty_.slavePath() + "), ";
+    std::string port = nextLineStartingWith("corvgate: TNC port");
+    if (port == portLine + "being opened")
+        port = nextLineStartingWith("corvgate: TNC port");
+    EXPECT_EQ(port, portLine + "opened");
 
     sendRequest("http://127.0.0.1/\r");
     int frames = 0;
@@ -341,7 +347,7 @@ TEST_F(HeadlessGateway, TheWindowWritesTheSameJournalLines)
         if (*frame == "\x1a")
             break;
     }
-    const std::string text = relayTextForPage(page, false, false, "", "");
+    const std::string text = relayTextForPage(page, false);
     const RequestRecord record{"N0CAL ", "http://127.0.0.1/\r", "OK N0CAL: 127.0.0.1/", text.size(), frames};
     EXPECT_EQ(nextLineStartingWith("corvgate: request from"), formatRequestJournalLine(record));
 
