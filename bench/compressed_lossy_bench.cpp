@@ -4,9 +4,9 @@
 // costs in total, and how many replies arrive whole. The gateway's receive loop and the terminal's
 // reception, end to end. Prints Markdown; nothing passes or fails.
 // Usage: compressed_lossy_bench [PAGE.html ...]   (default: the pages listed in bench/doc_pages.txt)
-#include "file_text.h"
-#include "http_test_server.h"
-#include "lossy_air.h"
+#include "testing/file_text.h"
+#include "testing/http_test_server.h"
+#include "testing/lossy_air.h"
 
 #include <cmath>
 #include <cstdio>

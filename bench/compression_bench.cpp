@@ -4,16 +4,16 @@
 // to compress and to read back. With libzstd present, the same text under Zstandard with the same
 // dictionary, the coder measured against ours. Prints Markdown; nothing passes or fails.
 // Usage: compression_bench [PAGE.html ...]   (default: the pages listed in bench/doc_pages.txt)
-#include "air_queue.h"
-#include "air_time.h"
-#include "compressed_reply.h"
-#include "file_text.h"
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "pacer.h"
-#include "piece_check.h"
-#include "relay_text.h"
-#include "station_id.h"
+#include "gateway/service/gateway_text.h"
+#include "gateway/service/relay_text.h"
+#include "radio/air_queue.h"
+#include "radio/air_time.h"
+#include "radio/compressed_reply.h"
+#include "radio/kiss_frame.h"
+#include "radio/pacer.h"
+#include "radio/piece_check.h"
+#include "radio/station_id.h"
+#include "testing/file_text.h"
 
 #include <zlib.h>
 #ifdef CORVINA_BENCH_ZSTD

@@ -3,13 +3,13 @@
 // TCP, with frames arriving one at a time and, as a slow serial line delivers them, in pieces.
 // The calls are counted by wrappers of the libc calls the port makes, on the measured thread only.
 // Prints rows of the benchmark table (Markdown).
-#include "gateway_text.h"
-#include "loopback_port.h"
-#include "memory_channel.h"
-#include "pty_pair.h"
-#include "test_pacers.h"
-#include "tnc_port.h"
-#include "kiss_frame.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_port.h"
+#include "testing/loopback_port.h"
+#include "testing/memory_channel.h"
+#include "testing/pty_pair.h"
+#include "testing/test_pacers.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the request service: extraction plus cut of a full page, and the worker's own CPU time
 // per request served through the receive loop against a loopback web server, pauses taken out.
-#include "http_test_server.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "receive_loop.h"
-#include "relay_text.h"
-#include "test_pacers.h"
+#include "gateway/service/receive_loop.h"
+#include "gateway/service/relay_text.h"
+#include "radio/kiss_frame.h"
+#include "testing/http_test_server.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <benchmark/benchmark.h>
 

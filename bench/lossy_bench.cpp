@@ -2,9 +2,9 @@
 // 20 requests for a 3 KB page at 1200 bit/s over a simulated air that loses frames to bit errors
 // (about 10% of 255-byte frames, short frames far less often): how many arrive whole without repair
 // and with it, and the air time each costs. Prints figures; no pass or fail.
-#include "http_test_server.h"
-#include "lossy_air.h"
-#include "test_pacers.h"
+#include "testing/http_test_server.h"
+#include "testing/lossy_air.h"
+#include "testing/test_pacers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // when the first reply ends (the whole page, or part 1's More line), when the second station's
 // answer ends, and whether the parts' page text joined is the whole page's. Times are the air
 // clock from the moment the first station begins its request. Prints figures; no pass or fail.
-#include "http_test_server.h"
-#include "lossy_air.h"
+#include "testing/http_test_server.h"
+#include "testing/lossy_air.h"
 
 #include <cstdio>
 #include <optional>

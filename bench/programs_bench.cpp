@@ -2,12 +2,12 @@
 // Figures of the two programs as running processes: CPU use while idle for a while with a port open
 // (a pty) and with none, and resident memory idle and while a 64 KiB page is relayed between them
 // over a virtual radio link. Prints the rows of the benchmark table (Markdown), one figure a row.
-#include "child_process.h"
-#include "frame_bytes.h"
-#include "http_test_server.h"
-#include "kiss_frame.h"
-#include "process_figures.h"
-#include "pty_pair.h"
+#include "radio/kiss_frame.h"
+#include "testing/child_process.h"
+#include "testing/frame_bytes.h"
+#include "testing/http_test_server.h"
+#include "testing/process_figures.h"
+#include "testing/pty_pair.h"
 
 #include <chrono>
 #include <cstdio>

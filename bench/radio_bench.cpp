@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the gateway's frame writer and of the frame reader over a 64 KiB page text.
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "pty_pair.h"
-#include "test_pacers.h"
-#include "tnc_port.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_port.h"
+#include "testing/memory_channel.h"
+#include "testing/pty_pair.h"
+#include "testing/test_pacers.h"
 
 #include <benchmark/benchmark.h>
 

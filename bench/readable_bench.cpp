@@ -3,12 +3,12 @@
 // loopback: bytes on the air, the share of the browser's words our text holds, and whether any text
 // of a script or style element reached the air. Prints one Markdown table; nothing passes or fails.
 // Usage: readable_bench [PAGE.html ...]   (default: HTML documentation under /usr/share/doc)
-#include "ascii_case.h"
-#include "file_text.h"
-#include "loopback_port.h"
-#include "page_charset.h"
-#include "relay_text.h"
-#include "web_fetch.h"
+#include "common/ascii_case.h"
+#include "gateway/service/page_charset.h"
+#include "gateway/service/relay_text.h"
+#include "gateway/service/web_fetch.h"
+#include "testing/file_text.h"
+#include "testing/loopback_port.h"
 
 #include <libxml/HTMLparser.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <algorithm>
 

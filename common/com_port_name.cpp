@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "com_port_name.h"
+#include "common/com_port_name.h"
 
 std::optional<std::string> comPortName(int portIndex)
 {

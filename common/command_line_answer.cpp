@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command_line_answer.h"
+#include "common/command_line_answer.h"
 
 std::optional<int> answerCommandLine(CommandLineAction action, std::string (*usage)(), const char* versionText,
                                      const std::string& badUseLine, std::FILE* out, std::FILE* err)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fd_wait.h"
+#include "common/fd_wait.h"
 
 #include <cerrno>
 

@@ -3,8 +3,8 @@
 // readable, whichever comes first.
 #pragma once
 
-#include "steady_clock.h"
-#include "deadline.h"
+#include "common/deadline.h"
+#include "common/steady_clock.h"
 
 #include <poll.h>  // the events: POLLIN, POLLOUT
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lookup_thread.h"
+#include "common/lookup_thread.h"
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <cerrno>
 #include <cstdint>

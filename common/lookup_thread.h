@@ -4,7 +4,7 @@
 // holds nothing of its caller's.
 #pragma once
 
-#include "fd_wait.h"
+#include "common/fd_wait.h"
 
 #include <functional>
 #include <memory>

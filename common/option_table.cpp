@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "option_table.h"
+#include "common/option_table.h"
 
 std::string optionsUsage(std::span<const OptionSpec> specs, std::size_t helpColumn)
 {

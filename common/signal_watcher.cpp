@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "signal_watcher.h"
+#include "common/signal_watcher.h"
 
-#include "fd_wait.h"
+#include "common/fd_wait.h"
 
 #include <cerrno>
 

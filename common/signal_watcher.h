@@ -4,7 +4,7 @@
 // choice: a reload for the headless gateway, a stop for the windows and the line-mode terminal.
 #pragma once
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <csignal>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "steady_clock.h"
+#include "common/steady_clock.h"
 
-#include "fd_wait.h"
+#include "common/fd_wait.h"
 
 bool SteadyClock::waitUntil(SteadyTime until, int stopFd)
 {

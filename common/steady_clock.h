@@ -3,7 +3,7 @@
 // a test moves a clock of its own instead of waiting.
 #pragma once
 
-#include "deadline.h"
+#include "common/deadline.h"
 
 class SteadyClock {
 public:

@@ -3,7 +3,7 @@
 // Raised by the program itself (its window or its signal watcher), not an operating-system signal.
 #pragma once
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <atomic>
 #include <mutex>

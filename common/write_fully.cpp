@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "write_fully.h"
+#include "common/write_fully.h"
 
 #include <cerrno>
 

@@ -2,10 +2,10 @@
 // parseAddressField on arbitrary bytes, and the frame reader agreeing with it: a frame is read
 // exactly when its address field ends within 10 addresses and control and PID follow, with the
 // header and information as sent (the whole frame escaped).
-#include "address_field.h"
-#include "fuzz_check.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
+#include "fuzzing/fuzz_check.h"
+#include "radio/address_field.h"
+#include "radio/kiss_frame.h"
+#include "testing/memory_channel.h"
 
 #include <cstddef>
 #include <cstdint>

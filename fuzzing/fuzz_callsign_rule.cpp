@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The callsign and SSID rules on arbitrary texts: an accepted value keeps to the rule, reads back
 // as itself, and survives the air (encoded and read back as a destination); a refusal names it.
-#include "callsign_rule.h"
-#include "fuzz_check.h"
-#include "station_id.h"
+#include "fuzzing/fuzz_check.h"
+#include "radio/callsign_rule.h"
+#include "radio/station_id.h"
 
 #include <cstddef>
 #include <cstdint>

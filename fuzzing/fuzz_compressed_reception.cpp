@@ -2,8 +2,8 @@
 // A monitoring terminal reading another station's compressed reply from arbitrary frames: a real
 // reply's frames, copies, answers, other replies and arbitrary bytes, under any destination SSID and
 // check, with time passing between them.
-#include "compressed_reception.h"
-#include "fuzz_check.h"
+#include "fuzzing/fuzz_check.h"
+#include "terminal/compressed_reception.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

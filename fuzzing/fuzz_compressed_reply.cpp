@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's reader of compressed replies on arbitrary pieces, with pieces lost between them.
-#include "compressed_reply.h"
-#include "fuzz_check.h"
+#include "fuzzing/fuzz_check.h"
+#include "radio/compressed_reply.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,11 +3,11 @@
 // own base) to the URL the web library is handed: parsed back with the library's own parser, its
 // host is the one the lists judged, its port the gateway's, and it has no user, password, login
 // options or fragment.
-#include "fetch_url.h"
-#include "fuzz_check.h"
-#include "host_check_form.h"
-#include "link_address.h"
-#include "request_resolution.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/fetch_url.h"
+#include "gateway/service/host_check_form.h"
+#include "gateway/service/link_address.h"
+#include "gateway/service/request_resolution.h"
 
 #include <curl/curl.h>
 #include <fuzzer/FuzzedDataProvider.h>

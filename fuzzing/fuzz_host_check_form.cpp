@@ -2,8 +2,8 @@
 // hostCheckForm on arbitrary hosts: whatever the numeric lookup would read as an IPv4 address is a
 // standard dotted quad by the time the lists see it, the form has no capital letter, and it holds
 // only the characters of a name or an IPv6 address, whatever the host was written with.
-#include "fuzz_check.h"
-#include "host_check_form.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/host_check_form.h"
 
 #include <algorithm>
 #include <cstddef>

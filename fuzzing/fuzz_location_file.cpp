@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // allowed.txt and banned.txt: arbitrary file content through the line reader into a location list.
-#include "data_files.h"
-#include "fuzz_check.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/data_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // Arbitrary pages cut into parts of arbitrary sizes: the parts cover the text in order, each within
 // its size (a link number longer than the size held whole), no cut inside a link number nor, in
 // UTF-8, inside a character, and every part but the last ends with its More line.
-#include "fuzz_check.h"
-#include "page_parts.h"
-#include "readable_text.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/page_parts.h"
+#include "gateway/service/readable_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Extraction, the marker cut and the 1.0 text relayed on arbitrary pages, up to and past the
 // 65,536-byte page buffer.
-#include "fetch_options.h"
-#include "fuzz_check.h"
-#include "page_text.h"
-#include "relay_text.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/page_text.h"
+#include "gateway/service/relay_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,8 +3,8 @@
 // one whose check is that destination, with that SSID, below the numbers a listener tries; the
 // check written for a number is placed again (at that number or an earlier one of the same check);
 // the written form reads back.
-#include "fuzz_check.h"
-#include "piece_check.h"
+#include "fuzzing/fuzz_check.h"
+#include "radio/piece_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

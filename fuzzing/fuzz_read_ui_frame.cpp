@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // readUiFrame on arbitrary byte streams under both command-byte rules, and the gateway writer's
 // text read back whole.
-#include "fuzz_check.h"
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "test_pacers.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

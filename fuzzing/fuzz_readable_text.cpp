@@ -2,11 +2,11 @@
 // Readable text of arbitrary pages in arbitrary charsets, up to and past the 65,536 bytes read:
 // text within its cap, in the air charset, every number shown in the list of links, and lines
 // wrapped to the terminal's width.
-#include "fetch_options.h"
-#include "fuzz_check.h"
-#include "page_charset.h"
-#include "readable_text.h"
-#include "readable_wrap.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/page_charset.h"
+#include "gateway/service/readable_text.h"
+#include "gateway/service/readable_wrap.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `#again LIST` on arbitrary request texts: what it reads must be a list that writes back to the
 // same list, and the pieces it names must lie in the kept reply, each once.
-#include "fuzz_check.h"
-#include "repeat_request.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/repeat_request.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

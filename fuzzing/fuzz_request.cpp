@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One request through service lookup, expansion, direct-address parsing and the location check,
 // with an arbitrary service row and arbitrary location lists, step by step and through the resolver.
-#include "direct_address.h"
-#include "host_check_form.h"
-#include "fuzz_check.h"
-#include "location_check.h"
-#include "request_resolution.h"
-#include "service_expansion.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/direct_address.h"
+#include "gateway/service/host_check_form.h"
+#include "gateway/service/location_check.h"
+#include "gateway/service/request_resolution.h"
+#include "gateway/service/service_expansion.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // services.txt: arbitrary file content into the 200 service rows.
-#include "data_files.h"
-#include "fuzz_check.h"
+#include "fuzzing/fuzz_check.h"
+#include "gateway/service/data_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // visibleText on arbitrary bytes: nothing a terminal acts on is left, in either encoding, and the
 // result is already safe (written visibly again, it stays as it is).
-#include "fuzz_check.h"
-#include "visible_text.h"
+#include "fuzzing/fuzz_check.h"
+#include "terminal/visible_text.h"
 
 #include <cstddef>
 #include <cstdint>

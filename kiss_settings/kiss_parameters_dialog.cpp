@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kiss_parameters_dialog.h"
+#include "kiss_settings/kiss_parameters_dialog.h"
 
-#include "dialog_buttons.h"
+#include "common/qt/dialog_buttons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 // chosen() after OK.
 #pragma once
 
-#include "kiss_parameters.h"
+#include "radio/kiss_parameters.h"
 
 #include <QDialog>
 

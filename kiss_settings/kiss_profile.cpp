@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kiss_profile.h"
+#include "kiss_settings/kiss_profile.h"
 
 #include <QSettings>
 #include <QString>

@@ -4,8 +4,8 @@
 // is missing or holds anything else leaves its parameter unset.
 #pragma once
 
-#include "kiss_parameters.h"
-#include "profile_check.h"
+#include "common/qt/profile_check.h"
+#include "radio/kiss_parameters.h"
 
 #include <string_view>
 #include <vector>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tnc_port_box.h"
+#include "kiss_settings/tnc_port_box.h"
 
-#include "control_name.h"
-#include "device_field.h"
-#include "kiss_parameters_dialog.h"
-#include "tnc_port.h"
+#include "common/qt/control_name.h"
+#include "common/qt/device_field.h"
+#include "kiss_settings/kiss_parameters_dialog.h"
+#include "radio/tnc_port.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 // controls say; the dialog fills the two lists, chooses their items and takes the values at OK.
 #pragma once
 
-#include "com_port_name.h"
-#include "kiss_parameters.h"
-#include "tnc_device_list.h"
+#include "common/com_port_name.h"
+#include "radio/kiss_parameters.h"
+#include "radio/tnc_device_list.h"
 
 #include <QGroupBox>
 

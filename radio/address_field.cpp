@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "address_field.h"
+#include "radio/address_field.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // found by the address-extension bit (bit 0 of each SSID byte) rather than by a fixed length.
 #pragma once
 
-#include "byte_string.h"
+#include "radio/byte_string.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "air_queue.h"
+#include "radio/air_queue.h"
 
 #include <algorithm>
 

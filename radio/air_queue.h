@@ -4,7 +4,7 @@
 // passes every moment in, so a test needs no clock.
 #pragma once
 
-#include "air_time.h"
+#include "radio/air_time.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "air_time.h"
+#include "radio/air_time.h"
 
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
 
 #include <algorithm>
 #include <span>

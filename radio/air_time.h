@@ -2,7 +2,7 @@
 // A frame's time on the air at a bit rate, and the timing of the transmitter that sends it. Pure.
 #pragma once
 
-#include "byte_string.h"
+#include "radio/byte_string.h"
 
 #include <chrono>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // The blocking byte stream to the TNC that every frame is read from and written to.
 #pragma once
 
-#include "byte_string.h"
+#include "radio/byte_string.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "callsign_rule.h"
+#include "radio/callsign_rule.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "digipeater_path.h"
+#include "radio/digipeater_path.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,9 +3,9 @@
 // a path, and the path a reply takes back through the repeaters a request came by.
 #pragma once
 
-#include "address_field.h"
-#include "callsign_rule.h"
-#include "station_id.h"
+#include "radio/address_field.h"
+#include "radio/callsign_rule.h"
+#include "radio/station_id.h"
 
 #include <cstddef>
 #include <string>

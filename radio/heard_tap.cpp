@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heard_tap.h"
+#include "radio/heard_tap.h"
 
-#include "air_time.h"
-#include "kiss_frame.h"
+#include "radio/air_time.h"
+#include "radio/kiss_frame.h"
 
 #include <algorithm>
 

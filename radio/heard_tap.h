@@ -4,8 +4,8 @@
 // byte is kept, in order, for the user's own reads. Writes go straight to the port.
 #pragma once
 
-#include "byte_channel.h"
-#include "pacer.h"
+#include "radio/byte_channel.h"
+#include "radio/pacer.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // KISS framing of AX.25 UI frames: escaping, frame building and the frame reader.
 #pragma once
 
-#include "address_field.h"
-#include "byte_channel.h"
-#include "byte_string.h"
-#include "station_id.h"
+#include "radio/address_field.h"
+#include "radio/byte_channel.h"
+#include "radio/byte_string.h"
+#include "radio/station_id.h"
 
 #include <cstdint>
 #include <optional>

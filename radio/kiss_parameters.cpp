@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kiss_parameters.h"
+#include "radio/kiss_parameters.h"
 
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
 
 #include <cstdint>
 

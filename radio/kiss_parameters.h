@@ -3,7 +3,7 @@
 // TNC's own value and sends nothing.
 #pragma once
 
-#include "air_time.h"
+#include "radio/air_time.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pacer.h"
+#include "radio/pacer.h"
 
-#include "number_option.h"
+#include "common/number_option.h"
 
 std::optional<PaceMode> paceModeNamed(std::string_view name)
 {

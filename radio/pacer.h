@@ -3,11 +3,11 @@
 // by each frame's time on the air.
 #pragma once
 
-#include "air_queue.h"
-#include "air_time.h"
-#include "name_table.h"
-#include "steady_clock.h"
-#include "stop_flag.h"
+#include "common/name_table.h"
+#include "common/steady_clock.h"
+#include "common/stop_flag.h"
+#include "radio/air_queue.h"
+#include "radio/air_time.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "piece_check.h"
+#include "radio/piece_check.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 // keeps the number modulo 16. docs/piece-check.md gives the encoding byte by byte.
 #pragma once
 
-#include "station_id.h"
+#include "radio/station_id.h"
 
 #include <cstddef>
 #include <cstdint>

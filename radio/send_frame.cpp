@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "send_frame.h"
+#include "radio/send_frame.h"
 
-#include "stop_flag.h"
+#include "common/stop_flag.h"
 
 #include <cstdint>
 

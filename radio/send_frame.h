@@ -2,9 +2,9 @@
 // A frame onto the line and the pause after it: the one way both programs' senders write.
 #pragma once
 
-#include "byte_channel.h"
-#include "byte_string.h"
-#include "pacer.h"
+#include "radio/byte_channel.h"
+#include "radio/byte_string.h"
+#include "radio/pacer.h"
 
 class StopFlag;
 

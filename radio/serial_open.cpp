@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device: only a terminal device is opened, and only at a speed termios offers.
-#include "tnc_open.h"
+#include "radio/tnc_open.h"
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "station_id.h"
+#include "radio/station_id.h"
 
-#include "callsign_rule.h"
+#include "radio/callsign_rule.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // SSID texts are numbers 0 to 15; on the air value n is the character '0' + n ('0'-'9', ':'-'?').
 #pragma once
 
-#include "byte_string.h"
+#include "radio/byte_string.h"
 
 #include <array>
 #include <cstdint>

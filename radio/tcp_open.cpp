@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // KISS over TCP: the name lookup and the connect, bounded in time and ended at once by a stop.
-#include "tnc_open.h"
+#include "radio/tnc_open.h"
 
-#include "lookup_thread.h"
-#include "number_option.h"
-#include "unique_fd.h"
+#include "common/lookup_thread.h"
+#include "common/number_option.h"
+#include "common/unique_fd.h"
 
 #include <cerrno>
 #include <chrono>

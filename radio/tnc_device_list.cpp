@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tnc_device_list.h"
+#include "radio/tnc_device_list.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tnc_keeper.h"
+#include "radio/tnc_keeper.h"
 
-#include "fd_wait.h"
-#include "retry_schedule.h"
-#include "tnc_setup.h"
+#include "common/fd_wait.h"
+#include "radio/retry_schedule.h"
+#include "radio/tnc_setup.h"
 
 #include <cstdint>
 

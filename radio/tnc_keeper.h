@@ -4,12 +4,12 @@
 // waiting and serving run on the thread that calls run(); stop() ends each of them at once.
 #pragma once
 
-#include "byte_channel.h"
-#include "steady_clock.h"
-#include "stop_flag.h"
-#include "tnc_port.h"
-#include "tnc_setup.h"
-#include "unique_fd.h"
+#include "common/steady_clock.h"
+#include "common/stop_flag.h"
+#include "common/unique_fd.h"
+#include "radio/byte_channel.h"
+#include "radio/tnc_port.h"
+#include "radio/tnc_setup.h"
 
 #include <chrono>
 #include <functional>

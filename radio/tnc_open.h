@@ -2,7 +2,7 @@
 // Opening the two kinds of TNC device: a serial character device and a KISS-over-TCP endpoint.
 #pragma once
 
-#include "tnc_port.h"
+#include "radio/tnc_port.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tnc_port.h"
+#include "radio/tnc_port.h"
 
-#include "read_buffer.h"
-#include "tnc_open.h"
-#include "unique_fd.h"
-#include "write_fully.h"
+#include "common/unique_fd.h"
+#include "common/write_fully.h"
+#include "radio/read_buffer.h"
+#include "radio/tnc_open.h"
 
 #include <atomic>
 #include <cerrno>

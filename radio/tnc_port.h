@@ -2,8 +2,8 @@
 // The one serial link to the TNC: a serial device or a KISS-over-TCP endpoint, or a port not open.
 #pragma once
 
-#include "byte_channel.h"
-#include "com_port_name.h"
+#include "common/com_port_name.h"
+#include "radio/byte_channel.h"
 
 #include <chrono>
 #include <functional>

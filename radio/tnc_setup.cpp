@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tnc_setup.h"
+#include "radio/tnc_setup.h"
 
-#include "ascii_case.h"
-#include "name_table.h"
-#include "tnc_port.h"
+#include "common/ascii_case.h"
+#include "common/name_table.h"
+#include "radio/tnc_port.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // The TNC's switch into and out of KISS mode.
 #pragma once
 
-#include "byte_channel.h"
-#include "kiss_parameters.h"
+#include "radio/byte_channel.h"
+#include "radio/kiss_parameters.h"
 
 #include <array>
 #include <optional>

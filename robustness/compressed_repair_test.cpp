@@ -2,9 +2,9 @@
 // Compressed replies end to end over a simulated air that loses frames: the gateway's stream in
 // numbered pieces, the terminal's repair putting them back and its reader giving the same lines the
 // plain relay gives; and a gateway that does not offer compression, with a keyword and with an address.
-#include "compressed_reply.h"
-#include "http_test_server.h"
-#include "lossy_air.h"
+#include "radio/compressed_reply.h"
+#include "testing/http_test_server.h"
+#include "testing/lossy_air.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Data files that cannot be read whole: a folder, a FIFO, a device, a list beyond its bounds. None
 // is opened if it is not a regular file, none blocks, and what was in force stays so.
-#include "data_files.h"
-#include "file_text.h"
-#include "folder_test.h"
+#include "gateway/service/data_files.h"
+#include "testing/file_text.h"
+#include "testing/folder_test.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // A long run of the headless gateway: 1,000 requests through corvgate --headless on a pty against a
 // loopback web server. Resident memory and open descriptors at request 100 and 1,000 are printed and
 // must stay flat; the process must then stop cleanly (under LeakSanitizer: with no leak reported).
-#include "http_test_server.h"
-#include "kiss_frame.h"
-#include "station_view.h"
-#include "tnc_setup.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_setup.h"
+#include "robustness/station_view.h"
+#include "testing/http_test_server.h"
 
-#include "child_process.h"
-#include "process_figures.h"
-#include "program_folder.h"
-#include "pty_master_channel.h"
-#include "pty_pair.h"
+#include "testing/child_process.h"
+#include "testing/process_figures.h"
+#include "testing/program_folder.h"
+#include "testing/pty_master_channel.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // A crowded, noisy line: a burst of queued requests with noise, stray delimiters, oversize frames
 // and frames for other stations between them, fed to the receive loop as one long byte stream.
 // Every well-formed request to the gateway is answered, in order, none lost.
-#include "http_test_server.h"
-#include "receive_loop.h"
-#include "station_view.h"
+#include "gateway/service/receive_loop.h"
+#include "robustness/station_view.h"
+#include "testing/http_test_server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A whole page over a channel that loses frames: a gateway that numbers its pieces and a terminal
 // that repairs its reply, end to end over a simulated air whose losses are set by a table.
-#include "http_test_server.h"
-#include "lossy_air.h"
-#include "test_pacers.h"
+#include "testing/http_test_server.h"
+#include "testing/lossy_air.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page in parts over a channel that loses frames: each part is a reply of its own, numbered and
 // repaired as any reply is, so the lines shown are the lossless run's.
-#include "http_test_server.h"
-#include "lossy_air.h"
+#include "testing/http_test_server.h"
+#include "testing/lossy_air.h"
 
 #include <gtest/gtest.h>
 

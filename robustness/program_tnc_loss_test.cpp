@@ -3,13 +3,13 @@
 // KISS-over-TCP TNC whose connection ends (a software modem restarted) say so on standard error,
 // use no CPU while they wait to try again, connect again after 1 s, send the TNC set-up again and
 // go on serving; both still stop cleanly when told to. They used to stay deaf for good.
-#include "kiss_frame.h"
-#include "station_view.h"
+#include "radio/kiss_frame.h"
+#include "robustness/station_view.h"
 
-#include "child_process.h"
-#include "loopback_port.h"
-#include "process_figures.h"
-#include "program_folder.h"
+#include "testing/child_process.h"
+#include "testing/loopback_port.h"
+#include "testing/process_figures.h"
+#include "testing/program_folder.h"
 
 #include <gtest/gtest.h>
 

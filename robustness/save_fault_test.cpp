@@ -2,9 +2,9 @@
 // Saves that cannot finish: a full disk, a folder that is missing, a file that is a folder, and a
 // program killed in the middle of saving. The previous file stays whole. What is planted beside a
 // file is never followed.
-#include "data_files.h"
-#include "file_text.h"
-#include "folder_test.h"
+#include "gateway/service/data_files.h"
+#include "testing/file_text.h"
+#include "testing/folder_test.h"
 
 #include <gtest/gtest.h>
 

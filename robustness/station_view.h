@@ -3,11 +3,11 @@
 // so a fault test can say "every request got its answer and its closing frames" in a few lines.
 #pragma once
 
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "pacer.h"
-#include "station_id.h"
-#include "test_pacers.h"
+#include "radio/kiss_frame.h"
+#include "radio/pacer.h"
+#include "radio/station_id.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <string>
 #include <vector>

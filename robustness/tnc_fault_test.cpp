@@ -3,15 +3,15 @@
 // a KISS-over-TCP TNC whose connection ends. The reader must neither crash nor wait for good: it
 // ends with the reason, so the port can be opened again; the gateway's worker and the terminal's
 // receiver on such a port likewise end, and close() still ends one that waits.
-#include "frame_sink.h"
-#include "receive_loop.h"
-#include "receive_thread.h"
-#include "station_view.h"
-#include "stop_flag.h"
-#include "tnc_port.h"
+#include "common/stop_flag.h"
+#include "gateway/service/receive_loop.h"
+#include "radio/tnc_port.h"
+#include "robustness/station_view.h"
+#include "terminal/frame_sink.h"
+#include "terminal/receive_thread.h"
 
-#include "loopback_port.h"
-#include "pty_pair.h"
+#include "testing/loopback_port.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Web servers that misbehave, through the whole receive loop: whatever the server does, the station
 // gets its first line, the text, its closing frames, and the next request is served.
-#include "http_test_server.h"
-#include "receive_loop.h"
-#include "station_view.h"
+#include "gateway/service/receive_loop.h"
+#include "robustness/station_view.h"
+#include "testing/http_test_server.h"
 
 #include <gtest/gtest.h>
 

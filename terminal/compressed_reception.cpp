@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "compressed_reception.h"
+#include "terminal/compressed_reception.h"
 
-#include "piece_check.h"
-#include "reply_repair.h"
+#include "radio/piece_check.h"
+#include "terminal/reply_repair.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 // Pure: told the time with every frame and by tick().
 #pragma once
 
-#include "compressed_reply.h"
+#include "radio/compressed_reply.h"
 
 #include <chrono>
 #include <cstddef>

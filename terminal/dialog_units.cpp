@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog-unit geometry from the dialog font's metrics.
-#include "dialog_units.h"
+#include "terminal/dialog_units.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

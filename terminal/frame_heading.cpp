@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frame_heading.h"
+#include "terminal/frame_heading.h"
 
 #include <ctime>
 

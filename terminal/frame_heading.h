@@ -4,7 +4,7 @@
 // per frame would repeat itself down a reply and land inside its words.
 #pragma once
 
-#include "line_cutter.h"
+#include "terminal/line_cutter.h"
 
 #include <chrono>
 #include <optional>

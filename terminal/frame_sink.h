@@ -2,7 +2,7 @@
 // Where the receive worker puts each data frame it reads: the window's thread, or line mode's loop.
 #pragma once
 
-#include "station_id.h"
+#include "radio/station_id.h"
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Line cutting of received frame texts.
-#include "line_cutter.h"
+#include "terminal/line_cutter.h"
 
 std::vector<std::string> LineCutter::cut(std::string_view information)
 {

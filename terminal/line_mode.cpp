@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm --cli: standard input to frames, received lines to standard output, one loop for both.
-#include "line_mode.h"
+#include "terminal/line_mode.h"
 
-#include "fd_wait.h"
-#include "frame_sink.h"
-#include "line_output.h"
-#include "signal_watcher.h"
-#include "terminal_reception.h"
-#include "terminal_station.h"
-#include "unique_fd.h"
+#include "common/fd_wait.h"
+#include "common/signal_watcher.h"
+#include "common/unique_fd.h"
+#include "terminal/frame_sink.h"
+#include "terminal/line_output.h"
+#include "terminal/terminal_reception.h"
+#include "terminal/terminal_station.h"
 
 #include <cerrno>
 #include <chrono>

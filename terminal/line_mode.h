@@ -2,8 +2,8 @@
 // corvterm --cli: the terminal without a window, for SSH sessions and scripts.
 #pragma once
 
-#include "steady_clock.h"
-#include "terminal_options.h"
+#include "common/steady_clock.h"
+#include "terminal/terminal_options.h"
 
 #include <cstdio>
 

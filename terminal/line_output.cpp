@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "line_output.h"
+#include "terminal/line_output.h"
 
 #include <algorithm>
 #include <string_view>

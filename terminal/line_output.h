@@ -5,7 +5,7 @@
 // the bytes.
 #pragma once
 
-#include "visible_text.h"
+#include "terminal/visible_text.h"
 
 #include <cstdio>
 #include <optional>

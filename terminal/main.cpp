@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm: the packet-radio terminal, with its window or in line mode (--cli).
-#include "line_mode.h"
-#include "notifier.h"
-#include "profile_file.h"
-#include "signal_watcher.h"
-#include "terminal_app.h"
-#include "terminal_options.h"
-#include "version_text.h"
-#include "window_program.h"
+#include "common/qt/notifier.h"
+#include "common/qt/profile_file.h"
+#include "common/qt/window_program.h"
+#include "common/signal_watcher.h"
+#include "common/version_text.h"
+#include "terminal/line_mode.h"
+#include "terminal/terminal_app.h"
+#include "terminal/terminal_options.h"
 
 #include <QCoreApplication>
 

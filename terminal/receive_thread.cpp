@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive worker's loop: frames in, frames handed on.
-#include "receive_thread.h"
+#include "terminal/receive_thread.h"
 
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
 
 void receiveFrames(ByteChannel& port, FrameSink& sink, ChannelHeard* heard)
 {

@@ -2,10 +2,10 @@
 // The receive worker: reads every KISS data frame from the port and hands each one on.
 #pragma once
 
-#include "byte_channel.h"
-#include "frame_sink.h"
-#include "pacer.h"
-#include "tnc_keeper.h"
+#include "radio/byte_channel.h"
+#include "radio/pacer.h"
+#include "radio/tnc_keeper.h"
+#include "terminal/frame_sink.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "received_list.h"
+#include "terminal/received_list.h"
 
-#include "control_name.h"
+#include "common/qt/control_name.h"
 
 #include <QApplication>
 #include <QCache>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "repeated_copy_filter.h"
+#include "terminal/repeated_copy_filter.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // is told each frame with the moment it came.
 #pragma once
 
-#include "frame_sink.h"
+#include "terminal/frame_sink.h"
 
 #include <chrono>
 #include <deque>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reply_repair.h"
+#include "terminal/reply_repair.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 // when its deadline comes; it sends and shows nothing itself.
 #pragma once
 
-#include "piece_check.h"
+#include "radio/piece_check.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed start-up: first-run dialog, main window, end.
-#include "terminal_app.h"
+#include "terminal/terminal_app.h"
 
-#include "close_dialogs.h"
-#include "terminal_port_dialog.h"
-#include "terminal_station.h"
-#include "notifier.h"
-#include "terminal_window.h"
+#include "common/qt/close_dialogs.h"
+#include "common/qt/notifier.h"
+#include "terminal/terminal_port_dialog.h"
+#include "terminal/terminal_station.h"
+#include "terminal/terminal_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // corvterm with its window: settings, the first-run port dialog, then the main window until it closes.
 #pragma once
 
-#include "terminal_options.h"
-#include "terminal_settings.h"
+#include "terminal/terminal_options.h"
+#include "terminal/terminal_settings.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "terminal_key_rules.h"
+#include "terminal/terminal_key_rules.h"
 
-#include "number_option.h"
-#include "pacer.h"
-#include "tnc_setup.h"
+#include "common/number_option.h"
+#include "radio/pacer.h"
+#include "radio/tnc_setup.h"
 
 #include <QString>
 

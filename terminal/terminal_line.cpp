@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "terminal_line.h"
+#include "terminal/terminal_line.h"
 
-#include "kiss_frame.h"
-#include "send_frame.h"
+#include "radio/kiss_frame.h"
+#include "radio/send_frame.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // The terminal's line on the air: one frame from the own station to the server.
 #pragma once
 
-#include "byte_channel.h"
-#include "pacer.h"
-#include "station_id.h"
+#include "radio/byte_channel.h"
+#include "radio/pacer.h"
+#include "radio/station_id.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm's command-line parsing and usage text.
-#include "terminal_options.h"
+#include "terminal/terminal_options.h"
 
-#include "number_option.h"
+#include "common/number_option.h"
 
 #include <optional>
 #include <string_view>
@@ -100,7 +100,7 @@ const std::vector<OptionRow<TerminalCommandLine>>& terminalOptionRows()
 {
     static const std::vector<OptionRow<TerminalCommandLine>> rows{
 #define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
-#include "terminal_options.def"
+#include "terminal/terminal_options.def"
 #undef CORVINA_OPTION
     };
     return rows;

@@ -2,9 +2,9 @@
 // The command line of corvterm.
 #pragma once
 
-#include "command_line_answer.h"
-#include "option_table.h"
-#include "pacer.h"
+#include "common/command_line_answer.h"
+#include "common/option_table.h"
+#include "radio/pacer.h"
 
 #include <chrono>
 #include <string>

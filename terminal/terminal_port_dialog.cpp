@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog: the shared port box and the stations, values into the controls and back, OK.
-#include "terminal_port_dialog.h"
+#include "terminal/terminal_port_dialog.h"
 
-#include "ascii_case.h"
-#include "callsign_rule.h"
-#include "control_name.h"
-#include "dialog_buttons.h"
-#include "digipeater_path.h"
-#include "tnc_port_box.h"
-#include "tnc_setup.h"
+#include "common/ascii_case.h"
+#include "common/qt/control_name.h"
+#include "common/qt/dialog_buttons.h"
+#include "kiss_settings/tnc_port_box.h"
+#include "radio/callsign_rule.h"
+#include "radio/digipeater_path.h"
+#include "radio/tnc_setup.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -5,8 +5,8 @@
 // after OK.
 #pragma once
 
-#include "terminal_settings.h"
-#include "tnc_device_list.h"
+#include "radio/tnc_device_list.h"
+#include "terminal/terminal_settings.h"
 
 #include <QDialog>
 

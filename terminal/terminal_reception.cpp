@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "terminal_reception.h"
+#include "terminal/terminal_reception.h"
 
-#include "piece_check.h"
+#include "radio/piece_check.h"
 
 #include <algorithm>
 #include <utility>

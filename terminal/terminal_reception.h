@@ -6,11 +6,11 @@
 // each frame, each line sent and the moment, and asked again by tick() at nextDeadline().
 #pragma once
 
-#include "compressed_reception.h"
-#include "frame_heading.h"
-#include "frame_sink.h"
-#include "repeated_copy_filter.h"
-#include "reply_repair.h"
+#include "terminal/compressed_reception.h"
+#include "terminal/frame_heading.h"
+#include "terminal/frame_sink.h"
+#include "terminal/repeated_copy_filter.h"
+#include "terminal/reply_repair.h"
 
 #include <optional>
 #include <string>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's settings in its QSettings profile.
-#include "terminal_settings.h"
+#include "terminal/terminal_settings.h"
 
-#include "ascii_case.h"
-#include "callsign_rule.h"
-#include "digipeater_path.h"
-#include "kiss_profile.h"
-#include "profile_check.h"
-#include "profile_file.h"
-#include "terminal_key_rules.h"
-#include "tnc_port.h"
+#include "common/ascii_case.h"
+#include "common/qt/profile_check.h"
+#include "common/qt/profile_file.h"
+#include "kiss_settings/kiss_profile.h"
+#include "radio/callsign_rule.h"
+#include "radio/digipeater_path.h"
+#include "radio/tnc_port.h"
+#include "terminal/terminal_key_rules.h"
 
 #include <QSettings>
 #include <QString>

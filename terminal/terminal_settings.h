@@ -3,9 +3,9 @@
 // for (group Devices).
 #pragma once
 
-#include "com_port_name.h"
-#include "kiss_parameters.h"
-#include "profile_check.h"
+#include "common/com_port_name.h"
+#include "common/qt/profile_check.h"
+#include "radio/kiss_parameters.h"
 
 #include <array>
 #include <memory>

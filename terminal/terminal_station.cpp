@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Set-up, sending and shut-down of the terminal's radio side.
-#include "terminal_station.h"
+#include "terminal/terminal_station.h"
 
-#include "ascii_case.h"
-#include "digipeater_path.h"
-#include "station_id.h"
-#include "tnc_setup.h"
+#include "common/ascii_case.h"
+#include "radio/digipeater_path.h"
+#include "radio/station_id.h"
+#include "radio/tnc_setup.h"
 
 std::string terminalPortLine(const TncPortEvent& event, const std::string& profileFile)
 {

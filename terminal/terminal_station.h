@@ -3,16 +3,16 @@
 // in KISS mode, the pause after each frame, and the receive worker.
 #pragma once
 
-#include "digipeater_path.h"
-#include "kiss_frame.h"
-#include "frame_sink.h"
-#include "pacer.h"
-#include "receive_thread.h"
-#include "stop_flag.h"
-#include "terminal_settings.h"
-#include "terminal_line.h"
-#include "tnc_keeper.h"
-#include "tnc_port.h"
+#include "common/stop_flag.h"
+#include "radio/digipeater_path.h"
+#include "radio/kiss_frame.h"
+#include "radio/pacer.h"
+#include "radio/tnc_keeper.h"
+#include "radio/tnc_port.h"
+#include "terminal/frame_sink.h"
+#include "terminal/receive_thread.h"
+#include "terminal/terminal_line.h"
+#include "terminal/terminal_settings.h"
 
 #include <chrono>
 #include <functional>

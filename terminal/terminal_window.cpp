@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout from its dialog template, sending, Clear Buffer, Port, the list.
-#include "terminal_window.h"
+#include "terminal/terminal_window.h"
 
-#include "ascii_case.h"
-#include "com_port_name.h"
-#include "control_name.h"
-#include "dialog_buttons.h"
-#include "dialog_units.h"
-#include "received_list.h"
-#include "terminal_port_dialog.h"
-#include "terminal_reception.h"
-#include "terminal_station.h"
-#include "notifier.h"
-#include "window_link.h"
+#include "common/ascii_case.h"
+#include "common/com_port_name.h"
+#include "common/qt/control_name.h"
+#include "common/qt/dialog_buttons.h"
+#include "common/qt/notifier.h"
+#include "terminal/dialog_units.h"
+#include "terminal/received_list.h"
+#include "terminal/terminal_port_dialog.h"
+#include "terminal/terminal_reception.h"
+#include "terminal/terminal_station.h"
+#include "terminal/window_link.h"
 
 #include <QAction>
 #include <QCheckBox>

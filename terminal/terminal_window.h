@@ -3,11 +3,11 @@
 // and the Repair box.
 #pragma once
 
-#include "pacer.h"
-#include "steady_clock.h"
-#include "terminal_settings.h"
-#include "thread_mailbox.h"
-#include "tnc_keeper.h"
+#include "common/qt/thread_mailbox.h"
+#include "common/steady_clock.h"
+#include "radio/pacer.h"
+#include "radio/tnc_keeper.h"
+#include "terminal/terminal_settings.h"
 
 #include <QDialog>
 

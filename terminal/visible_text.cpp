@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "visible_text.h"
+#include "terminal/visible_text.h"
 
 #include <cstdint>
 

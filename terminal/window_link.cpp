@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The blocking hand-over of frames from the receive worker to the window's thread.
-#include "window_link.h"
+#include "terminal/window_link.h"
 
 #include <QSocketNotifier>
 

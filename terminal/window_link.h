@@ -3,9 +3,9 @@
 // while the worker waits, and the window can cut the worker off before it goes away.
 #pragma once
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
-#include "frame_sink.h"
+#include "terminal/frame_sink.h"
 
 #include <condition_variable>
 #include <functional>

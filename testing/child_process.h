@@ -4,7 +4,7 @@
 // child never blocks on a full pipe while the test waits for something else from it.
 #pragma once
 
-#include "write_fully.h"
+#include "common/write_fully.h"
 
 #include <cerrno>
 #include <chrono>

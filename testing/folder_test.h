@@ -3,7 +3,7 @@
 // it after the test. A fixture that sets up more calls FolderTest::SetUp() first.
 #pragma once
 
-#include "temporary_folder.h"
+#include "testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "station_id.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
+#include "testing/memory_channel.h"
 
 inline ByteString bytes(std::initializer_list<int> values)
 {

@@ -3,7 +3,7 @@
 // one after another on its own thread, with a scripted behaviour; it records the requests it got.
 #pragma once
 
-#include "loopback_port.h"
+#include "testing/loopback_port.h"
 
 #include <algorithm>
 #include <chrono>

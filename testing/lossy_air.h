@@ -5,13 +5,13 @@
 // deadline. Needs gateway_service and terminal_repair; no sleeps, every wait is on an event.
 #pragma once
 
-#include "air_time.h"
-#include "kiss_frame.h"
-#include "pacer.h"
-#include "receive_loop.h"
-#include "terminal_line.h"
-#include "terminal_reception.h"
-#include "test_pacers.h"
+#include "gateway/service/receive_loop.h"
+#include "radio/air_time.h"
+#include "radio/kiss_frame.h"
+#include "radio/pacer.h"
+#include "terminal/terminal_line.h"
+#include "terminal/terminal_reception.h"
+#include "testing/test_pacers.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // A ByteChannel over bytes in memory: reads come from a fixed input and end with it; writes are kept.
 #pragma once
 
-#include "byte_channel.h"
+#include "radio/byte_channel.h"
 
 #include <algorithm>
 #include <string>

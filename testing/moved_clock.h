@@ -2,7 +2,7 @@
 // Test support: clocks a test moves, so a time limit can pass without a test waiting for it.
 #pragma once
 
-#include "steady_clock.h"
+#include "common/steady_clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,8 +3,8 @@
 // profile under config/Corvina (the child's XDG config folder) and its data files beside it.
 #pragma once
 
-#include "child_process.h"
-#include "temporary_folder.h"
+#include "testing/child_process.h"
+#include "testing/temporary_folder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,8 +3,8 @@
 // through poll in blocks; a read that finds nothing within the limit ends the stream.
 #pragma once
 
-#include "byte_channel.h"
-#include "write_fully.h"
+#include "common/write_fully.h"
+#include "radio/byte_channel.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // through poll so a test never blocks for ever on a device that stays silent.
 #pragma once
 
-#include "write_fully.h"
+#include "common/write_fully.h"
 
 #include <chrono>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // Test support: a notifier that keeps each warning's text instead of showing a box.
 #pragma once
 
-#include "notifier.h"
+#include "common/qt/notifier.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // Test support: pacers that take no time, so tests never wait for the real pause after a frame.
 #pragma once
 
-#include "pacer.h"
+#include "radio/pacer.h"
 
 #include <atomic>
 #include <cstddef>

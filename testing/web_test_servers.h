@@ -5,8 +5,8 @@
 // a self-signed one nobody trusts.
 #pragma once
 
-#include "loopback_port.h"
-#include "temporary_folder.h"
+#include "testing/loopback_port.h"
+#include "testing/temporary_folder.h"
 
 #include <openssl/ssl.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "close_dialogs.h"
+#include "common/qt/close_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

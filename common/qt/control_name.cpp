@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "control_name.h"
+#include "common/qt/control_name.h"
 
-#include "com_port_name.h"
+#include "common/com_port_name.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "device_field.h"
+#include "common/qt/device_field.h"
 
 #include <QAbstractItemView>
 #include <QAction>

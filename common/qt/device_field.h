@@ -4,7 +4,7 @@
 // plain line edit: anything typed goes in as it stands.
 #pragma once
 
-#include "tnc_device_list.h"
+#include "radio/tnc_device_list.h"
 
 #include <vector>
 

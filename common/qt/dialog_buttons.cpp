@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialog_buttons.h"
+#include "common/qt/dialog_buttons.h"
 
-#include "control_name.h"
+#include "common/qt/control_name.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

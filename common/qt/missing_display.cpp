@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "missing_display.h"
+#include "common/qt/missing_display.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profile_check.h"
+#include "common/qt/profile_check.h"
 
 #include <QSettings>
 #include <QString>

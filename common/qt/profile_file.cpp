@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profile_file.h"
+#include "common/qt/profile_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // every hand-over; an eventfd only wakes the event loop.
 #pragma once
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <QSocketNotifier>
 

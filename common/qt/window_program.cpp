@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_program.h"
+#include "common/qt/window_program.h"
 
-#include "missing_display.h"
-#include "notifier.h"
-#include "signal_watcher.h"
-#include "window_start_guard.h"
+#include "common/qt/missing_display.h"
+#include "common/qt/notifier.h"
+#include "common/qt/window_start_guard.h"
+#include "common/signal_watcher.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_start_guard.h"
+#include "common/qt/window_start_guard.h"
 
-#include "unique_fd.h"
-#include "write_fully.h"
+#include "common/unique_fd.h"
+#include "common/write_fully.h"
 
 #include <QString>
 #include <QtGlobal>

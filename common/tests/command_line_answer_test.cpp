@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The answer to a command line: which stream gets which text, and the exit status.
-#include "command_line_answer.h"
+#include "common/command_line_answer.h"
 
 #include <gtest/gtest.h>
 

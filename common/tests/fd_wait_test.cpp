@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fd_wait.h"
+#include "common/fd_wait.h"
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
-#include "moved_clock.h"
+#include "testing/moved_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lookup_thread.h"
+#include "common/lookup_thread.h"
 
-#include "stop_flag.h"
+#include "common/stop_flag.h"
 
-#include "moved_clock.h"
+#include "testing/moved_clock.h"
 
 #include <gtest/gtest.h>
 

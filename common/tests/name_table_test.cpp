@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "name_table.h"
+#include "common/name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "number_option.h"
+#include "common/number_option.h"
 
 #include <gtest/gtest.h>
 

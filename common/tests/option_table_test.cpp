@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The option table's reading of a command line and its --help lines, on a small table of its own.
-#include "option_table.h"
+#include "common/option_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "signal_watcher.h"
+#include "common/signal_watcher.h"
 
 #include <poll.h>
 #include <pthread.h>

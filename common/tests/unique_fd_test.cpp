@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <cerrno>
 #include <type_traits>

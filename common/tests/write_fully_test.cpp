@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unique_fd.h"
-#include "write_fully.h"
+#include "common/unique_fd.h"
+#include "common/write_fully.h"
 
 #include <cerrno>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data_folder.h"
+#include "gateway/app/data_folder.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -3,9 +3,9 @@
 // saved from the lists and services the radio serves with, and what the operator is told of them.
 #pragma once
 
-#include "data_files.h"
-#include "location_list.h"
-#include "service_table.h"
+#include "gateway/service/data_files.h"
+#include "gateway/service/location_list.h"
+#include "gateway/service/service_table.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_options.h"
+#include "gateway/app/gateway_options.h"
 
-#include "number_option.h"
-#include "option_table.h"
+#include "common/number_option.h"
+#include "common/option_table.h"
 
 #include <optional>
 
@@ -203,7 +203,7 @@ const std::vector<OptionRow<GatewayParse>>& gatewayOptionRows()
 {
     static const std::vector<OptionRow<GatewayParse>> rows{
 #define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
-#include "gateway_options.def"
+#include "gateway/app/gateway_options.def"
 #undef CORVINA_OPTION
     };
     return rows;

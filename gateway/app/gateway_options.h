@@ -2,9 +2,9 @@
 // corvgate's command line: a pure parse into what to do and the options of the run.
 #pragma once
 
-#include "command_line_answer.h"
-#include "gateway_runtime.h"
-#include "option_table.h"
+#include "common/command_line_answer.h"
+#include "common/option_table.h"
+#include "gateway/app/gateway_runtime.h"
 
 #include <string>
 #include <vector>

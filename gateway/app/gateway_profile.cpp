@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_profile.h"
+#include "gateway/app/gateway_profile.h"
 
-#include "callsign_rule.h"
-#include "kiss_profile.h"
-#include "number_option.h"
-#include "pacer.h"
-#include "profile_file.h"
-#include "tnc_setup.h"
+#include "common/number_option.h"
+#include "common/qt/profile_file.h"
+#include "kiss_settings/kiss_profile.h"
+#include "radio/callsign_rule.h"
+#include "radio/pacer.h"
+#include "radio/tnc_setup.h"
 
 #include <QSettings>
 #include <QString>

@@ -3,9 +3,9 @@
 // radio settings, Devices for which device each of COM1..COM8 stands for.
 #pragma once
 
-#include "com_port_name.h"
-#include "gateway_settings.h"
-#include "profile_check.h"
+#include "common/com_port_name.h"
+#include "common/qt/profile_check.h"
+#include "gateway/service/gateway_settings.h"
 
 #include <array>
 #include <memory>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_runtime.h"
+#include "gateway/app/gateway_runtime.h"
 
-#include "callsign_rule.h"
-#include "settings_in_effect.h"
-#include "heard_tap.h"
-#include "socket_startup.h"
-#include "stop_flag.h"
-#include "tnc_keeper.h"
-#include "tnc_port.h"
-#include "tnc_setup.h"
+#include "common/stop_flag.h"
+#include "gateway/app/settings_in_effect.h"
+#include "gateway/app/socket_startup.h"
+#include "radio/callsign_rule.h"
+#include "radio/heard_tap.h"
+#include "radio/tnc_keeper.h"
+#include "radio/tnc_port.h"
+#include "radio/tnc_setup.h"
 
 #include <QSettings>
 

@@ -3,13 +3,13 @@
 // gateway so the two cannot drift apart: settings, services, lists, port, TNC set-up and worker.
 #pragma once
 
-#include "data_folder.h"
-#include "gateway_profile.h"
-#include "gateway_settings.h"
-#include "location_list.h"
-#include "pacer.h"
-#include "receive_loop.h"
-#include "service_table.h"
+#include "gateway/app/data_folder.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/service/gateway_settings.h"
+#include "gateway/service/location_list.h"
+#include "gateway/service/receive_loop.h"
+#include "gateway/service/service_table.h"
+#include "radio/pacer.h"
 
 #include <chrono>
 #include <functional>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "headless_gateway.h"
+#include "gateway/app/headless_gateway.h"
 
-#include "journal_attach.h"
-#include "profile_file.h"
-#include "request_journal.h"
-#include "signal_watcher.h"
-#include "write_fully.h"
+#include "common/qt/profile_file.h"
+#include "common/signal_watcher.h"
+#include "common/write_fully.h"
+#include "gateway/app/journal_attach.h"
+#include "gateway/app/request_journal.h"
 
 #include <QSettings>
 

@@ -2,7 +2,7 @@
 // The gateway without a window, for a station with no display or a system service.
 #pragma once
 
-#include "gateway_runtime.h"
+#include "gateway/app/gateway_runtime.h"
 
 // Serves until SIGINT or SIGTERM (then leaves KISS mode, closes the port and returns 0); SIGHUP
 // reloads the three files. Writes a start line and one journal line per request to standard error.

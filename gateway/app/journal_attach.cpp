@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "journal_attach.h"
+#include "gateway/app/journal_attach.h"
 
-#include "gateway_runtime.h"
-#include "request_journal.h"
-#include "station_id.h"
+#include "gateway/app/gateway_runtime.h"
+#include "gateway/app/request_journal.h"
+#include "radio/station_id.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate: the packet-radio web gateway, with its operator's window or headless.
-#include "gateway_app.h"
-#include "gateway_options.h"
-#include "headless_gateway.h"
-#include "profile_file.h"
-#include "version_text.h"
+#include "common/qt/profile_file.h"
+#include "common/version_text.h"
+#include "gateway/app/gateway_options.h"
+#include "gateway/app/headless_gateway.h"
+#include "gateway/console/gateway_app.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "request_journal.h"
+#include "gateway/app/request_journal.h"
 
-#include "write_fully.h"
+#include "common/write_fully.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // request served, a start line; and the window's status line of the request being served.
 #pragma once
 
-#include "receive_loop.h"
+#include "gateway/service/receive_loop.h"
 
 #include <string>
 #include <string_view>

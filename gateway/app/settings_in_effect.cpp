@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings_in_effect.h"
+#include "gateway/app/settings_in_effect.h"
 
-#include "tnc_setup.h"
+#include "radio/tnc_setup.h"
 
 std::string describeSettingsInEffect(const GatewayRadioSettings& settings, const Pacing& pacing,
                                      const std::string& device)

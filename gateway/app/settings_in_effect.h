@@ -2,8 +2,8 @@
 // The settings a gateway runs with, in one line for its start line and its window's status line.
 #pragma once
 
-#include "gateway_settings.h"
-#include "pacer.h"
+#include "gateway/service/gateway_settings.h"
+#include "radio/pacer.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "socket_startup.h"
+#include "gateway/app/socket_startup.h"
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 #include <csignal>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "add_service_dialog.h"
+#include "gateway/console/add_service_dialog.h"
 
-#include "dialog_buttons.h"
+#include "common/qt/dialog_buttons.h"
 
-#include "notifier.h"
-#include "service_fields.h"
+#include "common/qt/notifier.h"
+#include "gateway/console/service_fields.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

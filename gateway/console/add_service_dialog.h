@@ -2,7 +2,7 @@
 // "Add New Service": four texts stored into the lowest free row of the service table.
 #pragma once
 
-#include "service_table.h"
+#include "gateway/service/service_table.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "byte_length_validator.h"
+#include "gateway/console/byte_length_validator.h"
 
 #include <QLineEdit>
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_app.h"
+#include "gateway/console/gateway_app.h"
 
-#include "gateway_port_dialog.h"
-#include "gateway_profile.h"
-#include "gateway_window.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/console/gateway_port_dialog.h"
+#include "gateway/console/gateway_window.h"
 
-#include "close_dialogs.h"
-#include "notifier.h"
-#include "profile_check.h"
-#include "request_journal.h"
-#include "signal_watcher.h"
-#include "window_program.h"
+#include "common/qt/close_dialogs.h"
+#include "common/qt/notifier.h"
+#include "common/qt/profile_check.h"
+#include "common/qt/window_program.h"
+#include "common/signal_watcher.h"
+#include "gateway/app/request_journal.h"
 
 #include <QSettings>
 #include <QSocketNotifier>

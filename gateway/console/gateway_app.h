@@ -3,7 +3,7 @@
 // window, the radio, then the main window until Quit; the window's end leaves KISS mode.
 #pragma once
 
-#include "gateway_runtime.h"
+#include "gateway/app/gateway_runtime.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_port_dialog.h"
+#include "gateway/console/gateway_port_dialog.h"
 
-#include "callsign_rule.h"
-#include "control_name.h"
-#include "dialog_buttons.h"
-#include "notifier.h"
-#include "tnc_port_box.h"
-#include "tnc_setup.h"
-#include "typed_length_edit.h"
+#include "common/qt/control_name.h"
+#include "common/qt/dialog_buttons.h"
+#include "common/qt/notifier.h"
+#include "gateway/console/typed_length_edit.h"
+#include "kiss_settings/tnc_port_box.h"
+#include "radio/callsign_rule.h"
+#include "radio/tnc_setup.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

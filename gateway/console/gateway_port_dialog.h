@@ -4,8 +4,8 @@
 // the result after OK.
 #pragma once
 
-#include "gateway_profile.h"
-#include "tnc_device_list.h"
+#include "gateway/app/gateway_profile.h"
+#include "radio/tnc_device_list.h"
 
 #include <QDialog>
 

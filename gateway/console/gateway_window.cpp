@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_window.h"
+#include "gateway/console/gateway_window.h"
 
-#include "dialog_buttons.h"
-#include "gateway_port_dialog.h"
-#include "gateway_profile.h"
-#include "gateway_runtime.h"
-#include "journal_attach.h"
-#include "location_list_panel.h"
-#include "notifier.h"
-#include "request_journal.h"
-#include "services_dialog.h"
-#include "status_line.h"
+#include "common/qt/dialog_buttons.h"
+#include "common/qt/notifier.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/app/gateway_runtime.h"
+#include "gateway/app/journal_attach.h"
+#include "gateway/app/request_journal.h"
+#include "gateway/console/gateway_port_dialog.h"
+#include "gateway/console/location_list_panel.h"
+#include "gateway/console/services_dialog.h"
+#include "gateway/console/status_line.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

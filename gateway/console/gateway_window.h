@@ -3,7 +3,7 @@
 // services dialogs, the web fetch mode, and Quit, which saves the three files before the window may end.
 #pragma once
 
-#include "thread_mailbox.h"
+#include "common/qt/thread_mailbox.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "location_list_panel.h"
+#include "gateway/console/location_list_panel.h"
 
-#include "byte_length_validator.h"
-#include "control_name.h"
-#include "dialog_buttons.h"
-#include "data_files.h"
-#include "location_list.h"
+#include "common/qt/control_name.h"
+#include "common/qt/dialog_buttons.h"
+#include "gateway/console/byte_length_validator.h"
+#include "gateway/service/data_files.h"
+#include "gateway/service/location_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "service_fields.h"
+#include "gateway/console/service_fields.h"
 
-#include "byte_length_validator.h"
-#include "control_name.h"
-#include "data_files.h"
+#include "common/qt/control_name.h"
+#include "gateway/console/byte_length_validator.h"
+#include "gateway/service/data_files.h"
 
 #include <QByteArray>
 #include <QFormLayout>

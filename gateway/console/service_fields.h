@@ -2,7 +2,7 @@
 // The boxes and form rows both service dialogs show: the same labels, limits and width.
 #pragma once
 
-#include "service_table.h"
+#include "gateway/service/service_table.h"
 
 #include <array>
 #include <cstddef>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "services_dialog.h"
+#include "gateway/console/services_dialog.h"
 
-#include "add_service_dialog.h"
-#include "control_name.h"
-#include "location_list.h"
-#include "service_fields.h"
+#include "common/qt/control_name.h"
+#include "gateway/console/add_service_dialog.h"
+#include "gateway/console/service_fields.h"
+#include "gateway/service/location_list.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // place, services added and deleted. Every change goes into the table at once.
 #pragma once
 
-#include "service_table.h"
+#include "gateway/service/service_table.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "status_line.h"
+#include "gateway/console/status_line.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "typed_length_edit.h"
+#include "gateway/console/typed_length_edit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "air_charset.h"
+#include "gateway/service/air_charset.h"
 
-#include "page_charset.h"
+#include "gateway/service/page_charset.h"
 
 #include <array>
 

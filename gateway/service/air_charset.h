@@ -2,7 +2,7 @@
 // The charset readable text is sent in: ASCII with letters transliterated, Latin-1, or UTF-8.
 #pragma once
 
-#include "name_table.h"
+#include "common/name_table.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "caller_memory.h"
+#include "gateway/service/caller_memory.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // kept. Used by the worker thread alone: no lock.
 #pragma once
 
-#include "page_parts.h"
-#include "station_id.h"
-#include "steady_clock.h"
+#include "common/steady_clock.h"
+#include "gateway/service/page_parts.h"
+#include "radio/station_id.h"
 
 #include <chrono>
 #include <cstddef>

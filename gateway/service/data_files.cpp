@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data_files.h"
+#include "gateway/service/data_files.h"
 
-#include "unique_fd.h"
-#include "write_fully.h"
+#include "common/unique_fd.h"
+#include "common/write_fully.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,8 +3,8 @@
 // (800 lines, one a service field). Lines end in CR LF; a line keeps at most 127 characters.
 #pragma once
 
-#include "location_list.h"
-#include "service_table.h"
+#include "gateway/service/location_list.h"
+#include "gateway/service/service_table.h"
 
 #include <string>
 #include <string_view>

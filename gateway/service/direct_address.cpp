@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "direct_address.h"
+#include "gateway/service/direct_address.h"
 
 bool isDirectAddress(std::string_view text)
 {

@@ -3,7 +3,7 @@
 // path itself ("https://" is fetched over TLS).
 #pragma once
 
-#include "web_address.h"
+#include "gateway/service/web_address.h"
 
 #include <string>
 #include <string_view>

@@ -3,9 +3,9 @@
 // the time one fetch may take.
 #pragma once
 
-#include "host_lookup.h"
-#include "name_table.h"
-#include "steady_clock.h"
+#include "common/name_table.h"
+#include "common/steady_clock.h"
+#include "gateway/service/host_lookup.h"
 
 #include <chrono>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // caller on the way.
 #pragma once
 
-#include "web_address.h"
+#include "gateway/service/web_address.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fetch_url.h"
+#include "gateway/service/fetch_url.h"
 
-#include "host_check_form.h"
+#include "gateway/service/host_check_form.h"
 
 #include <curl/curl.h>
 

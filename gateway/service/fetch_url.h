@@ -4,7 +4,7 @@
 // a request, a link or a page can become a user, another host, a port or a fragment.
 #pragma once
 
-#include "web_address.h"
+#include "gateway/service/web_address.h"
 
 #include <optional>
 #include <string>

@@ -4,13 +4,13 @@
 // worker reads them for every frame and every page, so they share one lock (the mode is atomic).
 #pragma once
 
-#include "callsign_rule.h"
-#include "fetch_options.h"
-#include "kiss_parameters.h"
-#include "pacer.h"
-#include "page_text_mode.h"
-#include "station_id.h"
-#include "tnc_setup.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/page_text_mode.h"
+#include "radio/callsign_rule.h"
+#include "radio/kiss_parameters.h"
+#include "radio/pacer.h"
+#include "radio/station_id.h"
+#include "radio/tnc_setup.h"
 
 #include <atomic>
 #include <cstddef>

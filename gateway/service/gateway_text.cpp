@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gateway_text.h"
+#include "gateway/service/gateway_text.h"
 
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
 
 // Cutting before escaping keeps every escape pair inside one frame and every text byte in one piece.
 std::vector<std::string_view> gatewayPieces(std::string_view text)

@@ -2,10 +2,10 @@
 // The gateway's replies and relayed page text on the air, from its own station to HTTP.
 #pragma once
 
-#include "byte_channel.h"
-#include "pacer.h"
-#include "send_frame.h"
-#include "station_id.h"
+#include "radio/byte_channel.h"
+#include "radio/pacer.h"
+#include "radio/send_frame.h"
+#include "radio/station_id.h"
 
 #include <cstddef>
 #include <string_view>

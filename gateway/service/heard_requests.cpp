@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heard_requests.h"
+#include "gateway/service/heard_requests.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // then. So between one caller's parts the others are served, each waiting at most one part.
 #pragma once
 
-#include "kiss_frame.h"
-#include "station_id.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
 
 #include <chrono>
 #include <deque>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host_check_form.h"
+#include "gateway/service/host_check_form.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <idn2.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host_lookup.h"
+#include "gateway/service/host_lookup.h"
 
-#include "lookup_thread.h"
-#include "stop_flag.h"
+#include "common/lookup_thread.h"
+#include "common/stop_flag.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // is looked up on a thread of its own, so a name server that never answers holds no one.
 #pragma once
 
-#include "steady_clock.h"
+#include "common/steady_clock.h"
 
 #include <chrono>
 #include <functional>

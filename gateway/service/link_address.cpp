@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link_address.h"
+#include "gateway/service/link_address.h"
 
-#include "web_address.h"
+#include "gateway/service/web_address.h"
 
 namespace {
 

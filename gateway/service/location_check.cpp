@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "location_check.h"
+#include "gateway/service/location_check.h"
 
-#include "ascii_case.h"
-#include "host_check_form.h"
+#include "common/ascii_case.h"
+#include "gateway/service/host_check_form.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The location check: a host may be fetched when an allowed entry matches it and no banned one does.
 #pragma once
 
-#include "location_list.h"
+#include "gateway/service/location_list.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "location_list.h"
+#include "gateway/service/location_list.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "page_charset.h"
+#include "gateway/service/page_charset.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <iconv.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "page_parts.h"
+#include "gateway/service/page_parts.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 // of links is not page text: each part carries the Links lines of the numbers it shows.
 #pragma once
 
-#include "readable_text.h"
+#include "gateway/service/readable_text.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "page_text_mode.h"
+#include "gateway/service/page_text_mode.h"
 
 std::optional<TextMode> textModeFromName(std::string_view name)
 {

@@ -3,8 +3,8 @@
 // readable text is sent in.
 #pragma once
 
-#include "air_charset.h"
-#include "name_table.h"
+#include "common/name_table.h"
+#include "gateway/service/air_charset.h"
 
 #include <optional>
 #include <string_view>

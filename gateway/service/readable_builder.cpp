@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "readable_builder.h"
+#include "gateway/service/readable_builder.h"
 
-#include "page_charset.h"
+#include "gateway/service/page_charset.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the result within its cap. Input is UTF-8; output is in the air charset with CR line ends.
 #pragma once
 
-#include "air_charset.h"
+#include "gateway/service/air_charset.h"
 
 #include <cstddef>
 #include <string>

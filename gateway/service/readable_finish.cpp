@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marker cut of readable text, then its link numbers and the list of links.
-#include "page_text.h"
-#include "readable_text.h"
+#include "gateway/service/page_text.h"
+#include "gateway/service/readable_text.h"
 
 #include <algorithm>
 #include <cstdint>

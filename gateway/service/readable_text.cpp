@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "readable_text.h"
+#include "gateway/service/readable_text.h"
 
-#include "ascii_case.h"
-#include "page_charset.h"
-#include "readable_builder.h"
+#include "common/ascii_case.h"
+#include "gateway/service/page_charset.h"
+#include "gateway/service/readable_builder.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>

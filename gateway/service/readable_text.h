@@ -6,10 +6,10 @@
 //   ReadableText sent = finishReadable(page, fetchAfter, stopAt);   // empty markers cut nothing
 #pragma once
 
-#include "air_charset.h"
-#include "link_address.h"
-#include "web_address.h"
-#include "page_text.h"
+#include "gateway/service/air_charset.h"
+#include "gateway/service/link_address.h"
+#include "gateway/service/page_text.h"
+#include "gateway/service/web_address.h"
 
 #include <cstddef>
 #include <string>

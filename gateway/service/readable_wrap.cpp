@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "readable_wrap.h"
+#include "gateway/service/readable_wrap.h"
 
 #include <algorithm>
 

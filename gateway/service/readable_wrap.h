@@ -3,8 +3,8 @@
 // line the gateway sends longer than that would break inside a word.
 #pragma once
 
-#include "air_charset.h"
-#include "page_text.h"
+#include "gateway/service/air_charset.h"
+#include "gateway/service/page_text.h"
 
 #include <cstddef>
 #include <string>

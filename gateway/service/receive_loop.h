@@ -2,14 +2,14 @@
 // The gateway's worker: reads frames for its own station and serves each request to its end.
 #pragma once
 
-#include "byte_channel.h"
-#include "caller_memory.h"
-#include "fetch_options.h"
-#include "gateway_settings.h"
-#include "location_list.h"
-#include "pacer.h"
-#include "steady_clock.h"
-#include "service_table.h"
+#include "common/steady_clock.h"
+#include "gateway/service/caller_memory.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/gateway_settings.h"
+#include "gateway/service/location_list.h"
+#include "gateway/service/service_table.h"
+#include "radio/byte_channel.h"
+#include "radio/pacer.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "relay_text.h"
+#include "gateway/service/relay_text.h"
 
-#include "ascii_case.h"
-#include "page_text.h"
-#include "readable_text.h"
-#include "readable_wrap.h"
+#include "common/ascii_case.h"
+#include "gateway/service/page_text.h"
+#include "gateway/service/readable_text.h"
+#include "gateway/service/readable_wrap.h"
 
 #include <algorithm>
 

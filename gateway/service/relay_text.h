@@ -2,9 +2,9 @@
 // What a fetched response becomes on the air, in the gateway's page-text mode.
 #pragma once
 
-#include "page_text_mode.h"
-#include "readable_text.h"
-#include "request_resolution.h"
+#include "gateway/service/page_text_mode.h"
+#include "gateway/service/readable_text.h"
+#include "gateway/service/request_resolution.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "repeat_rule.h"
+#include "gateway/service/repeat_rule.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // gets the kept reply, and later a fresh fetch. Pure: every moment is passed in.
 #pragma once
 
-#include "deadline.h"
+#include "common/deadline.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "request_resolution.h"
+#include "gateway/service/request_resolution.h"
 
-#include "ascii_case.h"
-#include "direct_address.h"
-#include "host_check_form.h"
-#include "location_check.h"
-#include "page_parts.h"
-#include "service_expansion.h"
+#include "common/ascii_case.h"
+#include "gateway/service/direct_address.h"
+#include "gateway/service/host_check_form.h"
+#include "gateway/service/location_check.h"
+#include "gateway/service/page_parts.h"
+#include "gateway/service/service_expansion.h"
 
 #include <charconv>
 #include <optional>

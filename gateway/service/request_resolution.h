@@ -3,11 +3,11 @@
 // fetched by a plan. The receive loop only carries the answer out.
 #pragma once
 
-#include "gateway_request.h"
-#include "location_list.h"
-#include "repeat_request.h"
-#include "service_table.h"
-#include "web_address.h"
+#include "gateway/service/gateway_request.h"
+#include "gateway/service/location_list.h"
+#include "gateway/service/repeat_request.h"
+#include "gateway/service/service_table.h"
+#include "gateway/service/web_address.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "service_expansion.h"
+#include "gateway/service/service_expansion.h"
 
 #include <string_view>
 

@@ -2,8 +2,8 @@
 // A service request's page: how the matched row's URL template takes the request's parameters.
 #pragma once
 
-#include "service_table.h"
-#include "web_address.h"
+#include "gateway/service/service_table.h"
+#include "gateway/service/web_address.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "service_table.h"
+#include "gateway/service/service_table.h"
 
 namespace {
 bool inRange(int index)

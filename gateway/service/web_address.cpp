@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "web_address.h"
+#include "gateway/service/web_address.h"
 
 #include <curl/curl.h>
 

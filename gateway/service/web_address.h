@@ -3,7 +3,7 @@
 // heard to the fetch, each redirect followed and the page the links are read against.
 #pragma once
 
-#include "fetch_options.h"
+#include "gateway/service/fetch_options.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "web_fetch.h"
+#include "gateway/service/web_fetch.h"
 
-#include "ascii_case.h"
-#include "fd_wait.h"
-#include "host_check_form.h"
-#include "web_pin.h"
-#include "web_reply.h"
+#include "common/ascii_case.h"
+#include "common/fd_wait.h"
+#include "gateway/service/host_check_form.h"
+#include "gateway/service/web_pin.h"
+#include "gateway/service/web_reply.h"
 
 #include <curl/curl.h>
 

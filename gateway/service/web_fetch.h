@@ -5,10 +5,10 @@
 // the station's lines (web_reply.h) and decides what a page becomes.
 #pragma once
 
-#include "fetch_options.h"
-#include "fetch_result.h"
-#include "stop_flag.h"
-#include "web_address.h"
+#include "common/stop_flag.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/fetch_result.h"
+#include "gateway/service/web_address.h"
 
 #include <chrono>
 #include <cstddef>

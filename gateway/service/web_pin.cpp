@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "web_pin.h"
+#include "gateway/service/web_pin.h"
 
-#include "fetch_url.h"
+#include "gateway/service/fetch_url.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // names up itself: then only the name was judged, and every host goes through the proxy.
 #pragma once
 
-#include "host_lookup.h"
-#include "web_fetch.h"
+#include "gateway/service/host_lookup.h"
+#include "gateway/service/web_fetch.h"
 
 #include <curl/curl.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "web_reply.h"
+#include "gateway/service/web_reply.h"
 
 #include <algorithm>
 

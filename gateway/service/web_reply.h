@@ -2,7 +2,7 @@
 // The lines a web fetch tells the station, each ending in CR, and the reason phrases they use.
 #pragma once
 
-#include "web_address.h"
+#include "gateway/service/web_address.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The KISS parameters through a profile file and through the dialog's fields.
-#include "kiss_parameters_dialog.h"
-#include "kiss_profile.h"
+#include "kiss_settings/kiss_parameters_dialog.h"
+#include "kiss_settings/kiss_profile.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port box both port dialogs show, and the OK and Cancel row every dialog ends with.
-#include "dialog_buttons.h"
-#include "tnc_port_box.h"
+#include "common/qt/dialog_buttons.h"
+#include "kiss_settings/tnc_port_box.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

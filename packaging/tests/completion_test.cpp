@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bash completion the build wrote, run in bash as the shell runs it: the options it offers are the ones the
 // programs' parsers take, and each value it offers after an option is one the parser accepts.
-#include "child_process.h"
-#include "file_text.h"
-#include "program_folder.h"
-#include "gateway_options.h"
-#include "terminal_options.h"
+#include "gateway/app/gateway_options.h"
+#include "terminal/terminal_options.h"
+#include "testing/child_process.h"
+#include "testing/file_text.h"
+#include "testing/program_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every option the programs' parsers take and every key their key tables read is in the man pages,
 // the guides' option tables and --help, so a new one cannot go undocumented.
-#include "file_text.h"
-#include "gateway_options.h"
-#include "gateway_profile.h"
-#include "terminal_options.h"
-#include "terminal_settings.h"
+#include "gateway/app/gateway_options.h"
+#include "gateway/app/gateway_profile.h"
+#include "terminal/terminal_options.h"
+#include "terminal/terminal_settings.h"
+#include "testing/file_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the package ships for a real station: the conffile's set values as the gateway reads them,
 // and the example lists and services apart from the demo's, read as the gateway reads its files.
-#include "data_files.h"
-#include "file_text.h"
-#include "gateway_profile.h"
-#include "host_check_form.h"
-#include "location_check.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/service/data_files.h"
+#include "gateway/service/host_check_form.h"
+#include "gateway/service/location_check.h"
+#include "testing/file_text.h"
 
 #include <QSettings>
 #include <QString>

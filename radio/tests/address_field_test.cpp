@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Address fields of received frames, built by hand: direct, through repeaters, C and H bits set.
-#include "address_field.h"
+#include "radio/address_field.h"
 
 #include <gtest/gtest.h>
 

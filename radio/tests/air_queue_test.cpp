@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The model of what a modem still holds to send, on moments the test writes down.
-#include "air_queue.h"
+#include "radio/air_queue.h"
 
 #include <gtest/gtest.h>
 

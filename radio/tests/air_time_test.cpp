@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Air time of frames.
-#include "air_time.h"
+#include "radio/air_time.h"
 
-#include "frame_bytes.h"
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
+#include "testing/frame_bytes.h"
 
 #include <gtest/gtest.h>
 

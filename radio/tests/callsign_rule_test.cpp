@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The callsign and SSID rule, the terminal's CALL-S form, and SSID values as address characters.
-#include "callsign_rule.h"
-#include "station_id.h"
+#include "radio/callsign_rule.h"
+#include "radio/station_id.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "compressed_reply.h"
+#include "radio/compressed_reply.h"
 
 #include <gtest/gtest.h>
 

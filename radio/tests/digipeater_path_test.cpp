@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "digipeater_path.h"
-#include "frame_bytes.h"
-#include "kiss_frame.h"
+#include "radio/digipeater_path.h"
+#include "radio/kiss_frame.h"
+#include "testing/frame_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heard_tap.h"
+#include "radio/heard_tap.h"
 
-#include "memory_channel.h"
+#include "testing/memory_channel.h"
 
 #include <gtest/gtest.h>
 

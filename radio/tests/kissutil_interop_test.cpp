@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Interop with an independent KISS client: kissutil on one end of a socat pty pair, our TncPort on
 // the other, frames crossing in both directions.
-#include "folder_test.h"
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "terminal_line.h"
-#include "test_pacers.h"
-#include "tnc_port.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_port.h"
+#include "terminal/terminal_line.h"
+#include "testing/folder_test.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pacer.h"
+#include "radio/pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The check in a numbered piece's destination: its written form, and what it places and refuses.
-#include "piece_check.h"
+#include "radio/piece_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pty_pair.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

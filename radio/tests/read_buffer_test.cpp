@@ -2,10 +2,10 @@
 // The frame reader over a buffered channel reads exactly what it reads byte by byte, wherever the
 // device cuts the stream into pieces and wherever the buffer's capacity cuts it again, with one
 // device read per piece that fits.
-#include "frame_bytes.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "read_buffer.h"
+#include "radio/kiss_frame.h"
+#include "radio/read_buffer.h"
+#include "testing/frame_bytes.h"
+#include "testing/memory_channel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "retry_schedule.h"
+#include "radio/retry_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A frame onto the line and the pause after it: a pause only after a frame that went out, and
 // nothing at all once the stop is raised.
-#include "frame_bytes.h"
-#include "memory_channel.h"
-#include "send_frame.h"
-#include "stop_flag.h"
-#include "test_pacers.h"
-#include "tnc_port.h"
+#include "common/stop_flag.h"
+#include "radio/send_frame.h"
+#include "radio/tnc_port.h"
+#include "testing/frame_bytes.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frame_bytes.h"
-#include "kiss_frame.h"
-#include "station_id.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
+#include "testing/frame_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Device field's list on a fake /dev and /sys: which ports are offered, in which order, and
 // that a ttyS without a UART is not.
-#include "tnc_device_list.h"
+#include "radio/tnc_device_list.h"
 
-#include "folder_test.h"
+#include "testing/folder_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port kept serving: absent at start, lost on the way, refused for good, and stopped at any
 // point. The clock between tries is the test's own, so no test waits out a retry.
-#include "frame_bytes.h"
-#include "kiss_frame.h"
-#include "loopback_port.h"
-#include "pty_pair.h"
-#include "tnc_keeper.h"
-#include "tnc_setup.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_keeper.h"
+#include "radio/tnc_setup.h"
+#include "testing/frame_bytes.h"
+#include "testing/loopback_port.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frame_bytes.h"
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "loopback_port.h"
-#include "memory_channel.h"
-#include "pty_pair.h"
-#include "terminal_line.h"
-#include "test_pacers.h"
-#include "tnc_open.h"
-#include "tnc_port.h"
-#include "tnc_setup.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_open.h"
+#include "radio/tnc_port.h"
+#include "radio/tnc_setup.h"
+#include "terminal/terminal_line.h"
+#include "testing/frame_bytes.h"
+#include "testing/loopback_port.h"
+#include "testing/memory_channel.h"
+#include "testing/pty_pair.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

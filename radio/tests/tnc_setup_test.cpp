@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "memory_channel.h"
-#include "pty_pair.h"
-#include "tnc_port.h"
-#include "tnc_setup.h"
+#include "radio/tnc_port.h"
+#include "radio/tnc_setup.h"
+#include "testing/memory_channel.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

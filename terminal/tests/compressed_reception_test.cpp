@@ -2,10 +2,10 @@
 // A terminal with compress on reading a compressed reply to another station as it is heard: whole,
 // with pieces missed and its requester's answers filling them or not, with its requester's repeats
 // after its end, with a dictionary it lacks.
-#include "compressed_reply.h"
-#include "line_cutter.h"
-#include "piece_check.h"
-#include "terminal_reception.h"
+#include "radio/compressed_reply.h"
+#include "radio/piece_check.h"
+#include "terminal/line_cutter.h"
+#include "terminal/terminal_reception.h"
 
 #include <gtest/gtest.h>
 

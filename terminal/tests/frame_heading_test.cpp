@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Headings when the sending station changes, each on a line of its own before that station's text.
-#include "frame_heading.h"
+#include "terminal/frame_heading.h"
 
 #include <gtest/gtest.h>
 

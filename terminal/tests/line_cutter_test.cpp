@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The line cutter over sequences of frames: what is shown, and what waits as pending text.
-#include "line_cutter.h"
+#include "terminal/line_cutter.h"
 
 #include <gtest/gtest.h>
 

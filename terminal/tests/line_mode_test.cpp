@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm --cli as a process: its exit statuses and sentences, and both directions against a real
 // far station (direwolf's kissutil) across a socat pty pair.
-#include "child_process.h"
-#include "folder_test.h"
-#include "kiss_frame.h"
-#include "pty_pair.h"
-#include "station_id.h"
-#include "tnc_setup.h"
-#include "version_text.h"
+#include "common/version_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
+#include "radio/tnc_setup.h"
+#include "testing/child_process.h"
+#include "testing/folder_test.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

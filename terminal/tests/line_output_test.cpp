@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Line mode's output: visible on a terminal by the locale's character set, exact to a pipe.
-#include "pty_pair.h"
-#include "line_output.h"
+#include "terminal/line_output.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

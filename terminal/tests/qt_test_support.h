@@ -3,10 +3,10 @@
 // limit, driving modal dialogs, a recording notifier and KISS frames as a far station sends them.
 #pragma once
 
-#include "kiss_frame.h"
-#include "station_id.h"
-#include "terminal_settings.h"
-#include "recording_notifier.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
+#include "terminal/terminal_settings.h"
+#include "testing/recording_notifier.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive worker and its way to the window: frames from a stream in order, each one taken by
 // the window's thread while the worker waits, and a cut-off that never deadlocks.
-#include "frame_bytes.h"
-#include "memory_channel.h"
-#include "piece_check.h"
-#include "qt_test_support.h"
-#include "receive_thread.h"
-#include "terminal_reception.h"
-#include "window_link.h"
+#include "radio/piece_check.h"
+#include "terminal/receive_thread.h"
+#include "terminal/terminal_reception.h"
+#include "terminal/tests/qt_test_support.h"
+#include "terminal/window_link.h"
+#include "testing/frame_bytes.h"
+#include "testing/memory_channel.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The received-text list on its own: the rows it paints from the lines laid out once, and the last
 // 20 lines in view after a batch of lines as after single ones.
-#include "qt_test_support.h"
-#include "received_list.h"
+#include "terminal/received_list.h"
+#include "terminal/tests/qt_test_support.h"
 
 #include <QImage>
 #include <QScrollBar>

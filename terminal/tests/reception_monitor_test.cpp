@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reception as a monitor: headings among the lines with repair on too, and the word that a
 // request and its re-sends brought nothing from the server.
-#include "terminal_reception.h"
+#include "terminal/terminal_reception.h"
 
-#include "piece_check.h"
+#include "radio/piece_check.h"
 
 #include <gtest/gtest.h>
 

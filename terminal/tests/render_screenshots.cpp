@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window (with sample lines) and the port dialog offscreen into PNG files, for the
 // documentation. Usage: terminal_screenshots OUTPUT_DIR
-#include "terminal_port_dialog.h"
-#include "terminal_settings.h"
-#include "terminal_window.h"
-#include "notifier.h"
+#include "common/qt/notifier.h"
+#include "terminal/terminal_port_dialog.h"
+#include "terminal/terminal_settings.h"
+#include "terminal/terminal_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "repeated_copy_filter.h"
-#include "terminal_reception.h"
+#include "terminal/repeated_copy_filter.h"
+#include "terminal/terminal_reception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The repair of the terminal's reply: a numbering gateway simulated on a clock the test moves,
 // losing or altering chosen frames, and a few frame sequences written out by hand.
-#include "reply_repair.h"
+#include "terminal/reply_repair.h"
 
-#include "piece_check.h"
-#include "repeat_request.h"
+#include "gateway/service/repeat_request.h"
+#include "radio/piece_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's line on the air: one frame with a carriage return, refused when it overflows the buffer.
-#include "frame_bytes.h"
-#include "memory_channel.h"
-#include "terminal_line.h"
-#include "test_pacers.h"
+#include "terminal/terminal_line.h"
+#include "testing/frame_bytes.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm's command line: what each use means, and a sentence for every bad one.
-#include "terminal_options.h"
-#include "pacer.h"
+#include "radio/pacer.h"
+#include "terminal/terminal_options.h"
 
 #include <algorithm>
 

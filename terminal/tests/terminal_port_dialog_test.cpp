@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog and the profile: what it shows, what OK stores and in which form, the devices,
 // and the first-run start-up around it.
-#include "control_name.h"
-#include "qt_test_support.h"
-#include "terminal_app.h"
-#include "terminal_port_dialog.h"
-#include "terminal_station.h"
-#include "terminal_window.h"
+#include "common/qt/control_name.h"
+#include "terminal/terminal_app.h"
+#include "terminal/terminal_port_dialog.h"
+#include "terminal/terminal_station.h"
+#include "terminal/terminal_window.h"
+#include "terminal/tests/qt_test_support.h"
 
 #include <QAbstractItemView>
 #include <QAction>

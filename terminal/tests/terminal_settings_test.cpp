@@ -2,9 +2,9 @@
 // The terminal's settings file as a person writes it: the gateway's spellings beside the stored
 // indexes, each unknown name and refused value named once, and the window's toggles on a file it
 // may not write.
-#include "folder_test.h"
-#include "profile_file.h"
-#include "terminal_settings.h"
+#include "common/qt/profile_file.h"
+#include "terminal/terminal_settings.h"
+#include "testing/folder_test.h"
 
 #include <QSettings>
 #include <QString>

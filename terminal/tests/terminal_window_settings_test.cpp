@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's view toggles and Repair box on a --config file it may not write: each holds for the
 // run, and a notice names the file and the key to set there.
-#include "profile_file.h"
-#include "qt_test_support.h"
-#include "temporary_folder.h"
-#include "terminal_window.h"
+#include "common/qt/profile_file.h"
+#include "terminal/terminal_window.h"
+#include "terminal/tests/qt_test_support.h"
+#include "testing/temporary_folder.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with real widgets over a pty: what Enter, Esc, Clear Buffer and Port do on the
 // line and in the list, the layout from the dialog template, and the list font rule.
-#include "dialog_units.h"
-#include "kiss_parameters.h"
-#include "piece_check.h"
-#include "pty_pair.h"
-#include "qt_test_support.h"
-#include "received_list.h"
-#include "terminal_port_dialog.h"
-#include "terminal_station.h"
-#include "terminal_window.h"
-#include "tnc_setup.h"
+#include "radio/kiss_parameters.h"
+#include "radio/piece_check.h"
+#include "radio/tnc_setup.h"
+#include "terminal/dialog_units.h"
+#include "terminal/received_list.h"
+#include "terminal/terminal_port_dialog.h"
+#include "terminal/terminal_station.h"
+#include "terminal/terminal_window.h"
+#include "terminal/tests/qt_test_support.h"
+#include "testing/pty_pair.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a terminal is sent of the bytes heard on the air, in both encodings.
-#include "visible_text.h"
+#include "terminal/visible_text.h"
 
 #include <gtest/gtest.h>
 

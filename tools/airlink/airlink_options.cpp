@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "airlink_options.h"
+#include "tools/airlink/airlink_options.h"
 
-#include "option_table.h"
+#include "common/option_table.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,7 +92,7 @@ const std::vector<OptionRow<KissOptions>>& kissOptionRows()
 {
     static const std::vector<OptionRow<KissOptions>> rows{
 #define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
-#include "airlink_options.def"
+#include "tools/airlink/airlink_options.def"
 #undef CORVINA_OPTION
     };
     return rows;
@@ -132,7 +132,7 @@ const std::vector<OptionRow<ProbeOptions>>& probeOptionRows()
 {
     static const std::vector<OptionRow<ProbeOptions>> rows{
 #define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
-#include "airlink_probe_options.def"
+#include "tools/airlink/airlink_probe_options.def"
 #undef CORVINA_OPTION
     };
     return rows;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "arrival_log.h"
+#include "tools/airlink/arrival_log.h"
 
 double Throughput::bytesPerSecond() const
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "audio_path.h"
+#include "tools/airlink/audio_path.h"
 
 #include <algorithm>
 

@@ -4,14 +4,14 @@
 //   listen   times the frames one station's reply brings to a modem and prints their throughput, or
 //            stops the sender mid-reply and times the frames still to come
 //   send     writes frames of full length back to back to a modem, the reference pace
-#include "airlink_options.h"
-#include "arrival_log.h"
-#include "audio_path.h"
-#include "modem_probe.h"
+#include "tools/airlink/airlink_options.h"
+#include "tools/airlink/arrival_log.h"
+#include "tools/airlink/audio_path.h"
+#include "tools/airlink/modem_probe.h"
 
-#include "kiss_frame.h"
-#include "station_id.h"
-#include "tnc_port.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
+#include "radio/tnc_port.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "modem_probe.h"
+#include "tools/airlink/modem_probe.h"
 
-#include "kiss_frame.h"
-#include "station_id.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -6,7 +6,7 @@
 // time when the second joined the first's transmission).
 #pragma once
 
-#include "tnc_port.h"
+#include "radio/tnc_port.h"
 
 #include <vector>
 

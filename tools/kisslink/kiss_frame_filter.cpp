@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host-side KISS state of one virtual TNC.
-#include "kiss_frame_filter.h"
+#include "tools/kisslink/kiss_frame_filter.h"
 
-#include "kiss_frame.h"
+#include "radio/kiss_frame.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing kisslink's options.
-#include "link_options.h"
+#include "tools/kisslink/link_options.h"
 
-#include "option_table.h"
+#include "common/option_table.h"
 
 #include <charconv>
 
@@ -80,7 +80,7 @@ const std::vector<OptionRow<LinkOptions>>& linkOptionRows()
 {
     static const std::vector<OptionRow<LinkOptions>> rows{
 #define CORVINA_OPTION(name, alias, value, completion, sets, help) {{name, alias, value, completion, help}, sets},
-#include "link_options.def"
+#include "tools/kisslink/link_options.def"
 #undef CORVINA_OPTION
     };
     return rows;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kisslink: a virtual radio link that behaves as TNCs on one channel, for the demo and the tests.
-#include "link_options.h"
-#include "virtual_channel.h"
+#include "tools/kisslink/link_options.h"
+#include "tools/kisslink/virtual_channel.h"
 
 #include <cerrno>
 #include <csignal>

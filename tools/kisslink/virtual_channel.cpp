@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The channel's poll loop over ptys and TCP connections.
-#include "virtual_channel.h"
+#include "tools/kisslink/virtual_channel.h"
 
-#include "unique_fd.h"
-#include "write_fully.h"
+#include "common/unique_fd.h"
+#include "common/write_fully.h"
 
 #include <cerrno>
 #include <cstdio>

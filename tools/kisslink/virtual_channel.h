@@ -2,8 +2,8 @@
 // One radio channel shared by several virtual TNCs: each host's data frames reach every other host.
 #pragma once
 
-#include "kiss_frame_filter.h"
-#include "unique_fd.h"
+#include "common/unique_fd.h"
+#include "tools/kisslink/kiss_frame_filter.h"
 
 #include <functional>
 #include <memory>

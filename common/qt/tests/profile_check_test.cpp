@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The warning line's form, the nearest known name, and a notice that stays short.
-#include "profile_check.h"
+#include "common/qt/profile_check.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

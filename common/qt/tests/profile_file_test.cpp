@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "folder_test.h"
-#include "profile_file.h"
+#include "common/qt/profile_file.h"
+#include "testing/folder_test.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guarded window start, each case in a child process of its own: a failed start ends the
 // program, and the guard owns standard error while it lasts.
-#include "window_start_guard.h"
+#include "common/qt/window_start_guard.h"
 
 #include <QtGlobal>
 

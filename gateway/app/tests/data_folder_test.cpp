@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data folder in a temporary working folder: what each load tells, what a file that cannot be
 // read whole keeps and holds back, where a named folder puts the files, and the edits kept at an end.
-#include "data_folder.h"
-#include "file_text.h"
-#include "location_check.h"
-#include "program_folder.h"
+#include "gateway/app/data_folder.h"
+#include "gateway/service/location_check.h"
+#include "testing/file_text.h"
+#include "testing/program_folder.h"
 
 #include <gtest/gtest.h>
 

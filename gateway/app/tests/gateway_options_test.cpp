@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate's command line: every option, their defaults and the bad uses that must exit 2.
-#include "gateway_options.h"
-#include "air_charset.h"
-#include "fetch_options.h"
-#include "page_text_mode.h"
-#include "pacer.h"
+#include "gateway/app/gateway_options.h"
+#include "gateway/service/air_charset.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/page_text_mode.h"
+#include "radio/pacer.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the gateway's settings and device mapping from a profile file in its stored form, and
 // storing what the port dialog chose.
-#include "gateway_profile.h"
-#include "gateway_runtime.h"
-#include "folder_test.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/app/gateway_runtime.h"
+#include "testing/folder_test.h"
 
 #include <QSettings>
 #include <QString>

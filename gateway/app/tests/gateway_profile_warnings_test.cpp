@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the gateway says about its settings file: each unknown group and key and each refused value
 // named once, what it then runs with, and the window's controls on a file it may not write.
-#include "gateway_profile.h"
-#include "gateway_runtime.h"
-#include "profile_file.h"
-#include "folder_test.h"
+#include "common/qt/profile_file.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/app/gateway_runtime.h"
+#include "testing/folder_test.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shared start-up path on a real per-user profile in a temporary XDG folder: what an
 // unconfigured profile starts, the first-run step, and a radio with no port that still stops cleanly.
-#include "gateway_runtime.h"
-#include "pty_pair.h"
+#include "gateway/app/gateway_runtime.h"
+#include "testing/pty_pair.h"
 
 #include <QSettings>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate --headless as a process: profile in a temporary XDG folder, the TNC on a pty, pages from a
 // loopback web server. Every wait is a poll on a pipe or the pty with a generous limit.
-#include "child_process.h"
-#include "http_test_server.h"
-#include "kiss_frame.h"
-#include "page_text.h"
-#include "pty_master_channel.h"
-#include "program_folder.h"
-#include "pty_pair.h"
-#include "request_journal.h"
-#include "tnc_setup.h"
+#include "gateway/app/request_journal.h"
+#include "gateway/service/page_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/tnc_setup.h"
+#include "testing/child_process.h"
+#include "testing/http_test_server.h"
+#include "testing/program_folder.h"
+#include "testing/pty_master_channel.h"
+#include "testing/pty_pair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless journal: one safe line per request, whatever bytes came over the air.
-#include "request_journal.h"
+#include "gateway/app/request_journal.h"
 
 #include <gtest/gtest.h>
 

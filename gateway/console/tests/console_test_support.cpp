@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "console_test_support.h"
+#include "gateway/console/tests/console_test_support.h"
 
-#include "gateway_profile.h"
+#include "gateway/app/gateway_profile.h"
 
 #include <QDir>
 #include <QSettings>

@@ -3,8 +3,8 @@
 // with an empty profile for each test, and a way to act on the next modal dialog.
 #pragma once
 
-#include "file_text.h"
-#include "recording_notifier.h"
+#include "testing/file_text.h"
+#include "testing/recording_notifier.h"
 
 #include <QApplication>
 #include <QString>

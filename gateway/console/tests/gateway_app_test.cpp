@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed gateway's start and end: the first-run port dialog before any window, the radio
 // started between them, and the window's end leaving KISS mode on the TNC. Starts the worker.
-#include "console_test_support.h"
-#include "gateway_app.h"
-#include "kiss_frame.h"
-#include "gateway_profile.h"
-#include "gateway_window.h"
-#include "pty_pair.h"
-#include "signal_watcher.h"
+#include "common/signal_watcher.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/console/gateway_app.h"
+#include "gateway/console/gateway_window.h"
+#include "gateway/console/tests/console_test_support.h"
+#include "radio/kiss_frame.h"
+#include "testing/pty_pair.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog on real widgets: values into the controls and back, the SSID check, the device
 // field, and how the result reaches the profile and the running station.
-#include "console_test_support.h"
-#include "gateway_port_dialog.h"
-#include "gateway_profile.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/console/gateway_port_dialog.h"
+#include "gateway/console/tests/console_test_support.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

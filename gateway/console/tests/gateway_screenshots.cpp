@@ -2,14 +2,14 @@
 // Renders the gateway's window and dialogs offscreen to PNG files for the documentation.
 // Usage: gateway_screenshots OUTPUT_DIR  (writes gateway-window.png, gateway-services.png,
 // gateway-add-service.png, gateway-port.png).
-#include "add_service_dialog.h"
-#include "gateway_port_dialog.h"
-#include "gateway_profile.h"
-#include "gateway_runtime.h"
-#include "gateway_window.h"
-#include "notifier.h"
-#include "pty_pair.h"
-#include "services_dialog.h"
+#include "common/qt/notifier.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/app/gateway_runtime.h"
+#include "gateway/console/add_service_dialog.h"
+#include "gateway/console/gateway_port_dialog.h"
+#include "gateway/console/gateway_window.h"
+#include "gateway/console/services_dialog.h"
+#include "testing/pty_pair.h"
 
 #include <QApplication>
 #include <QDir>

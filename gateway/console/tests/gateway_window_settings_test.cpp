@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's settings line and its page-text and web controls on a profile it may not write:
 // the change holds for the run, the line shows it, and a notice names the file and the key.
-#include "console_test_support.h"
-#include "gateway_profile.h"
-#include "gateway_runtime.h"
-#include "gateway_window.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/app/gateway_runtime.h"
+#include "gateway/console/gateway_window.h"
+#include "gateway/console/tests/console_test_support.h"
 
 #include <QComboBox>
 #include <QLabel>

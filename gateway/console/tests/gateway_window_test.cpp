@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on real widgets: the two sorted lists and their files, Add and Delete, Enter and
 // Escape, the port and services commands, and a failed save that keeps every edit.
-#include "console_test_support.h"
-#include "gateway_profile.h"
-#include "gateway_runtime.h"
-#include "gateway_window.h"
-#include "status_line.h"
+#include "gateway/app/gateway_profile.h"
+#include "gateway/app/gateway_runtime.h"
+#include "gateway/console/gateway_window.h"
+#include "gateway/console/status_line.h"
+#include "gateway/console/tests/console_test_support.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The services dialogs on real widgets: the sorted keyword list, the current row by lookup, field
 // boxes stored on focus loss, Add into the lowest free row, Delete with the shift.
-#include "add_service_dialog.h"
-#include "console_test_support.h"
-#include "service_table.h"
-#include "services_dialog.h"
+#include "gateway/console/add_service_dialog.h"
+#include "gateway/console/services_dialog.h"
+#include "gateway/console/tests/console_test_support.h"
+#include "gateway/service/service_table.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The per-caller memory: keyed by callsign and SSID, an hour's life on a test clock, 100 callers.
-#include "caller_memory.h"
+#include "gateway/service/caller_memory.h"
 
-#include "moved_clock.h"
+#include "testing/moved_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three data files: line reading, formats, round trips, long lines and atomic saves.
-#include "data_files.h"
-#include "file_text.h"
-#include "folder_test.h"
+#include "gateway/service/data_files.h"
+#include "testing/file_text.h"
+#include "testing/folder_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The URL handed to the web library: the judged host, the gateway's port, the path and the query
 // set apart, whatever the host or the path hold.
-#include "fetch_url.h"
+#include "gateway/service/fetch_url.h"
 
 #include <gtest/gtest.h>
 

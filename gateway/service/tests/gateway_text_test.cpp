@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The gateway's text on the air: the 255-byte cut, escaping per piece, one write and pause per frame.
-#include "frame_bytes.h"
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "test_pacers.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "testing/frame_bytes.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

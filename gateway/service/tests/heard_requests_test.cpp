@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The line of requests heard: served as heard, except that a caller just sent a part waits behind
 // the other stations heard by then.
-#include "heard_requests.h"
+#include "gateway/service/heard_requests.h"
 
 #include <gtest/gtest.h>
 

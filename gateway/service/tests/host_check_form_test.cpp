@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host form the allowed and banned check compares: case, trailing dot, numbers and brackets.
-#include "host_check_form.h"
+#include "gateway/service/host_check_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The name lookup before a fetch connects: an answer in time, none, and a name server that is silent.
-#include "host_lookup.h"
-#include "moved_clock.h"
-#include "stop_flag.h"
+#include "common/stop_flag.h"
+#include "gateway/service/host_lookup.h"
+#include "testing/moved_clock.h"
 
 #include <gtest/gtest.h>
 

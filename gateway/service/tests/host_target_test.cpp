@@ -3,12 +3,12 @@
 // 127.0.0.1: a user part before the real host, a port, an escaped or full-width spelling, a link or a
 // page's base that carries one, the unspecified address and names that lead to a banned address.
 // Whatever they try, nothing reaches the servers.
-#include "frame_bytes.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "receive_loop.h"
-#include "test_pacers.h"
-#include "web_test_servers.h"
+#include "gateway/service/receive_loop.h"
+#include "radio/kiss_frame.h"
+#include "testing/frame_bytes.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
+#include "testing/web_test_servers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pages in parts through the receive loop: "#more" per caller from the kept page, link numbers
 // across parts, and the other stations served between one caller's parts.
-#include "frame_bytes.h"
-#include "http_test_server.h"
-#include "kiss_frame.h"
-#include "memory_channel.h"
-#include "receive_loop.h"
-#include "test_pacers.h"
-#include "web_reply.h"
+#include "gateway/service/receive_loop.h"
+#include "gateway/service/web_reply.h"
+#include "radio/kiss_frame.h"
+#include "testing/frame_bytes.h"
+#include "testing/http_test_server.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

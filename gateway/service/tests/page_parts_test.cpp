@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page in parts: where the cuts fall, what each part carries, and how "#more" is read and answered.
-#include "page_parts.h"
-#include "request_resolution.h"
+#include "gateway/service/page_parts.h"
+#include "gateway/service/request_resolution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text extraction from a response and the cut between a service's markers.
-#include "page_text.h"
+#include "gateway/service/page_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Readable text of a page: what is left out, the layout of blocks, charsets, links and their list.
-#include "link_address.h"
-#include "page_charset.h"
-#include "readable_text.h"
+#include "gateway/service/link_address.h"
+#include "gateway/service/page_charset.h"
+#include "gateway/service/readable_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Readable text wrapped for the terminal's 80-byte lines: blanks become line ends, over-long words
 // are cut, pre text and short lines stay as they are; and the whole path from a page to the text relayed.
-#include "readable_wrap.h"
-#include "relay_text.h"
+#include "gateway/service/readable_wrap.h"
+#include "gateway/service/relay_text.h"
 
 #include <gtest/gtest.h>
 

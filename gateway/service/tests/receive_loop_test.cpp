@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive loop end to end: frames in, a real loopback web server, the exact reply frames out.
-#include "frame_bytes.h"
-#include "http_test_server.h"
-#include "kiss_frame.h"
-#include "loopback_port.h"
-#include "memory_channel.h"
-#include "moved_clock.h"
-#include "compressed_reply.h"
-#include "gateway_text.h"
-#include "page_text.h"
-#include "piece_check.h"
-#include "receive_loop.h"
-#include "stop_flag.h"
-#include "test_pacers.h"
+#include "common/stop_flag.h"
+#include "gateway/service/gateway_text.h"
+#include "gateway/service/page_text.h"
+#include "gateway/service/receive_loop.h"
+#include "radio/compressed_reply.h"
+#include "radio/kiss_frame.h"
+#include "radio/piece_check.h"
+#include "testing/frame_bytes.h"
+#include "testing/http_test_server.h"
+#include "testing/loopback_port.h"
+#include "testing/memory_channel.h"
+#include "testing/moved_clock.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

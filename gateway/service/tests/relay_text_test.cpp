@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a fetched response becomes on the air, as the receive loop asks for it: each text mode, a
 // service's markers found or not, a direct address, HTML mode, and the links of readable text.
-#include "relay_text.h"
+#include "gateway/service/relay_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `#again LIST`: what counts as a repeat request, its items, and the pieces they name in a reply.
-#include "repeat_request.h"
+#include "gateway/service/repeat_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The repeated request and the queued ask, as tables of moments against the reply's last frame.
-#include "repeat_rule.h"
+#include "gateway/service/repeat_rule.h"
 
 #include <gtest/gtest.h>
 

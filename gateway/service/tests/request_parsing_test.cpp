@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Service lookup, template expansion, direct addresses and the location check.
-#include "direct_address.h"
-#include "location_check.h"
-#include "service_expansion.h"
+#include "gateway/service/direct_address.h"
+#include "gateway/service/location_check.h"
+#include "gateway/service/service_expansion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // From request text, service rows and location lists to one answer: a refusal line or a fetch plan.
-#include "request_resolution.h"
+#include "gateway/service/request_resolution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's lookups while the operator edits the service table and the location lists.
-#include "location_check.h"
-#include "service_expansion.h"
+#include "gateway/service/location_check.h"
+#include "gateway/service/service_expansion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The 1.0 mode's fetch of a plain page: the request's exact bytes, the response read raw to the
 // close or the page buffer's end, and the limits, each against a real loopback server.
-#include "http_test_server.h"
-#include "loopback_port.h"
-#include "moved_clock.h"
-#include "web_fetch.h"
-#include "write_fully.h"
+#include "common/write_fully.h"
+#include "gateway/service/web_fetch.h"
+#include "testing/http_test_server.h"
+#include "testing/loopback_port.h"
+#include "testing/moved_clock.h"
 
 #include <gtest/gtest.h>
 

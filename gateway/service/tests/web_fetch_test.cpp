@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web fetch against loopback servers: sites told apart by the Host line, TLS with a made
 // certificate authority, decoding, the page cap, status lines, redirects and every way a fetch ends.
-#include "web_fetch.h"
-#include "web_reply.h"
-#include "http_test_server.h"
-#include "web_test_servers.h"
+#include "gateway/service/web_fetch.h"
+#include "gateway/service/web_reply.h"
+#include "testing/http_test_server.h"
+#include "testing/web_test_servers.h"
 
 #include <gtest/gtest.h>
 

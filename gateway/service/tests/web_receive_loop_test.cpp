@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive loop with the web fetch: TLS in the 1.0 mode and the today mode's lines (Moved to, the
 // HTTP status, refusals and failures), frames in and the exact reply frames out.
-#include "frame_bytes.h"
-#include "kiss_frame.h"
-#include "loopback_port.h"
-#include "memory_channel.h"
-#include "receive_loop.h"
-#include "test_pacers.h"
-#include "web_test_servers.h"
+#include "gateway/service/receive_loop.h"
+#include "radio/kiss_frame.h"
+#include "testing/frame_bytes.h"
+#include "testing/loopback_port.h"
+#include "testing/memory_channel.h"
+#include "testing/test_pacers.h"
+#include "testing/web_test_servers.h"
 
 #include <gtest/gtest.h>
 

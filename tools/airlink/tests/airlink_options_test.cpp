@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // airlink's command lines: what each option of listen and send sets, each fault's words (the bench's
 // scripts show them), and --help word for word.
-#include "airlink_options.h"
+#include "tools/airlink/airlink_options.h"
 
-#include "file_text.h"
+#include "testing/file_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "arrival_log.h"
-#include "audio_path.h"
+#include "tools/airlink/arrival_log.h"
+#include "tools/airlink/audio_path.h"
 
 #include <gtest/gtest.h>
 

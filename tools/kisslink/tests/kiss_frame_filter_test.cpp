@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual TNC's filter: which host bytes go on the air and which the TNC consumes.
-#include "kiss_frame_filter.h"
+#include "tools/kisslink/kiss_frame_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kisslink as a process: programs' set-up bytes stay at their own TNC, data frames cross the link.
-#include "child_process.h"
-#include "gateway_text.h"
-#include "kiss_frame.h"
-#include "station_id.h"
-#include "terminal_line.h"
-#include "test_pacers.h"
-#include "tnc_setup.h"
-#include "write_fully.h"
+#include "common/write_fully.h"
+#include "gateway/service/gateway_text.h"
+#include "radio/kiss_frame.h"
+#include "radio/station_id.h"
+#include "radio/tnc_setup.h"
+#include "terminal/terminal_line.h"
+#include "testing/child_process.h"
+#include "testing/test_pacers.h"
 
 #include <gtest/gtest.h>
 

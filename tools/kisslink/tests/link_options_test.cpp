@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kisslink's command line.
-#include "link_options.h"
+#include "tools/kisslink/link_options.h"
 
 #include <gtest/gtest.h>
 
