@@ -2,8 +2,8 @@
 // What a received frame costs the terminal: the line cutter over a 64 KiB page in 255-byte frames,
 // and the window's list taking one frame's lines (the paint they cause included), on the offscreen
 // platform. Process CPU time, as the window's thread does it all.
-#include "terminal/line_cutter.h"
-#include "terminal/received_list.h"
+#include "terminal/console/received_list.h"
+#include "terminal/reception/line_cutter.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // reply's frames, copies, answers, other replies and arbitrary bytes, under any destination SSID and
 // check, with time passing between them.
 #include "fuzzing/fuzz_check.h"
-#include "terminal/compressed_reception.h"
+#include "terminal/reception/compressed_reception.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

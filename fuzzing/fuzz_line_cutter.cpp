@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's line cutter on arbitrary sequences of frame texts.
 #include "fuzzing/fuzz_check.h"
-#include "terminal/line_cutter.h"
+#include "terminal/reception/line_cutter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 // visibleText on arbitrary bytes: nothing a terminal acts on is left, in either encoding, and the
 // result is already safe (written visibly again, it stays as it is).
 #include "fuzzing/fuzz_check.h"
-#include "terminal/visible_text.h"
+#include "terminal/app/visible_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "gateway/service/receive_loop.h"
 #include "radio/tnc_port.h"
 #include "robustness/station_view.h"
-#include "terminal/frame_sink.h"
-#include "terminal/receive_thread.h"
+#include "terminal/app/receive_thread.h"
+#include "terminal/reception/frame_sink.h"
 
 #include "testing/loopback_port.h"
 #include "testing/pty_pair.h"

@@ -9,8 +9,8 @@
 #include "radio/air_time.h"
 #include "radio/kiss_frame.h"
 #include "radio/pacer.h"
-#include "terminal/terminal_line.h"
-#include "terminal/terminal_reception.h"
+#include "terminal/app/terminal_line.h"
+#include "terminal/reception/terminal_reception.h"
 #include "testing/test_pacers.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The bash completion the build wrote, run in bash as the shell runs it: the options it offers are the ones the
 // programs' parsers take, and each value it offers after an option is one the parser accepts.
 #include "gateway/app/gateway_options.h"
-#include "terminal/terminal_options.h"
+#include "terminal/app/terminal_options.h"
 #include "testing/child_process.h"
 #include "testing/file_text.h"
 #include "testing/program_folder.h"

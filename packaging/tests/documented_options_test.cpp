@@ -3,8 +3,8 @@
 // the guides' option tables and --help, so a new one cannot go undocumented.
 #include "gateway/app/gateway_options.h"
 #include "gateway/app/gateway_profile.h"
-#include "terminal/terminal_options.h"
-#include "terminal/terminal_settings.h"
+#include "terminal/app/terminal_options.h"
+#include "terminal/app/terminal_settings.h"
 #include "testing/file_text.h"
 
 #include <gtest/gtest.h>

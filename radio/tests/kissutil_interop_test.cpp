@@ -4,7 +4,7 @@
 #include "gateway/service/gateway_text.h"
 #include "radio/kiss_frame.h"
 #include "radio/tnc_port.h"
-#include "terminal/terminal_line.h"
+#include "terminal/app/terminal_line.h"
 #include "testing/folder_test.h"
 #include "testing/test_pacers.h"
 

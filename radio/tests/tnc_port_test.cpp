@@ -4,7 +4,7 @@
 #include "radio/tnc_open.h"
 #include "radio/tnc_port.h"
 #include "radio/tnc_setup.h"
-#include "terminal/terminal_line.h"
+#include "terminal/app/terminal_line.h"
 #include "testing/frame_bytes.h"
 #include "testing/loopback_port.h"
 #include "testing/memory_channel.h"

@@ -5,7 +5,7 @@
 #include "radio/kiss_frame.h"
 #include "radio/station_id.h"
 #include "radio/tnc_setup.h"
-#include "terminal/terminal_line.h"
+#include "terminal/app/terminal_line.h"
 #include "testing/child_process.h"
 #include "testing/test_pacers.h"
 
