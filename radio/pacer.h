@@ -24,6 +24,9 @@ public:
     // `frame` is the whole KISS frame just written to the TNC, delimiters and escapes included, so a
     // policy can pace by what the frame costs on the air.
     virtual void pauseAfterFrame(ByteView frame) = 0;
+    // When the frames written have left the air and the transmitter has dropped, as far as the
+    // pacer knows; empty when it does not count air time.
+    virtual std::optional<SteadyTime> quietAt() { return std::nullopt; }
 };
 
 
@@ -46,10 +49,6 @@ public:
     virtual bool countsAirTime() const { return false; }
     // What pacing by a fixed pause does not count.
     void heardFrame(std::string_view) override {}
-    // When the frames written have left the air and the transmitter has dropped, as far as the
-    // pacer knows; empty when it does not count air time.
-    virtual std::optional<SteadyTime> quietAt() { return std::nullopt; }
-
     // Waits until quietAt() on the pacer's clock, or less once stopFd (if any) is readable; false
     // then. At once for a pacer that does not count air time. The pacer's own stop does not end
     // it: a program that has stopped may still wait for the air to fall quiet.

@@ -43,6 +43,7 @@ public:
         written_(frame);
         inner_.pauseAfterFrame(frame);
     }
+    std::optional<SteadyTime> quietAt() override { return inner_.quietAt(); }
 
 private:
     Pacer& inner_;
@@ -54,18 +55,6 @@ private:
 struct Heard {
     std::chrono::steady_clock::time_point by;
 };
-
-// A frame's time on the air once the TNC has it, when the settings pace by air time; else none is
-// counted, so a request after a reply is never taken for a copy that crossed it by mistake.
-std::chrono::microseconds airTimeOf(const GatewayRadioSettings& settings, ByteView frame)
-{
-    if (settings.pace.mode != PaceMode::Air || settings.pace.airRate == 0)
-        return std::chrono::microseconds{0};
-    const std::optional<std::string> air = airFrameOf(frame);
-    AirTiming timing;
-    timing.bitRate = settings.pace.airRate;
-    return air ? frameAirTime(*air, timing, false) : std::chrono::microseconds{0};
-}
 
 std::string withoutTrailingBlanks(const std::string& text)
 {
@@ -86,8 +75,8 @@ bool stopRaised(const GatewayService& service)
 class RequestServer {
 public:
     RequestServer(GatewayService& service, CallerMemory& memory)
-        : service_(service), memory_(memory), pacer_(service.pacer, [this](ByteView frame) {
-              leftAir_ = memory_.now() + airTimeOf(service_.settings, frame);
+        : service_(service), memory_(memory), pacer_(service.pacer, [this](ByteView) {
+              lastWrite_ = memory_.now();
               progress(++record_.framesSent);
           })
     {
@@ -141,11 +130,15 @@ public:
         }
         std::visit([&](const auto& answer) { carryOut(request, answer); }, resolution);
         if (numbering_ && !std::holds_alternative<RepeatPieces>(resolution))
-            memory_.keep(caller_).reply = KeptReply{asked, leftAir_, std::move(sent_), {}, {}};
+            memory_.keep(caller_).reply = KeptReply{asked, leftAir(), std::move(sent_), {}, {}};
         return record_;
     }
 
 private:
+    // When the last frame written leaves the air: the pacer's word where it counts air time (its
+    // model of the modem's queue, whatever set the pacing), else the moment it was written.
+    SteadyTime leftAir() { return service_.pacer.quietAt().value_or(lastWrite_); }
+
     // The kept reply again as it went out: the same frames with the same destinations.
     void resendKept()
     {
@@ -156,7 +149,7 @@ private:
         for (std::size_t piece = 0; piece < frames.size(); ++piece)
             sendPiece(identity.destination(piece, frames[piece]), frames[piece]);
         if (record_.framesSent > 0)
-            memory_.keep(caller_).reply->servedAt = leftAir_;
+            memory_.keep(caller_).reply->servedAt = leftAir();
     }
 
     void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
@@ -191,7 +184,7 @@ private:
             sendPiece(identity.destination(ctrlZ, kCtrlZ), kCtrlZ);
         KeptReply& kept = *memory_.keep(caller_).reply;
         kept.lastAnswer = std::move(pieces);
-        kept.answerLeftAir = leftAir_;
+        kept.answerLeftAir = leftAir();
     }
 
     // The part from the caller's kept page (the resolution found it there), closed as the page's
@@ -456,7 +449,7 @@ private:
     bool compressed_ = false;        // a compressed request the gateway offers: its page text goes compressed
     std::vector<std::string> sent_;  // the reply's frames so far, while numbering
     std::optional<PieceIdentity> identity_;  // the caller and the request: what every check names
-    std::chrono::steady_clock::time_point leftAir_{};  // when the last frame written leaves the air
+    SteadyTime lastWrite_{};  // when the last frame was written
     RequestRecord record_;
     FrameToldPacer pacer_;  // after record_, whose frame count it keeps
     bool lost_ = false;

@@ -659,10 +659,16 @@ Numbered numberedIn(const std::string& output, const Requests& requests)
 }
 
 // Each frame moves a test clock on by a fixed time, as the real pause would.
-struct ClockPacer final : Pacer {
-    explicit ClockPacer(std::chrono::seconds perFrame) : perFrame(perFrame) {}
+struct SteppedPacer final : Pacer {
+    explicit SteppedPacer(std::chrono::seconds perFrame) : perFrame(perFrame) {}
     void pauseAfterFrame(ByteView) override { clock.at += perFrame; }
+    // A pacer counting air time says when the last frame leaves the air: `onTheAir` after its write.
+    std::optional<SteadyTime> quietAt() override
+    {
+        return onTheAir ? std::optional(clock.at + *onTheAir) : std::nullopt;
+    }
     std::chrono::seconds perFrame;
+    std::optional<std::chrono::seconds> onTheAir;
     StandingClock clock;
 };
 
@@ -683,7 +689,7 @@ protected:
     // `requests`: (caller, text) of every request, in order; each goes to the gateway.
     Numbered serveNumbered(const Requests& requests, int port = 1, std::chrono::seconds perFrame = 2s)
     {
-        ClockPacer clock(perFrame);
+        SteppedPacer clock(perFrame);
         MemoryChannel channel(framesOf(requests));
         GatewayService service = serviceFor(channel, port, 10s, &clock);
         runReceiveLoop(service, clock.clock);
@@ -727,7 +733,7 @@ TEST_F(NumberedPieces, TheDestinationIsTheCheckWithTheNumberModulo16AsItsSsid)
     const std::string longPage(255 * 17, 'p');
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + longPage)});
     MemoryChannel channel(frameTo(kGate, "http://127.0.0.1/a\r"));
-    ClockPacer clock(0s);
+    SteppedPacer clock(0s);
     GatewayService service = serviceFor(channel, server.port(), 10s, &clock);
     runReceiveLoop(service, clock.clock);
     MemoryChannel written(channel.output());
@@ -816,11 +822,11 @@ TEST_F(NumberedPieces, ARequestAskedAgainAfterItsReplyGetsTheKeptReplyFor60sThen
 
 TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksAreAnsweredOnce)
 {
-    // Air pacing at 1200 bit/s and a writer that never waits: every frame heard while the loop was
+    // A pacer counting air time and a writer that never waits: every frame heard while the loop was
     // busy came before the last frame written had left the air.
-    settings.pace = {PaceMode::Air, 1200};
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
-    ClockPacer clock(0s);
+    SteppedPacer clock(0s);
+    clock.onTheAir = 1s;
     const Requests requests{{"N0CAL", "http://127.0.0.1/a\r"}, {"N0CAL", "http://127.0.0.1/a\r"},
                             {"N0CAL", "#again 2\r"},           {"N0CAL", "#again 2\r"},
                             {"N0CAL", "#again 2\r"},           {"N0CAL", "#again 1-2\r"}};
