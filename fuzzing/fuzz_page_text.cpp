@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The 1.0 text mode as the receive loop asks for it: a service request is cut, a direct one not.
     const std::string whole = htmlMode || text.empty() ? page : text;
     FUZZ_CHECK(relayTextForPage(page, htmlMode) == whole);
-    const FetchPlan plan{"example.org", "/", serviceRequest ? fetchAfter : "", serviceRequest ? stopAt : "", htmlMode,
+    const FetchPlan plan{{WebScheme::Http, "example.org", "/"},
+                         serviceRequest ? fetchAfter : "",
+                         serviceRequest ? stopAt : "",
+                         htmlMode,
                          serviceRequest ? 0 : -1};
     const std::string relayed = relayText(page, plan, {TextMode::Classic, AirCharset::Ascii}).text;
     if (!serviceRequest)
