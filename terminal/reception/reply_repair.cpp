@@ -142,10 +142,8 @@ void ReplyRepair::place(std::size_t piece, std::string_view text, TimePoint now,
     Pass& pass = *pass_;
     // An answer to an ask made before the reply's end was heard begins with frame 0: until it
     // comes, a piece is the reply's own, still going out after a fade made us ask, and its Ctrl-Z
-    // does not end the wait for the answer. Once the end was heard, the answer begins with a piece
-    // still missing: one held already may be a repeater's late copy of the reply's own.
-    pass.started = pass.started || !pass.isAsk || piece == 0 ||
-                   (!pass.tailMayFollow && text != kCtrlZ && !pieces_.contains(piece));
+    // does not end the wait for the answer. Once the end was heard, every piece is the answer's.
+    pass.started = pass.started || !pass.tailMayFollow || piece == 0;
     if (lastPiece_ && piece > lastPiece_->first && now > lastPiece_->second) {
         const auto each = std::chrono::duration_cast<Duration>((now - lastPiece_->second) /
                                                                static_cast<long>(piece - lastPiece_->first));

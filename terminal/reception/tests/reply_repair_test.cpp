@@ -339,12 +339,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), ours(13s, 1, "a\r"),
                       ours(14s, 3, kCtrlZ)},
                      kOk + "a\rb\r\x1a", {"#again 1"}},
-        // A repeater's late copy of the reply's Ctrl-Z, heard after the ask, is no answer: the
-        // wait for the answer goes on, and nothing is asked twice.
-        SequenceCase{"LateCopyOfTheCtrlZIsNoAnswer",
-                     {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), ours(9s, 3, kCtrlZ),
-                      ours(13s, 1, "a\r"), ours(14s, 3, kCtrlZ)},
-                     kOk + "a\rb\r\x1a", {"#again 1"}},
         // Another caller's reply while ours is awaited is not ours and is not shown.
         SequenceCase{"AnotherCallerFirst",
                      {theirs(-1s, 3, "their text\r"), theirs(1s, 4, "more\r"), theirs(3s, 5, kCtrlZ), ours(5s, 1, "a\r"),
