@@ -154,11 +154,9 @@ private:
 
     void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
 
-    // The frames asked in the order asked, each with its own destination, then a Ctrl-Z with the
-    // number of the reply's Ctrl-Z (or of the frame after its last, when it had none) unless the
-    // last frame asked was that Ctrl-Z. The kept frame 0 goes first when asked for, or when the
-    // ask runs to the reply's end: its asker has not heard that end, the reply's own tail may still
-    // reach it, and frame 0 tells it the answer has begun. Every frame's check names the caller.
+    // The kept reply's frame 0 (it names the caller), then the frames asked in the order asked,
+    // each with its own destination, then a Ctrl-Z with the number of the reply's Ctrl-Z (or of the
+    // frame after its last, when it had none) unless the last frame asked was that Ctrl-Z.
     void carryOut(const GatewayRequest& request, const RepeatPieces& repeat)
     {
         const CallerRecall* recall = memory_.recall(caller_);
@@ -170,17 +168,14 @@ private:
         std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
         record_.outcome = "resent " + std::to_string(pieces.size()) + " of " + std::to_string(frames.size()) +
                           " pieces";
-        const bool toTheEnd =
-            std::any_of(repeat.list.begin(), repeat.list.end(), [](const PieceRange& range) { return !range.last; });
-        const bool askedZero = std::erase(pieces, std::size_t{0}) > 0;
-        if (askedZero || toTheEnd)
-            pieces.insert(pieces.begin(), 0);
+        std::erase(pieces, std::size_t{0});
+        pieces.insert(pieces.begin(), 0);
         const PieceIdentity identity(pieceCaller(caller_), recall->reply->request);
         for (const std::size_t piece : pieces)
             sendPiece(identity.destination(piece, frames[piece]), frames[piece]);
         const bool endsWithCtrlZ = frames.back() == kCtrlZ;
         const std::size_t ctrlZ = endsWithCtrlZ ? frames.size() - 1 : frames.size();
-        if (pieces.empty() || pieces.back() != ctrlZ || !endsWithCtrlZ)
+        if (pieces.back() != ctrlZ || !endsWithCtrlZ)
             sendPiece(identity.destination(ctrlZ, kCtrlZ), kCtrlZ);
         KeptReply& kept = *memory_.keep(caller_).reply;
         kept.lastAnswer = std::move(pieces);

@@ -140,10 +140,9 @@ void ReplyRepair::followUnchecked(std::string_view text, RepairStep& step)
 void ReplyRepair::place(std::size_t piece, std::string_view text, TimePoint now, RepairStep& step)
 {
     Pass& pass = *pass_;
-    // An answer to an ask made before the reply's end was heard begins with frame 0: until it
-    // comes, a piece is the reply's own, still going out after a fade made us ask, and its Ctrl-Z
-    // does not end the wait for the answer. Once the end was heard, every piece is the answer's.
-    pass.started = pass.started || !pass.tailMayFollow || piece == 0;
+    // Every answer begins with frame 0: until it comes, a piece is the reply's own, still going out
+    // after a fade made us ask, and its Ctrl-Z does not end the wait for the answer.
+    pass.started = pass.started || !pass.isAsk || piece == 0;
     if (lastPiece_ && piece > lastPiece_->first && now > lastPiece_->second) {
         const auto each = std::chrono::duration_cast<Duration>((now - lastPiece_->second) /
                                                                static_cast<long>(piece - lastPiece_->first));
@@ -250,7 +249,6 @@ void ReplyRepair::ask(TimePoint now, RepairStep& step)
         line += (listed.empty() ? "" : ",") + std::to_string(nextAfterHeld()) + "-";
     Pass next;
     next.isAsk = true;
-    next.tailMayFollow = !end_;
     next.since = now;
     next.line = line;
     step.send = line;

@@ -63,9 +63,6 @@ private:
     // One pass of frames: the reply itself, or the answer to an ask.
     struct Pass {
         bool isAsk = false;
-        // An ask to the reply's end, made before that end was heard: the reply's own tail may still
-        // come, and the answer begins with frame 0.
-        bool tailMayFollow = false;
         std::string line;  // the request or ask that this pass answers
         int resends = 0;
         bool started = false;     // a frame of our reply has come since the line went

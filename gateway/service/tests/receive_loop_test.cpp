@@ -645,14 +645,14 @@ Numbered numberedIn(const std::string& output, const Requests& requests)
         EXPECT_EQ(frame->header[6] & 0x60, 0x60);
         const std::string call = destinationText(frame->header.substr(0, 6) + '\x60').substr(0, 6);
         const int ssid = (frame->header[6] >> 1) & 0x0F;
-        // A frame not of the reply followed begins another, or goes on an earlier one (an answer
-        // that sends no frame 0).
-        std::optional<std::size_t> number = reply ? reply->place(call, ssid, frame->information) : std::nullopt;
-        for (auto request = requests.begin(); !number && request != requests.end(); ++request) {
-            const PieceIdentity other(request->first, request->second);
-            if ((number = other.place(call, ssid, frame->information)))
-                reply = other;
+        for (const auto& [caller, request] : requests) {
+            const PieceIdentity first(caller, request);
+            if (first.place(call, ssid, frame->information) == 0u) {
+                reply = first;
+                break;
+            }
         }
+        const auto number = reply ? reply->place(call, ssid, frame->information) : std::nullopt;
         frames.emplace_back(number ? static_cast<int>(*number) : -1, frame->information);
     }
     return frames;
@@ -749,9 +749,7 @@ TEST_F(NumberedPieces, TheDestinationIsTheCheckWithTheNumberModulo16AsItsSsid)
     EXPECT_EQ(number, 19u);  // the OK line, 17 pieces, the Ctrl-Z: numbers 16 and up share SSIDs
 }
 
-// Frame 0 opens an answer only when asked for or when the ask runs to the end: an asker that has
-// heard the reply's end knows every checked frame after its ask for the answer's.
-TEST_F(NumberedPieces, AgainResendsTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
+TEST_F(NumberedPieces, AgainResendsFrameZeroThenTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
     const Numbered frames = serveNumbered({{"N0CAL", "#again 0\r"},
@@ -759,8 +757,7 @@ TEST_F(NumberedPieces, AgainResendsTheKeptFramesInTheOrderAskedThenTheRepliesCtr
                                            {"N0CAL", "#again 3,1,9,1\r"},
                                            {"N0CAL", "#again 2-\r"},  // the first answer did not replace the kept reply
                                            {"OTHER", "#again 0\r"},
-                                           {"N0CAL", "#again x, 3-2 ,\r"},
-                                           {"N0CAL", "#again 2,0\r"}},
+                                           {"N0CAL", "#again x, 3-2 ,\r"}},
                                           server.port());
     const std::string ok = "OK N0CAL: 127.0.0.1/a/\r";
     EXPECT_EQ(frames, (Numbered{{0, "N0CAL : Nothing to repeat.\r"},
@@ -769,21 +766,20 @@ TEST_F(NumberedPieces, AgainResendsTheKeptFramesInTheOrderAskedThenTheRepliesCtr
                                 {2, page.substr(255, 255)},
                                 {3, page.substr(510)},
                                 {4, "\x1a"},
-                                {3, page.substr(510)},  // a list within the reply: no frame 0
+                                {0, ok},  // every answer names its caller first
+                                {3, page.substr(510)},
                                 {1, page.substr(0, 255)},
                                 {4, "\x1a"},
-                                {0, ok},  // to the end: frame 0 first
+                                {0, ok},
                                 {2, page.substr(255, 255)},
                                 {3, page.substr(510)},
                                 {4, "\x1a"},  // asked for: no second Ctrl-Z
                                 {0, "OTHER : Nothing to repeat.\r"},
-                                {4, "\x1a"},  // a list that names no piece: the Ctrl-Z alone
-                                {0, ok},       // asked for: first
-                                {2, page.substr(255, 255)},
-                                {4, "\x1a"}}));
+                                {0, ok},
+                                {4, "\x1a"}}));  // a list that names no piece: the Ctrl-Z alone
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests().size(), 1u);  // no answer fetched anything
-    ASSERT_EQ(records.size(), 7u);
+    ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(records[2].outcome, "resent 2 of 5 pieces");
 }
 
@@ -839,9 +835,11 @@ TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksA
                                                             {2, page.substr(255, 255)},
                                                             {3, page.substr(510)},
                                                             {4, "\x1a"},
+                                                            {0, ok},
                                                             {2, page.substr(255, 255)},
                                                             {4, "\x1a"},
-                                                            {1, page.substr(0, 255)},  // 1 was not in the last answer
+                                                            {0, ok},  // 1 was not in the last answer
+                                                            {1, page.substr(0, 255)},
                                                             {2, page.substr(255, 255)},
                                                             {4, "\x1a"}}));
     EXPECT_EQ(records.size(), 3u);
@@ -929,13 +927,14 @@ TEST_F(CompressedReplies, AgainResendsTheStreamsPiecesAsSent)
     settings.setCompress(true);
     const Numbered frames =
         serveNumbered({{"N0CAL", "#z http://127.0.0.1/a\r"}, {"N0CAL", "#again 2,1\r"}}, server.port());
-    // The reply (OK line, pieces, Ctrl-Z), then the answer: pieces 2 and 1 again and the reply's
-    // Ctrl-Z.
-    ASSERT_GE(frames.size(), 7u);
-    const std::size_t replyEnd = frames.size() - 4;
+    // The reply (OK line, pieces, Ctrl-Z), then the answer: the OK line naming the caller, pieces 2
+    // and 1 again and the reply's Ctrl-Z.
+    ASSERT_GE(frames.size(), 8u);
+    const std::size_t replyEnd = frames.size() - 5;
     EXPECT_EQ(frames[replyEnd], (std::pair<int, std::string>{static_cast<int>(replyEnd), "\x1a"}));
-    EXPECT_EQ(frames[replyEnd + 1], frames[2]);
-    EXPECT_EQ(frames[replyEnd + 2], frames[1]);
+    EXPECT_EQ(frames[replyEnd + 1], frames[0]);
+    EXPECT_EQ(frames[replyEnd + 2], frames[2]);
+    EXPECT_EQ(frames[replyEnd + 3], frames[1]);
     EXPECT_EQ(frames.back(), frames[replyEnd]);
 }
 

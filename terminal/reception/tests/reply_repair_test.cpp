@@ -60,9 +60,8 @@ std::string joined(const std::vector<std::string>& texts)
 using Loss = std::pair<int, std::size_t>;
 
 // The gateway of --number-pieces on a lossy channel: one request at a time, each frame one frame's
-// time after the last, `#again` answered from the kept reply (frame 0 first when asked for or the
-// ask runs to the end), a request heard again after its reply served from the kept reply, one heard
-// while its reply goes out dropped.
+// time after the last, `#again` answered from the kept reply (its frame 0 first), a request heard
+// again after its reply served from the kept reply, one heard while its reply goes out dropped.
 // An altered frame keeps its destination and reaches the terminal with other text.
 class Channel {
 public:
@@ -127,14 +126,11 @@ private:
                 }))
                 return;
             lastAnswer_ = asked;
-            const bool toTheEnd =
-                std::any_of(list->begin(), list->end(), [](const PieceRange& range) { return !range.last; });
-            if (toTheEnd || std::find(asked.begin(), asked.end(), 0) != asked.end())
-                frames.push_back(piece(0));
+            frames.push_back(piece(0));
             for (const std::size_t n : asked)
                 if (n != 0)
                     frames.push_back(piece(n));
-            if (frames.empty() || frames.back().text != kCtrlZ)
+            if (frames.back().text != kCtrlZ)
                 frames.push_back(piece(reply_.size() - 1));
         } else {
             if (served_ && now < freeAt_)
@@ -204,7 +200,7 @@ std::set<Loss> operator+(std::set<Loss> a, const std::set<Loss>& b)
 }
 
 // With 12 lines the reply is 15 frames: OK line 0, lines 1 to 12, CR 13, Ctrl-Z 14. An answer is
-// the pieces asked and the Ctrl-Z, after frame 0 when the ask runs to the end.
+// frame 0, the pieces asked, and the Ctrl-Z.
 INSTANTIATE_TEST_SUITE_P(
     Losses, RepairOverLossyChannel,
     testing::Values(
@@ -231,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A fade of 20: the numbers after it alias modulo 16; the check does not.
         LossCase{"LongFade", 30, run(0, 5, 24), {}, {"#again 5-", "#again 5-", "#again 5-"}, {}},
         // The answer loses frames too: asked again for what is still missing.
-        LossCase{"AnswerLosesOne", 12, {{0, 3}, {0, 7}, {1, 0}}, {}, {"#again 3,7", "#again 3"}, {}},
-        // An answer to the end begins with frame 0; lost, the pieces after it still count.
-        LossCase{"AnswerLosesItsFrameZero", 12, {{0, 3}, {0, 14}, {1, 0}}, {}, {"#again 3,14-"}, {}},
+        LossCase{"AnswerLosesOne", 12, {{0, 3}, {0, 7}, {1, 1}}, {}, {"#again 3,7", "#again 3"}, {}},
+        // The answer's own frame 0 lost: the pieces after it still count.
+        LossCase{"AnswerLosesItsFrameZero", 12, {{0, 3}, {1, 0}}, {}, {"#again 3"}, {}},
         // The answer's Ctrl-Z lost: its silence ends it as well.
         LossCase{"AnswerCtrlZLost", 12, {{0, 6}, {1, 2}}, {}, {"#again 6"}, {}},
         // An ask the gateway never hears is sent again.
@@ -248,11 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
         // piece counts as lost and is asked for; the altered text is never shown.
         LossCase{"AlteredPieceAskedAgain", 12, {}, {}, {"#again 5"}, {}, {{0, 5}}},
         LossCase{"AlteredOkLineAndPiece", 12, {}, {}, {"#again 0,9"}, {}, {{0, 0}, {0, 9}}},
-        LossCase{"AlteredInTheAnswerToo", 12, {}, {}, {"#again 5", "#again 5"}, {}, {{0, 5}, {1, 0}}},
+        LossCase{"AlteredInTheAnswerToo", 12, {}, {}, {"#again 5", "#again 5"}, {}, {{0, 5}, {1, 1}}},
         // Every answer loses piece 5: after three asks that bring nothing new, what there is.
-        LossCase{"GivesUp", 4, {{0, 5}, {1, 0}, {2, 0}, {3, 0}}, {}, {"#again 5", "#again 5", "#again 5"},
+        LossCase{"GivesUp", 4, {{0, 5}, {1, 1}, {2, 1}, {3, 1}}, {}, {"#again 5", "#again 5", "#again 5"},
                  "OK G0HHR: example.org/\rline 1\rline 2\rline 3\rline 4\r[lost: piece 5]\r\x1a"},
-        LossCase{"GivesUpWithTheTextItHas", 4, std::set<Loss>{{0, 2}, {0, 4}} + run(1, 0, 2) + run(2, 0, 2) + run(3, 0, 2), {},
+        LossCase{"GivesUpWithTheTextItHas", 4, std::set<Loss>{{0, 2}, {0, 4}} + run(1, 0, 3) + run(2, 0, 3) + run(3, 0, 3), {},
                  {"#again 2,4", "#again 2,4", "#again 2,4"},
                  "OK G0HHR: example.org/\rline 1\r[lost: pieces 2, 4]\rline 3\r\r\x1a"}),
     [](const auto& info) { return info.param.name; });
@@ -331,13 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The only copy altered: lost, asked for, and the good copy shown in its place.
         SequenceCase{"AlteredAskedAgain",
                      {ours(2s, 0, kOk), altered(4s, 1, "a\r", "A\r"), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ),
-                      ours(14s, 1, "a\r"), ours(16s, 3, kCtrlZ)},
+                      ours(12s, 0, kOk), ours(14s, 1, "a\r"), ours(16s, 3, kCtrlZ)},
                      kOk + "a\rb\r\x1a", {"#again 1"}},
-        // Text after a gap waits for it; the answer (the piece asked, then the Ctrl-Z: the reply's
-        // end was heard, so no frame 0 comes first) fills it, lets the rest through and ends it.
+        // Text after a gap waits for it; the answer (frame 0 first) fills it and lets the rest through.
         SequenceCase{"HeldBackUntilFilled",
-                     {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), ours(13s, 1, "a\r"),
-                      ours(14s, 3, kCtrlZ)},
+                     {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), ours(12s, 0, kOk),
+                      ours(13s, 1, "a\r"), ours(14s, 3, kCtrlZ)},
                      kOk + "a\rb\r\x1a", {"#again 1"}},
         // Another caller's reply while ours is awaited is not ours and is not shown.
         SequenceCase{"AnotherCallerFirst",
