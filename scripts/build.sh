@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into a build folder (default build/); extra arguments go to cmake.
-# Usage: scripts/build.sh [BUILD_DIR] [-DOPTION=VALUE ...]
+# Usage: [JOBS=N] [BUILD_TYPE=T] scripts/build.sh [BUILD_DIR] [-DOPTION=VALUE ...]   (JOBS: default all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
@@ -13,4 +13,4 @@ if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebI
   cat "$configure_log" >&2
   exit 1
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "${JOBS:-$(nproc)}"
