@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionEntry {
     std::string name;        // "--pause", or a short spelling alone ("-v")
     std::string alias;       // a second spelling, shown before the name in --help ("-h"), or ""
     std::string value;       // what --help calls its value ("MS"); "" for a flag
@@ -18,13 +18,13 @@ struct OptionSpec {
     std::string help;        // its text in --help, lines apart by '\n'; "" leaves it out of --help
 };
 
-// --help's option lines: each spec's spellings and value, then its help from column `helpColumn`;
+// --help's option lines: each entry's spellings and value, then its help from column `helpColumn`;
 // a left part too wide for that column puts the help on the line below.
-std::string optionsUsage(std::span<const OptionSpec> specs, std::size_t helpColumn);
+std::string optionsUsage(std::span<const OptionEntry> entries, std::size_t helpColumn);
 
 template <class Parsed>
 struct OptionRow {
-    OptionSpec spec;
+    OptionEntry entry;
     // Applies the option to `parsed`. `value` is the text given, nullopt when none was (a flag
     // always gets nullopt). Returns "" or the sentence naming the fault.
     std::string (*sets)(Parsed& parsed, const std::optional<std::string>& value);
@@ -42,12 +42,12 @@ struct OptionSyntax {
 };
 
 template <class Parsed>
-std::vector<OptionSpec> optionSpecs(std::span<const OptionRow<Parsed>> rows)
+std::vector<OptionEntry> optionEntries(std::span<const OptionRow<Parsed>> rows)
 {
-    std::vector<OptionSpec> specs;
+    std::vector<OptionEntry> entries;
     for (const OptionRow<Parsed>& row : rows)
-        specs.push_back(row.spec);
-    return specs;
+        entries.push_back(row.entry);
+    return entries;
 }
 
 // Reads `args` (those after the program's name) into `parsed` row by row, the value after "=" or
@@ -66,13 +66,13 @@ std::string parseOptions(std::span<const OptionRow<Parsed>> rows, const OptionSy
         }
         const OptionRow<Parsed>* row = nullptr;
         for (const OptionRow<Parsed>& candidate : rows) {
-            if (name == candidate.spec.name || (!candidate.spec.alias.empty() && name == candidate.spec.alias))
+            if (name == candidate.entry.name || (!candidate.entry.alias.empty() && name == candidate.entry.alias))
                 row = &candidate;
         }
         if (!row)
             return syntax.unknown(args[i]);
         std::optional<std::string> value;
-        if (row->spec.value.empty()) {
+        if (row->entry.value.empty()) {
             if (inlineValue)
                 return syntax.flagWithValue ? syntax.flagWithValue(name) : syntax.unknown(args[i]);
         } else if (inlineValue) {

@@ -92,7 +92,7 @@ TEST(OptionTable, ReadsTheCommandLineAsTheSyntaxSays)
 
 TEST(OptionTable, HelpLinesLineUpAndAWideOptionPutsItsHelpBelow)
 {
-    EXPECT_EQ(optionsUsage(optionSpecs<Parsed>(kRows), 16), "  --name NAME   the name\n"
+    EXPECT_EQ(optionsUsage(optionEntries<Parsed>(kRows), 16), "  --name NAME   the name\n"
                                                               "  -l, --loud    say more\n"
                                                               "                and again\n"
                                                               "  --a-very-long-option VALUE\n"

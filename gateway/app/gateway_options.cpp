@@ -246,9 +246,9 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
     return parse.line;
 }
 
-std::vector<OptionSpec> gatewayOptionSpecs()
+std::vector<OptionEntry> gatewayOptionEntries()
 {
-    return optionSpecs<GatewayParse>(gatewayOptionRows());
+    return optionEntries<GatewayParse>(gatewayOptionRows());
 }
 
 std::string gatewayUsage()
@@ -256,5 +256,5 @@ std::string gatewayUsage()
     return "Usage: corvgate [options]\n"
            "The packet-radio web gateway: serves web pages to stations that ask for them over the air.\n"
            "\n" +
-           optionsUsage(gatewayOptionSpecs(), 27);
+           optionsUsage(gatewayOptionEntries(), 27);
 }

@@ -25,4 +25,4 @@ GatewayCommandLine parseGatewayCommandLine(const std::vector<std::string>& args)
 std::string gatewayUsage();
 
 // The options as --help, the man page and the bash completion name them, in --help's order.
-std::vector<OptionSpec> gatewayOptionSpecs();
+std::vector<OptionEntry> gatewayOptionEntries();

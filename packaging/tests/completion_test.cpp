@@ -38,19 +38,19 @@ std::vector<std::string> offered(const std::vector<std::string>& words, const st
 }
 
 // The long options of a program's option table.
-std::set<std::string> longOptions(const std::vector<OptionSpec>& specs)
+std::set<std::string> longOptions(const std::vector<OptionEntry>& entries)
 {
     std::set<std::string> options;
-    for (const OptionSpec& spec : specs)
-        options.insert(spec.name);
+    for (const OptionEntry& entry : entries)
+        options.insert(entry.name);
     return options;
 }
 
 TEST(BashCompletion, OffersEveryOptionTheParserTakes)
 {
     const std::pair<std::string, std::set<std::string>> programs[] = {
-        {"corvgate", longOptions(gatewayOptionSpecs())},
-        {"/usr/bin/corvterm", longOptions(terminalOptionSpecs())},
+        {"corvgate", longOptions(gatewayOptionEntries())},
+        {"/usr/bin/corvterm", longOptions(terminalOptionEntries())},
     };
     for (const auto& [program, parsed] : programs) {
         SCOPED_TRACE(program);

@@ -22,13 +22,13 @@ std::string source(const std::string& path)
 }
 
 // The spellings of a program's option table.
-std::set<std::string> tableOptions(const std::vector<OptionSpec>& specs)
+std::set<std::string> tableOptions(const std::vector<OptionEntry>& entries)
 {
     std::set<std::string> options;
-    for (const OptionSpec& spec : specs) {
-        options.insert(spec.name);
-        if (!spec.alias.empty())
-            options.insert(spec.alias);
+    for (const OptionEntry& entry : entries) {
+        options.insert(entry.name);
+        if (!entry.alias.empty())
+            options.insert(entry.alias);
     }
     return options;
 }
@@ -88,9 +88,9 @@ struct Program {
 std::vector<Program> programs()
 {
     return {
-        {"corvgate", tableOptions(gatewayOptionSpecs()), gatewayUsage(),
+        {"corvgate", tableOptions(gatewayOptionEntries()), gatewayUsage(),
          manText(source("packaging/man/corvgate.1")), optionTable(source("docs/operator-guide.md"))},
-        {"corvterm", tableOptions(terminalOptionSpecs()), terminalUsage(),
+        {"corvterm", tableOptions(terminalOptionEntries()), terminalUsage(),
          manText(source("packaging/man/corvterm.1")), optionTable(source("docs/user-guide.md"))},
     };
 }
@@ -130,26 +130,26 @@ std::vector<std::string> synopsisOptions(const std::string& synopsis)
 }
 
 // The same from the option table: each option's spellings, the short one first, and its value.
-std::vector<std::string> tableSynopsis(const std::vector<OptionSpec>& specs)
+std::vector<std::string> tableSynopsis(const std::vector<OptionEntry>& entries)
 {
     std::vector<std::string> options;
-    for (const OptionSpec& spec : specs) {
-        if (!spec.alias.empty())
-            options.push_back(spec.alias);
-        options.push_back(spec.value.empty() ? spec.name : spec.name + " " + spec.value);
+    for (const OptionEntry& entry : entries) {
+        if (!entry.alias.empty())
+            options.push_back(entry.alias);
+        options.push_back(entry.value.empty() ? entry.name : entry.name + " " + entry.value);
     }
     return options;
 }
 
 TEST(DocumentedOptions, TheManPagesSynopsisIsTheOptionTable)
 {
-    const std::pair<std::string, std::vector<OptionSpec>> pages[] = {
-        {"packaging/man/corvgate.1", gatewayOptionSpecs()},
-        {"packaging/man/corvterm.1", terminalOptionSpecs()},
+    const std::pair<std::string, std::vector<OptionEntry>> pages[] = {
+        {"packaging/man/corvgate.1", gatewayOptionEntries()},
+        {"packaging/man/corvterm.1", terminalOptionEntries()},
     };
-    for (const auto& [page, specs] : pages) {
+    for (const auto& [page, entries] : pages) {
         SCOPED_TRACE(page);
-        EXPECT_EQ(synopsisOptions(manSection(manText(source(page)), "SYNOPSIS")), tableSynopsis(specs));
+        EXPECT_EQ(synopsisOptions(manSection(manText(source(page)), "SYNOPSIS")), tableSynopsis(entries));
     }
 }
 

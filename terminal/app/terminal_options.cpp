@@ -146,9 +146,9 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
     return line;
 }
 
-std::vector<OptionSpec> terminalOptionSpecs()
+std::vector<OptionEntry> terminalOptionEntries()
 {
-    return optionSpecs<TerminalCommandLine>(terminalOptionRows());
+    return optionEntries<TerminalCommandLine>(terminalOptionRows());
 }
 
 std::string terminalUsage()
@@ -159,7 +159,7 @@ std::string terminalUsage()
            "The packet-radio terminal: sends each line you type in one UI frame to the gateway and\n"
            "shows every frame heard on the channel as lines of at most 80 characters.\n"
            "\n" +
-           optionsUsage(terminalOptionSpecs(), 19) +
+           optionsUsage(terminalOptionEntries(), 19) +
            "\n"
            "Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvterm.conf;\n"
            "set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand\n"

@@ -32,4 +32,4 @@ TerminalCommandLine parseTerminalCommandLine(const std::vector<std::string>& arg
 std::string terminalUsage();
 
 // The options as --help, the man page and the bash completion name them, in --help's order.
-std::vector<OptionSpec> terminalOptionSpecs();
+std::vector<OptionEntry> terminalOptionEntries();

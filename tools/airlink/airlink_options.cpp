@@ -144,11 +144,11 @@ std::string unknownOption(const std::string& argument)
 }
 
 template <class Parsed>
-const OptionSpec& specNamed(std::span<const OptionRow<Parsed>> rows, std::string_view name)
+const OptionEntry& entryNamed(std::span<const OptionRow<Parsed>> rows, std::string_view name)
 {
     for (const OptionRow<Parsed>& row : rows) {
-        if (row.spec.name == name)
-            return row.spec;
+        if (row.entry.name == name)
+            return row.entry;
     }
     throw std::logic_error("airlink has no option " + std::string(name));
 }
@@ -159,8 +159,8 @@ std::string spelled(std::span<const OptionRow<Parsed>> rows, std::initializer_li
 {
     std::string text;
     for (const std::string_view name : names) {
-        const OptionSpec& spec = specNamed(rows, name);
-        text += (text.empty() ? "" : " ") + spec.name + (spec.value.empty() ? "" : " " + spec.value);
+        const OptionEntry& entry = entryNamed(rows, name);
+        text += (text.empty() ? "" : " ") + entry.name + (entry.value.empty() ? "" : " " + entry.value);
     }
     return text;
 }
@@ -170,9 +170,9 @@ template <class Parsed>
 std::string explained(std::span<const OptionRow<Parsed>> rows, std::string_view name)
 {
     constexpr std::string_view indent = "         ";
-    const OptionSpec& spec = specNamed(rows, name);
-    std::string text = std::string(indent) + spec.name + ": ";
-    for (const char c : spec.help)
+    const OptionEntry& entry = entryNamed(rows, name);
+    std::string text = std::string(indent) + entry.name + ": ";
+    for (const char c : entry.help)
         text += c == '\n' ? "\n" + std::string(indent) : std::string(1, c);
     return text + "\n";
 }

@@ -112,7 +112,7 @@ std::string linkUsage()
            "A virtual radio channel between programs that talk KISS to a TNC. Each endpoint is one TNC:\n"
            "data frames written to one reach every other endpoint; TNC command text, parameter frames and\n"
            "the return frame are consumed, as a real TNC consumes them.\n" +
-           optionsUsage(optionSpecs<LinkOptions>(linkOptionRows()), 21) +
+           optionsUsage(optionEntries<LinkOptions>(linkOptionRows()), 21) +
            "Without --pty or --tcp, two pseudo-terminals are made. Their paths are printed one a line.\n"
            "Ends on SIGINT or SIGTERM, removing its links.\n";
 }

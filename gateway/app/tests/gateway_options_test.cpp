@@ -356,10 +356,10 @@ TEST(GatewayCommandLine, NamedValueOptionsCompleteEveryNameOfTheirTable)
         {"--text", spacedNames(kTextModeNames)},
         {"--air-charset", spacedNames(kAirCharsetNames)},
     };
-    const std::vector<OptionSpec> specs = gatewayOptionSpecs();
+    const std::vector<OptionEntry> entries = gatewayOptionEntries();
     for (const auto& [name, words] : cases) {
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        ASSERT_NE(spec, specs.end()) << name;
-        EXPECT_EQ(spec->completion, words) << name;
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const OptionEntry& s) { return s.name == name; });
+        ASSERT_NE(entry, entries.end()) << name;
+        EXPECT_EQ(entry->completion, words) << name;
     }
 }

@@ -176,9 +176,9 @@ TEST(TerminalOptions, PaceCompletesEveryNameOfItsTable)
     std::string words;
     for (const auto& row : kPaceModeNames.rows())
         words += (words.empty() ? "" : " ") + std::string(row.name);
-    const std::vector<OptionSpec> specs = terminalOptionSpecs();
-    const auto pace = std::find_if(specs.begin(), specs.end(), [](const OptionSpec& s) { return s.name == "--pace"; });
-    ASSERT_NE(pace, specs.end());
+    const std::vector<OptionEntry> entries = terminalOptionEntries();
+    const auto pace = std::find_if(entries.begin(), entries.end(), [](const OptionEntry& s) { return s.name == "--pace"; });
+    ASSERT_NE(pace, entries.end());
     EXPECT_EQ(pace->completion, words);
 }
 
