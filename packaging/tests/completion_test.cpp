@@ -2,6 +2,10 @@
 // The bash completion the build wrote, run in bash as the shell runs it: the options it offers are the ones the
 // programs' parsers take, and each value it offers after an option is one the parser accepts.
 #include "gateway/app/gateway_options.h"
+#include "gateway/service/air_charset.h"
+#include "gateway/service/fetch_options.h"
+#include "gateway/service/page_text_mode.h"
+#include "radio/pacer.h"
 #include "terminal/app/terminal_options.h"
 #include "testing/child_process.h"
 #include "testing/file_text.h"
@@ -14,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -44,6 +49,41 @@ std::set<std::string> longOptions(const std::vector<OptionEntry>& entries)
     for (const OptionEntry& entry : entries)
         options.insert(entry.name);
     return options;
+}
+
+// The names of a setting's values, as its table gives them, apart by blanks.
+template <class Table>
+std::string namesOf(const Table& table)
+{
+    std::string names;
+    for (const auto& row : table.rows())
+        names += (names.empty() ? "" : " ") + std::string(row.name);
+    return names;
+}
+
+// What a row offers after its option.
+std::string completionOf(const std::vector<OptionEntry>& entries, const std::string& option)
+{
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&](const OptionEntry& e) { return e.name == option; });
+    return entry == entries.end() ? "(no such option)" : entry->completion;
+}
+
+// The rows' completion words are written out for the build to read, apart from the names' tables:
+// each one must be its table's names, every one, in order.
+TEST(BashCompletion, AnOptionOfNamedValuesOffersEveryNameOfItsTable)
+{
+    const std::vector<OptionEntry> gateway = gatewayOptionEntries();
+    const std::vector<OptionEntry> terminal = terminalOptionEntries();
+    const std::tuple<const std::vector<OptionEntry>*, std::string, std::string> cases[] = {
+        {&gateway, "--pace", namesOf(kPaceModeNames)},
+        {&gateway, "--web", namesOf(kWebModeNames)},
+        {&gateway, "--text", namesOf(kTextModeNames)},
+        {&gateway, "--air-charset", namesOf(kAirCharsetNames)},
+        {&terminal, "--pace", namesOf(kPaceModeNames)},
+    };
+    for (const auto& [entries, option, names] : cases)
+        EXPECT_EQ(completionOf(*entries, option), names) << option;
 }
 
 TEST(BashCompletion, OffersEveryOptionTheParserTakes)

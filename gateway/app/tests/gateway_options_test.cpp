@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvgate's command line: every option, their defaults and the bad uses that must exit 2.
 #include "gateway/app/gateway_options.h"
-#include "gateway/service/air_charset.h"
-#include "gateway/service/fetch_options.h"
-#include "gateway/service/page_text_mode.h"
-#include "radio/pacer.h"
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -335,31 +329,4 @@ The packet-radio web gateway: serves web pages to stations that ask for them ove
   -h, --help               show this text
   -V, --version            show the version
 )");
-}
-
-// The completion's words for an option of named values are its table's names, each one, in order:
-// the completion is written from the option rows at build time, apart from the tables.
-template <class Table>
-std::string spacedNames(const Table& table)
-{
-    std::string words;
-    for (const auto& row : table.rows())
-        words += (words.empty() ? "" : " ") + std::string(row.name);
-    return words;
-}
-
-TEST(GatewayCommandLine, NamedValueOptionsCompleteEveryNameOfTheirTable)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"--pace", spacedNames(kPaceModeNames)},
-        {"--web", spacedNames(kWebModeNames)},
-        {"--text", spacedNames(kTextModeNames)},
-        {"--air-charset", spacedNames(kAirCharsetNames)},
-    };
-    const std::vector<OptionEntry> entries = gatewayOptionEntries();
-    for (const auto& [name, words] : cases) {
-        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const OptionEntry& s) { return s.name == name; });
-        ASSERT_NE(entry, entries.end()) << name;
-        EXPECT_EQ(entry->completion, words) << name;
-    }
 }

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvterm's command line: what each use means, and a sentence for every bad one.
-#include "radio/pacer.h"
 #include "terminal/app/terminal_options.h"
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -169,17 +166,6 @@ Settings (port, speed, TNC type, callsigns) are kept in ~/.config/Corvina/corvte
 set them in the window's Port dialog. Group [Devices] says which device COM1..COM8 stand
 for: a path such as /dev/ttyUSB0, or tcp:HOST:PORT for a KISS-over-TCP TNC.
 )");
-}
-
-TEST(TerminalOptions, PaceCompletesEveryNameOfItsTable)
-{
-    std::string words;
-    for (const auto& row : kPaceModeNames.rows())
-        words += (words.empty() ? "" : " ") + std::string(row.name);
-    const std::vector<OptionEntry> entries = terminalOptionEntries();
-    const auto pace = std::find_if(entries.begin(), entries.end(), [](const OptionEntry& s) { return s.name == "--pace"; });
-    ASSERT_NE(pace, entries.end());
-    EXPECT_EQ(pace->completion, words);
 }
 
 }  // namespace
