@@ -11,7 +11,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -34,6 +33,20 @@ bool mainWindowVisible()
         if (dynamic_cast<GatewayWindow*>(widget) && widget->isVisible())
             return true;
     return false;
+}
+
+// What the notifier had told by the time the window came up, the window then closed with Escape.
+QStringList toldWhenTheWindowOpens(GatewayRuntime& runtime, QSettings& profile)
+{
+    RecordingNotifier notifier;
+    GatewayApp app(runtime, profile, notifier);
+    QStringList told;
+    onNextModal([&](QWidget* window) {
+        told = notifier.texts;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(app.run(), 0);
+    return told;
 }
 
 TEST_F(GatewayAppTest, FirstRunAsksBeforeTheWindowAndCancelRunsOnWithTheDefaults)
@@ -204,15 +217,7 @@ TEST_F(GatewayAppTest, AtStartTheWindowSaysWhichFileCouldNotBeReadAndWhy)
     profile->sync();
     ASSERT_EQ(::mkdir("banned.txt", 0755), 0);
     GatewayRuntime runtime{GatewayOptions{}};
-    RecordingNotifier notifier;
-    GatewayApp app(runtime, *profile, notifier);
-
-    QStringList toldBeforeQuit;
-    onNextModal([&](QWidget* window) {
-        toldBeforeQuit = notifier.texts;
-        QTest::keyClick(window, Qt::Key_Escape);
-    });
-    EXPECT_EQ(app.run(), 0);
+    const QStringList toldBeforeQuit = toldWhenTheWindowOpens(runtime, *profile);
     ASSERT_EQ(toldBeforeQuit.size(), 1);
     EXPECT_TRUE(toldBeforeQuit[0].contains("banned.txt could not be read whole (it is a folder)"));
     EXPECT_TRUE(toldBeforeQuit[0].contains("every request gets \"That page not allowed.\""));
@@ -228,15 +233,7 @@ TEST_F(GatewayAppTest, AtStartTheWindowNamesEachUnknownKeyAndRefusedValue)
     profile->setValue("CV2/web", "todya");
     profile->sync();
     GatewayRuntime runtime{GatewayOptions{}};
-    RecordingNotifier notifier;
-    GatewayApp app(runtime, *profile, notifier);
-
-    QStringList toldBeforeQuit;
-    onNextModal([&](QWidget* window) {
-        toldBeforeQuit = notifier.texts;
-        QTest::keyClick(window, Qt::Key_Escape);
-    });
-    EXPECT_EQ(app.run(), 0);
+    const QStringList toldBeforeQuit = toldWhenTheWindowOpens(runtime, *profile);
     ASSERT_EQ(toldBeforeQuit.size(), 1);
     const QString file = profile->fileName();
     EXPECT_TRUE(toldBeforeQuit[0].contains("warning: " + file + ": [CV2] baudrat: unknown key, not read (did you mean "
