@@ -587,21 +587,11 @@ TEST(TncPortTcp, ConnectsToAHostByName)
 // tcp:[::1]:PORT used to be looked up as the name "[::1]".
 TEST(TncPortTcp, ConnectsToABracketedIpv6Host)
 {
-    const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        ::close(listener);
+    const LoopbackPort listener(LoopbackPort::OnIpv6{}, 1);
+    if (!listener.ok())
         GTEST_SKIP() << "no IPv6 loopback on this machine";
-    }
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const auto port = openTncDevice("tcp:[::1]:" + std::to_string(ntohs(address.sin6_port)), 1200);
+    const auto port = openTncDevice("tcp:[::1]:" + std::to_string(listener.port()), 1200);
     EXPECT_TRUE(port->isOpen()) << port->failure();
-    ::close(listener);
 }
 
 // A TNC host that takes no connection: its backlog is full, so a connect waits for an answer that

@@ -188,23 +188,14 @@ TEST(RawFetchLimits, TheTimeLimitRunsFromTheRequestSentNotFromTheConnect)
 // A bracketed IPv6 host is fetched over IPv6 from that address (it was looked up as a name).
 TEST(RawFetchIpv6, BracketedAddressIsFetchedOverIpv6)
 {
-    const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(listener);
+    LoopbackPort listener(LoopbackPort::OnIpv6{}, 1);
+    if (!listener.ok())
         GTEST_SKIP() << "no IPv6 loopback on this machine";
-    }
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string page = httpTestResponse("over six");
     std::string request;
     bool accepted = false;
     std::thread server([&] {
-        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             return;
         accepted = true;
@@ -218,11 +209,10 @@ TEST(RawFetchIpv6, BracketedAddressIsFetchedOverIpv6)
         writeFully(connection, page.data(), page.size());
         ::close(connection);
     });
-    RawFetch raw{optionsFor(ntohs(address.sin6_port))};
+    RawFetch raw{optionsFor(listener.port())};
     const FetchResult result = raw.fetch("[::1]", "/v6/");
-    ::shutdown(listener, SHUT_RDWR);  // ends the server thread's accept if no connection came
+    ::shutdown(listener.fd(), SHUT_RDWR);  // ends the server thread's accept if no connection came
     server.join();
-    ::close(listener);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(result.outcome, FetchOutcome::Complete);
     EXPECT_EQ(result.page, page);
