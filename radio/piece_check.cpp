@@ -105,3 +105,8 @@ std::optional<std::uint32_t> checkOfCall(std::string_view call)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
+
+std::string answerNaming(std::string_view call)
+{
+    return "OK " + std::string(call) + ":\r";
+}

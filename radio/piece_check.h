@@ -42,6 +42,12 @@ private:
     std::uint32_t state_;  // the CRC register after the identity bytes
 };
 
+// The frame an answer to `#again` begins with when frame 0 is not asked for: it names the caller
+// as the reply's OK line does, "OK CALL:" and a CR (`call` as the lines name it: upper case, no
+// SSID), in fewer bytes, and is checked as frame 0 with these bytes. No frame 0 reads so: an OK
+// line's callsign is followed by ": ".
+std::string answerNaming(std::string_view call);
+
 // The caller's station text the identity names: letters upper-cased, trailing blanks dropped,
 // "-N" for an SSID value N from 1 to 15.
 std::string pieceCaller(const StationId& caller);

@@ -91,14 +91,17 @@ wait_for_reply() {  # offset in terminal.out, reply file, repairing (0 or 1), tr
 }
 
 # Frames the gateway sent (modem A's log), and its full frames (255 information bytes) sent and
-# heard by modem B, and the frames modem B handed on that the gateway never sent (source,
-# destination or text altered on the way; modem B hears no one else). Direwolf writes a CR and some other bytes as <0xHH>.
+# heard by modem B as they were sent, and the frames modem B handed on that the gateway never sent
+# (source, destination or text altered on the way; modem B hears no one else). A full frame handed
+# on altered failed its FCS on the way, as a lost one did, and is counted lost. Direwolf writes a
+# CR and some other bytes as <0xHH>.
 frame_counts() {
   local full='{ s = $0; sub(/^[^:]*:/, "", s); gsub(/<0x[0-9a-f][0-9a-f]>/, "_", s); if (length(s) == 255) ++n } END { print n + 0 }'
   grep '^\[0L\] GATE>' "$dir/a/direwolf.log" | sed 's/^[^]]*] //' | sort -u >"$dir/sent-frames"
   echo "$(grep -c '^\[0L\] GATE>' "$dir/a/direwolf.log" || true)" \
        "$(grep '^\[0L\] GATE>' "$dir/a/direwolf.log" | awk "$full")" \
-       "$(grep -E '^\[0(\.[0-9]+)?\] GATE>' "$dir/b/direwolf.log" | awk "$full")" \
+       "$(grep -E '^\[0(\.[0-9]+)?\] GATE>' "$dir/b/direwolf.log" | sed 's/^[^]]*] //' |
+            grep -xF -f "$dir/sent-frames" | awk "$full")" \
        "$(grep -E '^\[0(\.[0-9]+)?\] ' "$dir/b/direwolf.log" | sed 's/^[^]]*] //' |
             grep -cvxF -f "$dir/sent-frames" || true)"
 }

@@ -137,9 +137,10 @@ private:
 
     void carryOut(const GatewayRequest&, const Refusal& refusal) { reply(refusal.reply); }
 
-    // The kept reply's frame 0 (it names the caller), then the frames asked in the order asked,
-    // each with its own destination, then a Ctrl-Z with the number of the reply's Ctrl-Z (or of the
-    // frame after its last, when it had none) unless the last frame asked was that Ctrl-Z.
+    // A frame naming the caller (the kept reply's frame 0 when that is asked, else the short
+    // answerNaming line), then the frames asked in the order asked, each with its own destination,
+    // then a Ctrl-Z with the number of the reply's Ctrl-Z (or of the frame after its last, when it
+    // had none) unless the last frame asked was that Ctrl-Z.
     void carryOut(const GatewayRequest& request, const RepeatPieces& repeat)
     {
         const CallerRecall* recall = memory_.recall(caller_);
@@ -151,14 +152,18 @@ private:
         std::vector<std::size_t> pieces = piecesToResend(repeat.list, frames.size());
         record_.outcome = "resent " + std::to_string(pieces.size()) + " of " + std::to_string(frames.size()) +
                           " pieces";
-        std::erase(pieces, std::size_t{0});
-        pieces.insert(pieces.begin(), 0);
         const PieceIdentity identity(pieceCaller(caller_), recall->reply->request);
+        if (std::erase(pieces, std::size_t{0}) > 0) {
+            pieces.insert(pieces.begin(), 0);
+        } else {
+            const std::string naming = answerNaming(withoutTrailingBlanks(request.caller));
+            sendPiece(identity.destination(0, naming), naming);
+        }
         for (const std::size_t piece : pieces)
             sendPiece(identity.destination(piece, frames[piece]), frames[piece]);
         const bool endsWithCtrlZ = frames.back() == kCtrlZ;
         const std::size_t ctrlZ = endsWithCtrlZ ? frames.size() - 1 : frames.size();
-        if (pieces.back() != ctrlZ || !endsWithCtrlZ)
+        if (pieces.empty() || pieces.back() != ctrlZ || !endsWithCtrlZ)
             sendPiece(identity.destination(ctrlZ, kCtrlZ), kCtrlZ);
         KeptReply& kept = *memory_.keep(caller_).reply;
         kept.lastAnswer = std::move(pieces);

@@ -29,6 +29,15 @@ bool opensAReply(std::string_view text)
     return text.starts_with("OK ") || (text.size() > 8 && text.substr(6, 2) == ": ");
 }
 
+// The line an answer to the requester of the reply that `okLine` opens begins with when it does
+// not bring frame 0 again.
+std::string namingOf(std::string_view okLine)
+{
+    const std::size_t colon = okLine.find(": ");
+    return okLine.starts_with("OK ") && colon != std::string_view::npos ? answerNaming(okLine.substr(3, colon - 3))
+                                                                          : std::string{};
+}
+
 // A frame heard again is the same destination and the same bytes: its check makes that one piece.
 std::string frameKey(std::string_view checkCall, int ssid, std::string_view text)
 {
@@ -42,8 +51,7 @@ std::vector<std::string> CompressedReception::take(std::string_view text, const 
     // Another reply's first frame (an answer to a later ask, or to another request) ends the one
     // heard, whatever it still misses.
     std::vector<std::string> texts;
-    if (reader_ && !own_ && heard && heard->number == 0 && opensAReply(text) &&
-        !(text == okLine_ && heard->checkCall == okCall_) &&
+    if (reader_ && !own_ && heard && heard->number == 0 && opensAReply(text) && !opensAnAnswer(text, *heard) &&
         !numbers_.contains(frameKey(heard->checkCall, heard->number, text))) {
         endHeard(texts);
         afterOne_ = false;
@@ -56,13 +64,14 @@ void CompressedReception::taken(std::string_view text, const std::optional<Heard
                                 std::vector<std::string>& texts)
 {
     if (!reader_) {
-        // After another station's compressed reply, its requester's answers (frame 0 again and the
-        // pieces it asks) and frames numbered other than 0 are that reply's, until another begins.
-        if (afterOne_ && heard &&
-            (heard->number != 0 || (!okLine_.empty() && text == okLine_ && heard->checkCall == okCall_)))
+        // After another station's compressed reply, its requester's answers (frame 0 again or the
+        // naming line, and the pieces it asks) and frames numbered other than 0 are that reply's,
+        // until another begins.
+        if (afterOne_ && heard && (heard->number != 0 || (!okLine_.empty() && opensAnAnswer(text, *heard))))
             return;
         afterOne_ = false;
         okLine_.clear();
+        okNaming_.clear();
         if (const std::optional<std::string> dictionary = markedDictionary(text)) {
             reader_.emplace(*dictionary);
             own_ = namesCall(text, ownCall_);
@@ -70,6 +79,7 @@ void CompressedReception::taken(std::string_view text, const std::optional<Heard
             if (!own_ && heard) {
                 okLine_ = text;
                 okCall_ = heard->checkCall;
+                okNaming_ = namingOf(text);
                 numbers_.clear();
                 held_.clear();
                 decoded_ = 1;
@@ -113,7 +123,7 @@ std::string CompressedReception::ownPiece(std::string_view text)
 
 void CompressedReception::heardPiece(std::string_view text, const Heard& heard, std::vector<std::string>& texts)
 {
-    if (text == okLine_ && heard.checkCall == okCall_) {
+    if (opensAnAnswer(text, heard)) {
         inAnswer_ = true;  // the requester's ask answered: the pieces it asked follow
         last_ = 0;
         lastFrame_ = heard.at;
@@ -144,6 +154,11 @@ void CompressedReception::heardPiece(std::string_view text, const Heard& heard, 
         held_.emplace(number, std::string(text));
     }
     release(texts);
+}
+
+bool CompressedReception::opensAnAnswer(std::string_view text, const Heard& heard) const
+{
+    return (text == okLine_ && heard.checkCall == okCall_) || (heard.number == 0 && text == okNaming_);
 }
 
 // A piece heard before keeps its number; another takes the first number after the last one in this

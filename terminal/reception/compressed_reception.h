@@ -3,7 +3,7 @@
 // give its text as they come, its Ctrl-Z ends it. The terminal's own reply comes whole and in order
 // from the repair. Another station's comes as heard: its pieces are numbered by their destination
 // SSIDs, a piece missed holds the text after it back, and its requester's answers to `#again`
-// (frame 0 again, then pieces, then the Ctrl-Z) fill what they bring; what is still missing when the
+// (frame 0 again or a line naming it, then pieces, then the Ctrl-Z) fill what they bring; what is still missing when the
 // answers are over (another reply begins, or the server stays quiet) is said in one line.
 // Pure: told the time with every frame and by tick().
 #pragma once
@@ -51,6 +51,8 @@ private:
     std::string ownPiece(std::string_view text);
     void heardPiece(std::string_view text, const Heard& heard, std::vector<std::string>& texts);
     std::size_t numberOf(const std::string& key, int ssid) const;
+    // The first frame of the requester's answer to an ask: its frame 0 again, or the naming line.
+    bool opensAnAnswer(std::string_view text, const Heard& heard) const;
     void release(std::vector<std::string>& texts);
     void endHeard(std::vector<std::string>& texts);  // what is still missing will not come
 
@@ -66,6 +68,7 @@ private:
     // this pass of frames, its Ctrl-Z's number.
     std::string okLine_;
     std::string okCall_;
+    std::string okNaming_;  // the line its requester's answers begin with, frame 0 not asked
     std::map<std::string, std::size_t> numbers_;
     std::map<std::size_t, std::string> held_;
     std::size_t decoded_ = 1;

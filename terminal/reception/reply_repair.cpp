@@ -140,9 +140,12 @@ void ReplyRepair::followUnchecked(std::string_view text, RepairStep& step)
 void ReplyRepair::place(std::size_t piece, std::string_view text, TimePoint now, RepairStep& step)
 {
     Pass& pass = *pass_;
-    // Every answer begins with frame 0: until it comes, a piece is the reply's own, still going out
-    // after a fade made us ask, and its Ctrl-Z does not end the wait for the answer.
+    // Every answer begins with frame 0 or the naming line checked as frame 0: until one comes, a
+    // piece is the reply's own, still going out after a fade made us ask, and its Ctrl-Z does not
+    // end the wait for the answer.
     pass.started = pass.started || !pass.isAsk || piece == 0;
+    if (piece == 0 && text == answerNaming(ownCall_))
+        return;  // it names us and holds no text of the reply
     if (lastPiece_ && piece > lastPiece_->first && now > lastPiece_->second) {
         const auto each = std::chrono::duration_cast<Duration>((now - lastPiece_->second) /
                                                                static_cast<long>(piece - lastPiece_->first));

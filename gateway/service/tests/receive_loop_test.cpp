@@ -749,37 +749,42 @@ TEST_F(NumberedPieces, TheDestinationIsTheCheckWithTheNumberModulo16AsItsSsid)
     EXPECT_EQ(number, 19u);  // the OK line, 17 pieces, the Ctrl-Z: numbers 16 and up share SSIDs
 }
 
-TEST_F(NumberedPieces, AgainResendsFrameZeroThenTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
+TEST_F(NumberedPieces, AgainResendsANamingFrameThenTheKeptFramesInTheOrderAskedThenTheRepliesCtrlZ)
 {
     HttpTestServer server({Behaviour::Respond, httpTestResponse("<html>" + page)});
     const Numbered frames = serveNumbered({{"N0CAL", "#again 0\r"},
                                            {"N0CAL", "http://127.0.0.1/a\r"},
                                            {"N0CAL", "#again 3,1,9,1\r"},
                                            {"N0CAL", "#again 2-\r"},  // the first answer did not replace the kept reply
+                                           {"N0CAL", "#again 2,0\r"},
                                            {"OTHER", "#again 0\r"},
                                            {"N0CAL", "#again x, 3-2 ,\r"}},
                                           server.port());
     const std::string ok = "OK N0CAL: 127.0.0.1/a/\r";
+    const std::string naming = "OK N0CAL:\r";
     EXPECT_EQ(frames, (Numbered{{0, "N0CAL : Nothing to repeat.\r"},
                                 {0, ok},
                                 {1, page.substr(0, 255)},
                                 {2, page.substr(255, 255)},
                                 {3, page.substr(510)},
                                 {4, "\x1a"},
-                                {0, ok},  // every answer names its caller first
+                                {0, naming},  // every answer names its caller first, checked as frame 0
                                 {3, page.substr(510)},
                                 {1, page.substr(0, 255)},
                                 {4, "\x1a"},
-                                {0, ok},
+                                {0, naming},
                                 {2, page.substr(255, 255)},
                                 {3, page.substr(510)},
                                 {4, "\x1a"},  // asked for: no second Ctrl-Z
+                                {0, ok},       // frame 0 asked for names the caller itself, first
+                                {2, page.substr(255, 255)},
+                                {4, "\x1a"},
                                 {0, "OTHER : Nothing to repeat.\r"},
-                                {0, ok},
+                                {0, naming},
                                 {4, "\x1a"}}));  // a list that names no piece: the Ctrl-Z alone
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests().size(), 1u);  // no answer fetched anything
-    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(records.size(), 7u);
     EXPECT_EQ(records[2].outcome, "resent 2 of 5 pieces");
 }
 
@@ -830,15 +835,16 @@ TEST_F(NumberedPieces, ACopyHeardWhileTheReplyWasOnTheAirIsDroppedAndQueuedAsksA
     GatewayService service = serviceFor(channel, server.port(), 10s, &clock);
     runReceiveLoop(service, clock.clock);
     const std::string ok = "OK N0CAL: 127.0.0.1/a/\r";
+    const std::string naming = "OK N0CAL:\r";
     EXPECT_EQ(numberedIn(channel.inner.output(), requests), (Numbered{{0, ok},
                                                             {1, page.substr(0, 255)},
                                                             {2, page.substr(255, 255)},
                                                             {3, page.substr(510)},
                                                             {4, "\x1a"},
-                                                            {0, ok},
+                                                            {0, naming},
                                                             {2, page.substr(255, 255)},
                                                             {4, "\x1a"},
-                                                            {0, ok},  // 1 was not in the last answer
+                                                            {0, naming},  // 1 was not in the last answer
                                                             {1, page.substr(0, 255)},
                                                             {2, page.substr(255, 255)},
                                                             {4, "\x1a"}}));
@@ -927,12 +933,12 @@ TEST_F(CompressedReplies, AgainResendsTheStreamsPiecesAsSent)
     settings.setCompress(true);
     const Numbered frames =
         serveNumbered({{"N0CAL", "#z http://127.0.0.1/a\r"}, {"N0CAL", "#again 2,1\r"}}, server.port());
-    // The reply (OK line, pieces, Ctrl-Z), then the answer: the OK line naming the caller, pieces 2
+    // The reply (OK line, pieces, Ctrl-Z), then the answer: the line naming the caller, pieces 2
     // and 1 again and the reply's Ctrl-Z.
     ASSERT_GE(frames.size(), 8u);
     const std::size_t replyEnd = frames.size() - 5;
     EXPECT_EQ(frames[replyEnd], (std::pair<int, std::string>{static_cast<int>(replyEnd), "\x1a"}));
-    EXPECT_EQ(frames[replyEnd + 1], frames[0]);
+    EXPECT_EQ(frames[replyEnd + 1], (std::pair<int, std::string>{0, "OK N0CAL:\r"}));
     EXPECT_EQ(frames[replyEnd + 2], frames[2]);
     EXPECT_EQ(frames[replyEnd + 3], frames[1]);
     EXPECT_EQ(frames.back(), frames[replyEnd]);

@@ -49,6 +49,13 @@ std::vector<Heard> replyToOther(const std::string& stream, std::string_view dict
     return frames;
 }
 
+// The line OTHER's answers to `#again` begin with when they do not bring frame 0, checked as frame 0.
+Heard namingToOther()
+{
+    const std::string naming = answerNaming("OTHER");
+    return {0, naming, stationText(PieceIdentity("OTHER", "#z GET example.org/\r").destination(0, naming))};
+}
+
 // What the terminal shows of the frames heard one a second apart, and then once the server has
 // been quiet for ten minutes.
 std::vector<std::string> monitored(const std::vector<Heard>& frames, bool compress)
@@ -84,9 +91,10 @@ TEST(CompressedReception, AnotherStationsReplyIsReadAsHeard)
         expected.push_back(line);
 
     // Whole, and with the requester's repeats after the Ctrl-Z (pieces 2 and 1, its Ctrl-Z; then an answer with
-    // its frame 0) not shown.
+    // its naming line, and one with its frame 0) not shown.
     std::vector<Heard> withRepeats = reply;
-    withRepeats.insert(withRepeats.end(), {reply[2], reply[1], reply.back(), reply[0], reply[1], reply.back()});
+    withRepeats.insert(withRepeats.end(), {reply[2], reply[1], reply.back(), namingToOther(), reply[2], reply.back(),
+                                           reply[0], reply[1], reply.back()});
     withRepeats.push_back({0, "OK OTHER: example.org/next\r"});
     EXPECT_EQ(monitored(reply, true), expected);
     std::vector<std::string> thenNext = expected;
@@ -95,7 +103,8 @@ TEST(CompressedReception, AnotherStationsReplyIsReadAsHeard)
 
 }
 
-// Pieces missed, and the answers the requester's asks bring: each answer frame 0, the pieces asked
+// Pieces missed, and the answers the requester's asks bring: each answer its naming line (frame 0
+// when asked), the pieces asked
 // in order, the Ctrl-Z unless it was asked last. What the answers leave missing is said in one line
 // once they are over (here the server's long quiet), never at the gap itself.
 TEST(CompressedReception, AnotherStationsRepairFillsWhatTheMonitorMissed)
@@ -120,7 +129,8 @@ TEST(CompressedReception, AnotherStationsRepairFillsWhatTheMonitorMissed)
         {"one missed, re-sent with others", {2}, {{1, 2, 4}}, std::nullopt},
         {"re-sent in the second answer", {2}, {{4}, {2}}, std::nullopt},
         {"the last piece and the Ctrl-Z missed", {ctrlZ - 1, ctrlZ}, {{ctrlZ - 1, ctrlZ}}, std::nullopt},
-        {"the answer's frame 0 missed too", {3, ctrlZ + 1}, {{3}}, std::nullopt},
+        {"the answer's naming line missed too", {3, ctrlZ + 1}, {{3}}, std::nullopt},
+        {"frame 0 asked with another", {3}, {{0, 3}}, std::nullopt},
         {"one missed, never re-sent", {3}, {}, 3},
         {"the first missed, never re-sent", {1}, {}, 1},
         {"the last piece missed, never re-sent", {ctrlZ - 1}, {}, ctrlZ - 1},
@@ -133,9 +143,10 @@ TEST(CompressedReception, AnotherStationsRepairFillsWhatTheMonitorMissed)
         // Numbered as heard: the reply's frames, then every answer's, one after another.
         std::vector<Heard> sent = reply;
         for (const std::vector<std::size_t>& ask : c.asks) {
-            sent.push_back(reply[0]);
+            sent.push_back(ask.front() == 0 ? reply[0] : namingToOther());
             for (const std::size_t piece : ask)
-                sent.push_back(reply[piece]);
+                if (piece != 0)
+                    sent.push_back(reply[piece]);
             if (ask.back() != ctrlZ)
                 sent.push_back(reply[ctrlZ]);
         }

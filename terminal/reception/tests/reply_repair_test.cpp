@@ -60,7 +60,8 @@ std::string joined(const std::vector<std::string>& texts)
 using Loss = std::pair<int, std::size_t>;
 
 // The gateway of --number-pieces on a lossy channel: one request at a time, each frame one frame's
-// time after the last, `#again` answered from the kept reply (its frame 0 first), a request heard
+// time after the last, `#again` answered from the kept reply (frame 0 first when asked, else the
+// naming line checked as frame 0), a request heard
 // again after its reply served from the kept reply, one heard while its reply goes out dropped.
 // An altered frame keeps its destination and reaches the terminal with other text.
 class Channel {
@@ -126,7 +127,10 @@ private:
                 }))
                 return;
             lastAnswer_ = asked;
-            frames.push_back(piece(0));
+            if (std::find(asked.begin(), asked.end(), 0) != asked.end())
+                frames.push_back(piece(0));
+            else
+                frames.push_back(pieceOf("G0HHR", "GET example.org", 0, answerNaming("G0HHR")));
             for (const std::size_t n : asked)
                 if (n != 0)
                     frames.push_back(piece(n));
@@ -200,7 +204,7 @@ std::set<Loss> operator+(std::set<Loss> a, const std::set<Loss>& b)
 }
 
 // With 12 lines the reply is 15 frames: OK line 0, lines 1 to 12, CR 13, Ctrl-Z 14. An answer is
-// frame 0, the pieces asked, and the Ctrl-Z.
+// the naming line (or frame 0 when asked), the pieces asked, and the Ctrl-Z.
 INSTANTIATE_TEST_SUITE_P(
     Losses, RepairOverLossyChannel,
     testing::Values(
@@ -228,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"LongFade", 30, run(0, 5, 24), {}, {"#again 5-", "#again 5-", "#again 5-"}, {}},
         // The answer loses frames too: asked again for what is still missing.
         LossCase{"AnswerLosesOne", 12, {{0, 3}, {0, 7}, {1, 1}}, {}, {"#again 3,7", "#again 3"}, {}},
-        // The answer's own frame 0 lost: the pieces after it still count.
-        LossCase{"AnswerLosesItsFrameZero", 12, {{0, 3}, {1, 0}}, {}, {"#again 3"}, {}},
+        // The answer's naming line lost: the pieces after it still count.
+        LossCase{"AnswerLosesItsNamingLine", 12, {{0, 3}, {1, 0}}, {}, {"#again 3"}, {}},
         // The answer's Ctrl-Z lost: its silence ends it as well.
         LossCase{"AnswerCtrlZLost", 12, {{0, 6}, {1, 2}}, {}, {"#again 6"}, {}},
         // An ask the gateway never hears is sent again.
@@ -271,6 +275,11 @@ Arrival theirs(std::chrono::milliseconds at, std::size_t n, const std::string& t
 Arrival to(std::chrono::milliseconds at, const std::string& call, int ssid, const std::string& text)
 {
     return {at, {call, ssid, text}};
+}
+// The line an answer to us begins with when it does not bring frame 0.
+Arrival naming(std::chrono::milliseconds at)
+{
+    return ours(at, 0, answerNaming("G0HHR"));
 }
 // Our piece n with its destination and other text: altered on the way.
 Arrival altered(std::chrono::milliseconds at, std::size_t n, const std::string& sent, const std::string& heard)
@@ -327,11 +336,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The only copy altered: lost, asked for, and the good copy shown in its place.
         SequenceCase{"AlteredAskedAgain",
                      {ours(2s, 0, kOk), altered(4s, 1, "a\r", "A\r"), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ),
-                      ours(12s, 0, kOk), ours(14s, 1, "a\r"), ours(16s, 3, kCtrlZ)},
+                      naming(12s), ours(14s, 1, "a\r"), ours(16s, 3, kCtrlZ)},
                      kOk + "a\rb\r\x1a", {"#again 1"}},
-        // Text after a gap waits for it; the answer (frame 0 first) fills it and lets the rest through.
+        // Text after a gap waits for it; the answer (its naming line first) fills it and lets the
+        // rest through.
         SequenceCase{"HeldBackUntilFilled",
-                     {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), ours(12s, 0, kOk),
+                     {ours(2s, 0, kOk), ours(6s, 2, "b\r"), ours(8s, 3, kCtrlZ), naming(12s),
                       ours(13s, 1, "a\r"), ours(14s, 3, kCtrlZ)},
                      kOk + "a\rb\r\x1a", {"#again 1"}},
         // Another caller's reply while ours is awaited is not ours and is not shown.
@@ -347,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         // our answer: none of their text inside ours.
         SequenceCase{"AnotherRepliesPieceWhereOursIsMissing",
                      {ours(1s, 0, kOk), ours(2s, 4, "d\r"), ours(3s, 6, "f\r"), ours(4s, 7, kCtrlZ),
-                      theirs(5s, 5, "THEIR LINE 5\r"), theirs(6s, 6, kCtrlZ), ours(8s, 0, kOk), ours(9s, 1, "a\r"),
+                      theirs(5s, 5, "THEIR LINE 5\r"), theirs(6s, 6, kCtrlZ), naming(8s), ours(9s, 1, "a\r"),
                       ours(10s, 2, "b\r"), ours(11s, 3, "c\r"), ours(12s, 5, "e\r"), ours(13s, 7, kCtrlZ)},
                      kOk + "a\rb\rc\rd\re\rf\r\x1a", {"#again 1-3,5"}},
         // A frame from the server to a destination that is no reply's is no piece of ours.
@@ -359,8 +369,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the first listed piece with that number.
         SequenceCase{"AnswerPiecesSharingAnSsid",
                      {ours(1s, 0, kOk), ours(2s, 1, "a\r"), ours(3s, 17, "q\r"), ours(4s, 19, kCtrlZ),
-                      ours(8s, 0, kOk), ours(9s, 18, "r\r"), ours(9500ms, 2, "b\r"), ours(10s, 19, kCtrlZ)},
+                      naming(8s), ours(9s, 18, "r\r"), ours(9500ms, 2, "b\r"), ours(10s, 19, kCtrlZ)},
                      kOk + "a\rb\r", {"#again 2-16,18", "#again 3-16"}},
+        // Frame 0 missing, a naming line (an answer that crossed the ask) is no OK line: frame 0
+        // is asked for again, and its own text shown.
+        SequenceCase{"NamingLineIsNotFrameZero",
+                     {ours(1s, 1, "a\r"), ours(2s, 2, kCtrlZ), naming(6s), ours(7s, 2, kCtrlZ), ours(12s, 0, kOk),
+                      ours(13s, 2, kCtrlZ)},
+                     kOk + "a\r\x1a", {"#again 0", "#again 0"}},
         // A refusal is the whole reply; another's refusal is not ours.
         SequenceCase{"Refused", {ours(2s, 0, "G0HHR : Service not found.\r")}, "G0HHR : Service not found.\r", {}},
         SequenceCase{"AnotherRefusedFirst",
