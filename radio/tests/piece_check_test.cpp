@@ -42,10 +42,14 @@ TEST(PieceCheck, TheCrcIsTheCommonCrc32)
     EXPECT_EQ(PieceIdentity("G0HHR", "GET x\r").checkCall(19, "text\r"), checkCallOf(crc(bytes)));
 }
 
-// The example in docs/piece-check.md, worked there with another CRC-32 implementation.
-TEST(PieceCheck, TheWorkedExample)
+// The examples in docs/piece-check.md, worked there with another CRC-32 implementation: a piece,
+// and the line an answer begins with when frame 0 is not asked.
+TEST(PieceCheck, TheWorkedExamples)
 {
-    EXPECT_EQ(PieceIdentity("G0HHR", "GET x\r").destination(7, "line\r"), (StationId{"ER5G5E", '7'}));
+    const PieceIdentity identity("G0HHR", "GET x\r");
+    EXPECT_EQ(identity.destination(7, "line\r"), (StationId{"ER5G5E", '7'}));
+    EXPECT_EQ(answerNaming("G0HHR"), "OK G0HHR:\r");
+    EXPECT_EQ(identity.destination(0, answerNaming("G0HHR")), (StationId{"5VVUJB", '0'}));
 }
 
 struct PlaceCase {

@@ -4,6 +4,7 @@
 #include "radio/piece_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -13,6 +14,19 @@ std::string trimmedCall(std::string_view callsign)
     std::string call(callsign.substr(0, 6));
     call.erase(call.find_last_not_of(' ') + 1);
     return call;
+}
+
+// The bits in which two callsigns differ as the address field carries them: six characters,
+// padded with blanks.
+int bitsApart(std::string_view a, std::string_view b)
+{
+    int bits = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+        const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+        bits += std::popcount(static_cast<unsigned>(ca ^ cb));
+    }
+    return bits;
 }
 
 }  // namespace
@@ -71,13 +85,14 @@ bool TerminalReception::refusesOurCompressedRequest(std::string_view text) const
 
 bool TerminalReception::fromServer(const ReceivedFrame& frame) const
 {
-    // Under repair the server's callsign with any SSID counts: a modem's bit-flip "repair" can
-    // alter the source's SSID along with the text, and such a frame must meet the check, not be
-    // shown as another station's. (The check does not cover the source: a piece whose source SSID
-    // alone was altered is still placed.)
-    if (trimmedCall(frame.source.callsign) != server_.callsign)
-        return false;
-    return repair_ || frame.source.ssid == server_.ssid;
+    const std::string call = trimmedCall(frame.source.callsign);
+    if (!repair_)
+        return call == server_.callsign && frame.source.ssid == server_.ssid;
+    // Under repair a source one or two bits from the server's callsign, with any SSID, counts: a
+    // modem's bit-flip "repair" can alter the source along with the text, and such a frame must
+    // meet the check, not be shown inside the page as another station's. (The check does not
+    // cover the source: a piece whose source alone was altered is still placed.)
+    return bitsApart(call, server_.callsign) <= kSourceBitsAltered;
 }
 
 ReceptionStep TerminalReception::frame(const ReceivedFrame& frame, TimePoint now)

@@ -61,6 +61,9 @@ public:
 private:
     void cut(const std::optional<FrameHeading>& heading, std::string_view text, ReceptionStep& step);
     ReceptionStep shown(RepairStep repaired);
+    // The bits of a source callsign the channel may have altered, under repair, for its frame to
+    // still be taken for the server's.
+    static constexpr int kSourceBitsAltered = 2;
     bool fromServer(const ReceivedFrame& frame) const;
     bool refusesOurCompressedRequest(std::string_view text) const;
 

@@ -84,31 +84,50 @@ TEST(TerminalReceptionTest, WithoutRepairEveryFrameIsCutIntoLinesAsItComes)
     EXPECT_FALSE(reception.nextDeadline());
 }
 
-// A frame the modem handed on with its source SSID and its text altered (GATE-12 for GATE-5) is
-// no other station's under repair: it fails the check, so it is neither shown nor placed, and the
-// piece is asked for again.
-TEST(TerminalReceptionTest, UnderRepairAFrameWithTheServersSourceSsidAlteredMeetsTheCheck)
+// A frame the modem handed on with its source and its text altered is no other station's under
+// repair when its source is the server's callsign with any SSID, or one or two bits from it: it
+// fails the check, so it is neither shown nor placed, and the piece is asked for again. A station
+// further from the server's callsign is another station, shown as heard.
+TEST(TerminalReceptionTest, UnderRepairAFrameWithTheServersSourceAlteredMeetsTheCheck)
 {
-    TerminalReception reception("GATE-5", "USER", 2000ms, true);
-    const auto t0 = TerminalReception::TimePoint{} + 1h;
-    reception.sent("GET x", t0);
-    const PieceIdentity identity("USER", "GET x\r");
-    const std::vector<std::string> reply{"OK USER: x/\r", "a\r", "b\r", "\x1a"};
-    const auto frame = [&](std::size_t n, const StationId& from, const std::string& text) {
-        const StationId to = identity.destination(n, reply[n]);
-        return ReceivedFrame{from, static_cast<int>(n % 16), text, false, false, to.callsign + "-" + std::to_string(n)};
+    struct Case {
+        StationId source;
+        bool shown;
     };
-    std::vector<std::string> lines;
-    std::optional<std::string> asked;
-    for (const ReceivedFrame& f : {frame(0, {"GATE", '5'}, reply[0]), frame(1, {"GATE", '<'}, "A\r"),
-                                   frame(2, {"GATE", '5'}, reply[2]), frame(3, {"GATE", '5'}, reply[3])}) {
-        ReceptionStep step = reception.frame(f, t0 + 1s);
-        lines.insert(lines.end(), step.lines.begin(), step.lines.end());
-        if (step.send)
-            asked = step.send;
+    const Case cases[] = {
+        {{"GATE", '<'}, false},  // the SSID altered: GATE-12
+        {{"GAUE", '5'}, false},  // one bit
+        {{"GA4E", '5'}, false},  // two bits, as heard on the air
+        {{"GAWG", '5'}, true},   // three bits: another station
+        {{"M0ABC", '0'}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(stationText(c.source));
+        TerminalReception reception("GATE-5", "USER", 2000ms, true);
+        const auto t0 = TerminalReception::TimePoint{} + 1h;
+        reception.sent("GET x", t0);
+        const PieceIdentity identity("USER", "GET x\r");
+        const std::vector<std::string> reply{"OK USER: x/\r", "a\r", "b\r", "\x1a"};
+        const auto frame = [&](std::size_t n, const StationId& from, const std::string& text) {
+            const StationId to = identity.destination(n, reply[n]);
+            return ReceivedFrame{from, static_cast<int>(n % 16), text, false, false,
+                                 to.callsign + "-" + std::to_string(n)};
+        };
+        std::vector<std::string> lines;
+        std::optional<std::string> asked;
+        for (const ReceivedFrame& f : {frame(0, {"GATE", '5'}, reply[0]), frame(1, c.source, "A\r"),
+                                       frame(2, {"GATE", '5'}, reply[2]), frame(3, {"GATE", '5'}, reply[3])}) {
+            ReceptionStep step = reception.frame(f, t0 + 1s);
+            lines.insert(lines.end(), step.lines.begin(), step.lines.end());
+            if (step.send)
+                asked = step.send;
+        }
+        std::vector<std::string> expected{"OK USER: x/"};
+        if (c.shown)
+            expected.push_back("A");
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(asked, "#again 1");
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"OK USER: x/"}));
-    EXPECT_EQ(asked, "#again 1");
 }
 
 TEST(WindowLinkTest, EachLineIsAppendedOnTheWindowThreadBeforeTheWorkerGoesOn)
