@@ -3,8 +3,9 @@
 // give its text as they come, its Ctrl-Z ends it. The terminal's own reply comes whole and in order
 // from the repair. Another station's comes as heard: its pieces are numbered by their destination
 // SSIDs, a piece missed holds the text after it back, and its requester's answers to `#again`
-// (frame 0 again or a line naming it, then pieces, then the Ctrl-Z) fill what they bring; what is still missing when the
-// answers are over (another reply begins, or the server stays quiet) is said in one line.
+// (frame 0 again or the line naming the requester, then pieces, then the Ctrl-Z) fill what they
+// bring; what is still missing when the answers are over (another reply begins, or the server
+// stays quiet) is said in one line.
 // Pure: told the time with every frame and by tick().
 #pragma once
 
