@@ -70,7 +70,8 @@ std::string writtenList(const std::vector<std::size_t>& pieces, std::string_view
 }  // namespace
 
 ReplyRepair::ReplyRepair(std::string ownCall, std::string ownStation, Duration frameTime)
-    : ownCall_(std::move(ownCall)), ownStation_(std::move(ownStation)), frameTime_(frameTime)
+    : ownCall_(std::move(ownCall)), ownStation_(std::move(ownStation)), naming_(answerNaming(ownCall_)),
+      frameTime_(frameTime)
 {
 }
 
@@ -144,7 +145,7 @@ void ReplyRepair::place(std::size_t piece, std::string_view text, TimePoint now,
     // piece is the reply's own, still going out after a fade made us ask, and its Ctrl-Z does not
     // end the wait for the answer.
     pass.started = pass.started || !pass.isAsk || piece == 0;
-    if (piece == 0 && text == answerNaming(ownCall_))
+    if (piece == 0 && text == naming_)
         return;  // it names us and holds no text of the reply
     if (lastPiece_ && piece > lastPiece_->first && now > lastPiece_->second) {
         const auto each = std::chrono::duration_cast<Duration>((now - lastPiece_->second) /

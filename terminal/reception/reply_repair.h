@@ -86,6 +86,7 @@ private:
 
     const std::string ownCall_;
     const std::string ownStation_;
+    const std::string naming_;  // the line an answer to us begins with when frame 0 is not asked
     const Duration frameTime_;
     int fruitlessAsks_ = 0;
     std::optional<Pass> pass_;
